@@ -1,0 +1,92 @@
+// The keyboard of the practice programs: a type-ahead buffer fed from a
+// KeyInput, key traps served at step boundaries, and Ctrl-Break.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <map>
+#include <string>
+
+#include "core/console/key_input.h"
+#include "core/system/waiter.h"
+
+namespace core {
+
+// Thrown at a step boundary or inside a wait once Ctrl-Break was pressed.
+struct BreakRequested {};
+// Thrown when the program waits for a key or a line that a redirected input
+// can no longer give: the run ends cleanly.
+struct InputEnded {};
+// Thrown when SIGTERM or SIGHUP arrived.
+struct TerminateRequested {};
+
+// Owned by the program; called only from the program's thread.
+// input and clock must outlive this object.
+class Keyboard final : public Waiter {
+ public:
+  Keyboard(Clock& clock, KeyInput& input);
+
+  // Binds `key` to `routine` and switches its trap on: from now on presses of
+  // that key set its pending mark and never reach poll(), waitKey() or a line.
+  void armTrap(const PcKey& key, std::function<void()> routine);
+
+  // A step boundary: throws BreakRequested if Ctrl-Break is pending, then runs
+  // the routines whose marks are set, one after another, each to its end.
+  // A routine never runs inside itself, and none runs inside another one
+  // except while an AllowNestedTraps object lives (the pause's key wait).
+  void stepBoundary();
+
+  // The key reader that polls: takes in what has arrived without waiting and
+  // returns the first waiting key, or "" when none waits.
+  PcKey poll();
+  // Waits for a key without echo and returns it; arrivals of trapped keys and
+  // Ctrl-Break are served meanwhile. Throws InputEnded at the end of input.
+  PcKey waitKey();
+  // Waiter: returns at `deadline`, taking key presses in meanwhile; throws
+  // BreakRequested when Ctrl-Break arrives during the wait.
+  void waitUntil(TimePoint deadline) override;
+  // Drops the keys waiting in the type-ahead buffer.
+  void discardTypeAhead();
+  // True once the input has ended (redirected input at its end).
+  bool inputEnded() const { return inputEnded_; }
+
+  // Called before each blocking wait on the input, so the terminal can be
+  // brought up to date with the screen model.
+  void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+
+  // While one lives, trap routines may run inside a running routine (other
+  // keys only; a routine still never runs inside itself).
+  class AllowNestedTraps {
+   public:
+    explicit AllowNestedTraps(Keyboard& k) : k_(k) { ++k_.nestedAllowed_; }
+    ~AllowNestedTraps() { --k_.nestedAllowed_; }
+    AllowNestedTraps(const AllowNestedTraps&) = delete;
+    AllowNestedTraps& operator=(const AllowNestedTraps&) = delete;
+
+   private:
+    Keyboard& k_;
+  };
+
+ private:
+  struct Trap {
+    std::function<void()> routine;
+    bool pending = false;
+    bool running = false;
+  };
+  // Takes one event in; returns false at the deadline.
+  bool takeIn(TimePoint deadline);
+  void throwIfBreak();
+
+  Clock& clock_;
+  KeyInput& input_;
+  std::deque<PcKey> typeAhead_;
+  std::map<PcKey, Trap> traps_;
+  std::function<void()> idleHook_;
+  int runningRoutines_ = 0;
+  int nestedAllowed_ = 0;
+  bool breakPending_ = false;
+  bool inputEnded_ = false;
+  bool terminate_ = false;
+};
+
+}  // namespace core

@@ -1,0 +1,41 @@
+// Line input with a prompt, for text and numbers: the field rules and the
+// number syntax as pure functions, and an editor that echoes as keys come.
+#pragma once
+
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/console/key_input.h"
+
+namespace core {
+
+// The one field of a typed line: leading blanks and tabs dropped; a leading
+// double quote takes the text up to the next one; otherwise up to a comma or
+// the end, trailing blanks dropped. nullopt when anything follows the field.
+std::optional<std::string> parseTextField(std::string_view line);
+
+struct NumberField {
+  enum class Status { kOk, kRedo, kOverflow };
+  Status status = Status::kOk;
+  float value = 0;  // 0 for an empty answer
+};
+// A numeric field: optional sign, digits, decimal point, exponent; single
+// precision; empty is 0; kOverflow when too large for a float.
+NumberField parseNumberField(std::string_view line);
+
+// Edits one line from PC keys: printable characters are echoed, Backspace
+// erases the last one, Enter ends the line. Pure: echo goes to a callback.
+class LineEditor {
+ public:
+  explicit LineEditor(std::function<void(std::string_view)> echo) : echo_(std::move(echo)) {}
+  // Returns the finished line on Enter (the line end is the caller's to write).
+  std::optional<std::string> feed(const PcKey& key);
+
+ private:
+  std::function<void(std::string_view)> echo_;
+  std::string line_;
+};
+
+}  // namespace core
