@@ -1,0 +1,54 @@
+#include "core/morse/sender.h"
+
+#include <climits>
+#include <cmath>
+
+namespace core {
+namespace {
+
+constexpr float kCharacterGapUnits = 2.0f;
+constexpr float kWordGapUnits = 6.0f;
+
+}  // namespace
+
+int roundHertz(float hertz) {
+  // nearbyint rounds halfway to even under the default rounding mode; values
+  // that do not fit an int are clamped rather than converted (undefined).
+  if (std::isnan(hertz)) return 0;
+  const float whole = std::nearbyint(hertz);
+  if (whole >= 2147483648.0f) return INT_MAX;
+  if (whole < -2147483648.0f) return INT_MIN;
+  return static_cast<int>(whole);
+}
+
+MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
+                         const ElementTiming& timing, const float& toneFrequency, bool keyLine)
+    : sound_(sound),
+      alphabet_(alphabet),
+      timing_(timing),
+      toneFrequency_(toneFrequency),
+      keyLine_(keyLine) {}
+
+void MorseSender::sendElement(Ticks duration) {
+  // A request of no length would stop the sound instead of playing; a timing
+  // that was never computed must not cut off what is playing.
+  if (duration > Ticks::zero()) sound_.request(roundHertz(toneFrequency_), duration, keyLine_);
+  const Ticks silence(timing_.dotTicks);
+  if (silence > Ticks::zero()) sound_.request(kSilenceHertz, silence);
+}
+
+void MorseSender::sendCharacter(int row) {
+  for (const char symbol : alphabet_.code(row)) {
+    // Durations are read at each element: a speed change applies at once.
+    sendElement(Ticks(symbol == '.' ? timing_.dotTicks : timing_.dashTicks));
+  }
+  const Ticks gap(kCharacterGapUnits * timing_.unitTicks);
+  if (gap > Ticks::zero()) sound_.request(kSilenceHertz, gap);
+}
+
+void MorseSender::sendWordGap() {
+  const Ticks gap(kWordGapUnits * timing_.unitTicks);
+  if (gap > Ticks::zero()) sound_.request(kSilenceHertz, gap);
+}
+
+}  // namespace core

@@ -1,0 +1,107 @@
+#include "core/morse/element_timing.h"
+
+#include <gtest/gtest.h>
+
+#include <cmath>
+#include <limits>
+#include <string>
+
+namespace core {
+namespace {
+
+ElementTiming timed(float wordsPerMinute) {
+  ElementTiming t;
+  t.wordsPerMinute = wordsPerMinute;
+  computeTiming(t);
+  return t;
+}
+
+TEST(ElementTimingTest, MatchesTheWorkedDurations) {
+  struct Row {
+    float wpm, characterSpeed, dot, dash, unit, betweenCharacters, betweenWords;
+  };
+  // Ticks of 1/18.2 s; the last two columns are dot + 2 units and dot + 8 units.
+  const Row rows[] = {
+      {5, 13, 1.68f, 5.04f, 19.152f, 39.984f, 154.896f},
+      {10, 13, 1.68f, 5.04f, 4.956f, 11.592f, 41.328f},
+      {12.5f, 13, 1.68f, 5.04f, 2.1168f, 5.9136f, 18.6144f},
+      {13, 13, 1.68f, 5.04f, 1.68f, 5.04f, 15.12f},
+      {17.5f, 17.5f, 1.248f, 3.744f, 1.248f, 3.744f, 11.232f},
+      {20, 20, 1.092f, 3.276f, 1.092f, 3.276f, 9.828f},
+      {40, 40, 0.546f, 1.638f, 0.546f, 1.638f, 4.914f},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.wpm) + " wpm");
+    const ElementTiming t = timed(r.wpm);
+    EXPECT_EQ(t.wordsPerMinute, r.wpm);
+    EXPECT_EQ(t.characterSpeed, r.characterSpeed);
+    EXPECT_FLOAT_EQ(t.dotTicks, r.dot);
+    EXPECT_FLOAT_EQ(t.dashTicks, r.dash);
+    EXPECT_FLOAT_EQ(t.unitTicks, r.unit);
+    EXPECT_NEAR(t.dotTicks + 2 * t.unitTicks, r.betweenCharacters, 1e-4);
+    EXPECT_NEAR(t.dotTicks + 8 * t.unitTicks, r.betweenWords, 1e-4);
+  }
+}
+
+TEST(ElementTimingTest, DurationsKeepTheirFraction) {
+  // 1.092 ticks is not a whole tick: rounding would make a 20 wpm dot 1 tick.
+  const ElementTiming t = timed(20);
+  EXPECT_GT(t.dotTicks, 1.09f);
+  EXPECT_LT(t.dotTicks, 1.093f);
+  EXPECT_NE(t.dotTicks, std::round(t.dotTicks));
+}
+
+TEST(ElementTimingTest, UnitGrowsSmoothlyBelowThirteenWhileTheDotStays) {
+  // 14 -> 13 -> 12 wpm, as the live controls step the speed down.
+  ElementTiming t;
+  const float expectedUnits[] = {1.56f, 1.68f, 2.59f};
+  float wpm = 14;
+  for (const float unit : expectedUnits) {
+    SCOPED_TRACE(std::to_string(wpm) + " wpm");
+    t.wordsPerMinute = wpm;
+    computeTiming(t);
+    EXPECT_FLOAT_EQ(t.unitTicks, unit);
+    EXPECT_FLOAT_EQ(t.dotTicks, wpm >= 13 ? 21.84f / wpm : 1.68f);
+    wpm -= 1;
+  }
+  // Both branches meet at 13: the unit equals the dot there, bit for bit.
+  const ElementTiming at13 = timed(13);
+  EXPECT_EQ(at13.unitTicks, at13.dotTicks);
+  const ElementTiming justBelow = timed(std::nextafter(13.0f, 0.0f));
+  EXPECT_EQ(justBelow.dotTicks, at13.dotTicks);
+  EXPECT_GE(justBelow.unitTicks, at13.unitTicks);
+  EXPECT_LT(justBelow.unitTicks, at13.unitTicks * 1.0001f);
+}
+
+TEST(ElementTimingTest, SpeedsBelowOneAreTimedAsOneWordPerMinute) {
+  const ElementTiming one = timed(1);
+  // 1.68 x ((13 / 1 - 1) x 13 + 2) / 2
+  EXPECT_FLOAT_EQ(one.unitTicks, 132.72f);
+  const float speeds[] = {0.5f, 0.0f, -0.0f, -3.0f, -std::numeric_limits<float>::infinity(),
+                          std::numeric_limits<float>::quiet_NaN()};
+  for (const float wpm : speeds) {
+    SCOPED_TRACE(std::to_string(wpm) + " wpm");
+    const ElementTiming t = timed(wpm);
+    EXPECT_EQ(t.characterSpeed, 13.0f);
+    EXPECT_EQ(t.dotTicks, one.dotTicks);
+    EXPECT_EQ(t.dashTicks, one.dashTicks);
+    EXPECT_EQ(t.unitTicks, one.unitTicks);
+    // The speed as entered is kept: the status line shows what was typed.
+    if (!std::isnan(wpm)) {
+      EXPECT_EQ(t.wordsPerMinute, wpm);
+    }
+  }
+}
+
+TEST(ElementTimingTest, RecomputingOverwritesEveryDerivedField) {
+  ElementTiming t = timed(5);
+  t.wordsPerMinute = 40;
+  computeTiming(t);
+  EXPECT_EQ(t.characterSpeed, 40.0f);
+  EXPECT_FLOAT_EQ(t.dotTicks, 0.546f);
+  EXPECT_FLOAT_EQ(t.dashTicks, 1.638f);
+  EXPECT_FLOAT_EQ(t.unitTicks, 0.546f);
+}
+
+}  // namespace
+}  // namespace core
