@@ -1,0 +1,11 @@
+// The 49 rows of cwdrill's alphabet: letters, digits and thirteen marks.
+// Built once at first use and constant afterwards; any thread may read it.
+#pragma once
+
+#include "core/morse/alphabet.h"
+
+namespace cwdrill {
+
+const core::MorseAlphabet& cwdrillAlphabet();
+
+}  // namespace cwdrill
