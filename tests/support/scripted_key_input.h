@@ -1,0 +1,56 @@
+// Key presses scheduled at virtual times on a ManualClock: the keyboard of
+// the tests. Waiting for input advances the clock to the next scripted event.
+// Owned by the test; called only from the program's thread.
+#pragma once
+
+#include <cstddef>
+#include <map>
+#include <string_view>
+
+#include "core/console/key_input.h"
+#include "core/system/clock.h"
+
+namespace test_support {
+
+// next(deadline) gives the first scripted event whose time is not after
+// `deadline`, moving the clock forward to it (never backwards), or moves the
+// clock to `deadline` and gives kTimeout. Events at the same time come in the
+// order they were scheduled.
+//
+// When the script is exhausted and the deadline is TimePoint::max() (a wait
+// for a key that can never come), next() gives kEnd instead of hanging, and so
+// does every later call. A script can also end on purpose with endAt().
+//
+// clock must outlive this object.
+class ScriptedKeyInput final : public core::KeyInput {
+ public:
+  explicit ScriptedKeyInput(core::ManualClock& clock) : clock_(clock) {}
+
+  void at(core::TimePoint when, core::PcKey key);
+  // Every character of `text` as an ordinary key at `when`, in order.
+  void textAt(core::TimePoint when, std::string_view text);
+  void breakAt(core::TimePoint when);
+  void endAt(core::TimePoint when);
+  void terminateAt(core::TimePoint when);
+  // A key already waiting now (at the clock's present time).
+  void type(core::PcKey key) { at(clock_.now(), std::move(key)); }
+  void typeText(std::string_view text) { textAt(clock_.now(), text); }
+
+  core::InputEvent next(core::TimePoint deadline) override;
+
+  // Events not given out yet.
+  std::size_t remaining() const { return script_.size(); }
+  // How often next() was called: a step boundary with nothing pending must
+  // not ask the input at all.
+  std::size_t nextCalls() const { return nextCalls_; }
+
+ private:
+  void schedule(core::TimePoint when, core::InputEvent event);
+
+  core::ManualClock& clock_;
+  std::multimap<core::TimePoint, core::InputEvent> script_;
+  std::size_t nextCalls_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace test_support
