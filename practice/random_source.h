@@ -1,0 +1,32 @@
+// The random source of the practice programs: a 24-bit linear congruential
+// fraction generator and the five-character groups drawn from it. Pure
+// functions on PracticeState; program thread only.
+#pragma once
+
+#include <cstdint>
+#include <string>
+
+#include "core/morse/alphabet.h"
+#include "practice/practice_state.h"
+
+namespace practice {
+
+inline constexpr int kGroupLength = 5;
+inline constexpr int kGroupsPerLine = 13;
+
+// Advances the generator: s = (s * 16598013 + 12820163) mod 2^24, and returns
+// s / 2^24, a 24-bit fraction in [0, 1).
+float randomFraction(std::uint32_t& state);
+
+// Bits 8..23 of the state become the exclusive-or of the two top 16-bit words
+// of `seed` as an IEEE 754 double; bits 0..7 are kept.
+void seedRandom(std::uint32_t& state, double seed);
+
+// The row drawn for a fraction: f x (size - 1), rounded half to even.
+int randomRow(float fraction, int alphabetSize);
+
+// The next character of the random source: a letter of a group, the space
+// after each group, or the carriage return after 13 groups.
+char nextRandomCharacter(PracticeState& state, const core::MorseAlphabet& alphabet);
+
+}  // namespace practice
