@@ -1,0 +1,156 @@
+#include "core/devices/key_line_device.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <fstream>
+#include <regex>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/devices/trace_key_line.h"
+#include "core/keyline/no_key_line.h"
+#include "core/system/errors.h"
+
+namespace core {
+namespace {
+
+using Kind = KeyLineChoice::Kind;
+
+class KeyLineDeviceTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    master_ = ::posix_openpt(O_RDWR | O_NOCTTY | O_CLOEXEC);
+    ASSERT_GE(master_, 0);
+    ASSERT_EQ(::grantpt(master_), 0);
+    ASSERT_EQ(::unlockpt(master_), 0);
+    char name[64];
+    ASSERT_EQ(::ptsname_r(master_, name, sizeof name), 0);
+    ptyPath = name;
+    std::ofstream(regularFile) << "not a port\n";
+  }
+  void TearDown() override {
+    ::close(master_);
+    ::unlink(regularFile.c_str());
+  }
+  // The message of the DeviceError that opening throws; empty if none.
+  std::string openError(const KeyLineChoice& choice) {
+    try {
+      openKeyingLine(choice, notices);
+    } catch (const DeviceError& e) {
+      return e.what();
+    }
+    return "";
+  }
+
+  std::string ptyPath;
+  // Unique per test and process: ctest may run the tests side by side.
+  std::string regularFile = ::testing::TempDir() + "key_line_device_" +
+                            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
+                            "_" + std::to_string(::getpid()) + ".txt";
+  std::string missing = "/dev/no-such-serial-port";
+  std::ostringstream notices;
+
+ private:
+  int master_ = -1;
+};
+
+TEST_F(KeyLineDeviceTest, NoneIsALineThatIsNotThere) {
+  auto line = openKeyingLine({Kind::kNone, "", true}, notices);
+  EXPECT_NE(dynamic_cast<NoKeyLine*>(line.get()), nullptr);
+  EXPECT_EQ(initKeyingLine(*line).savedLineControl, 0x03);
+}
+
+TEST_F(KeyLineDeviceTest, DefaultPortThatCannotBeUsedIsSilentlyNoLine) {
+  for (const std::string& path : {missing, regularFile}) {
+    SCOPED_TRACE(path);
+    auto line = openKeyingLine({Kind::kBreak, path, /*named=*/false}, notices);
+    EXPECT_NE(dynamic_cast<NoKeyLine*>(line.get()), nullptr);
+  }
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(KeyLineDeviceTest, NamedPortThatCannotBeUsedIsAnErrorNamingIt) {
+  for (const Kind kind : {Kind::kBreak, Kind::kDtr, Kind::kRts}) {
+    SCOPED_TRACE(static_cast<int>(kind));
+    EXPECT_EQ(openError({kind, missing, true}),
+              "cannot open the key line " + missing + ": no such device");
+    EXPECT_EQ(openError({kind, regularFile, true}),
+              "cannot use " + regularFile + " as a key line: not a serial port (not a tty)");
+    const std::string dir = ::testing::TempDir();
+    EXPECT_EQ(openError({kind, dir, true}),
+              "cannot open the key line " + dir + ": Is a directory");
+  }
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(KeyLineDeviceTest, NamedPortWithoutPermissionPointsToTheDialoutGroup) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "running as root: every file can be opened, so permission is never denied";
+  }
+  ASSERT_EQ(::chmod(regularFile.c_str(), 0), 0);
+  const std::string message = openError({Kind::kBreak, regularFile, true});
+  EXPECT_NE(message.find(regularFile + ": permission denied"), std::string::npos) << message;
+  EXPECT_NE(message.find("dialout group"), std::string::npos) << message;
+}
+
+TEST_F(KeyLineDeviceTest, NamedTtyKeysItsBreakAndIsReleasedForSignals) {
+  auto line = openKeyingLine({Kind::kBreak, ptyPath, true}, notices);
+  auto* serial = dynamic_cast<SerialKeyLine*>(line.get());
+  ASSERT_NE(serial, nullptr);
+  line->writeLineControl(0x43);
+  line->writeLineControl(0x03);
+  EXPECT_TRUE(serial->working());
+  EXPECT_TRUE(releaseKeyLineFromSignal());
+  line.reset();
+  EXPECT_FALSE(releaseKeyLineFromSignal());
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(KeyLineDeviceTest, DefaultPortThatOpensIsUsed) {
+  auto line = openKeyingLine({Kind::kBreak, ptyPath, /*named=*/false}, notices);
+  EXPECT_NE(dynamic_cast<SerialKeyLine*>(line.get()), nullptr);
+}
+
+TEST_F(KeyLineDeviceTest, ModemLineOnAPtyIsRefusedWithOneNotice) {
+  auto line = openKeyingLine({Kind::kRts, ptyPath, true}, notices);
+  for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
+  EXPECT_EQ(notices.str(), "key line " + ptyPath +
+                               ": the port cannot set RTS (Inappropriate ioctl for device); "
+                               "going on without the key line\n");
+}
+
+TEST_F(KeyLineDeviceTest, TraceWritesMonotonicMillisecondsAndOnOff) {
+  const std::string path = regularFile + ".trace";
+  {
+    auto line = openKeyingLine(parseKeyLineOption("trace:" + path), notices);
+    for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
+  }
+  std::ifstream in(path);
+  std::vector<std::string> lines;
+  for (std::string l; std::getline(in, l);) lines.push_back(l);
+  ASSERT_EQ(lines.size(), 4u);
+  const std::regex format(R"((\d+)\.(\d{3}) (on|off))");
+  double previous = 0;
+  for (std::size_t i = 0; i < lines.size(); ++i) {
+    SCOPED_TRACE(lines[i]);
+    std::smatch m;
+    ASSERT_TRUE(std::regex_match(lines[i], m, format));
+    EXPECT_EQ(m[3], i % 2 == 0 ? "on" : "off");
+    const double ms = std::stod(m[1].str() + "." + m[2].str());
+    EXPECT_GE(ms, previous);
+    previous = ms;
+  }
+  // The monotonic clock, not the time of day: close to what the clock says now.
+  const double nowMs = static_cast<double>(MonotonicClock().now().time_since_epoch().count()) / 1e6;
+  EXPECT_LE(previous, nowMs);
+  EXPECT_GT(previous, nowMs - 60'000);
+  ::unlink(path.c_str());
+}
+
+}  // namespace
+}  // namespace core

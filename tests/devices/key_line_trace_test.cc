@@ -1,0 +1,90 @@
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <fstream>
+#include <sstream>
+#include <string>
+
+#include "core/devices/trace_key_line.h"
+#include "core/system/errors.h"
+
+namespace core {
+namespace {
+
+using std::chrono::microseconds;
+using std::chrono::nanoseconds;
+
+std::string readFile(const std::string& path) {
+  std::ifstream in(path);
+  std::stringstream text;
+  text << in.rdbuf();
+  return text.str();
+}
+
+class TraceKeyLineTest : public ::testing::Test {
+ protected:
+  std::string path = ::testing::TempDir() + "key_line_trace_" +
+                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+                     std::to_string(::getpid()) + ".txt";
+  void TearDown() override { ::unlink(path.c_str()); }
+  ManualClock clock{TimePoint(std::chrono::seconds(1000))};
+  std::ostringstream notices;
+};
+
+TEST_F(TraceKeyLineTest, OneLinePerChangeInMillisecondsWithThreeDecimals) {
+  TraceKeyLine line(path, clock, notices);
+  line.writeLineControl(0x03);  // already off: no change, no line
+  clock.advance(microseconds(1500));
+  line.writeLineControl(0x43);
+  clock.advance(nanoseconds(60'000'999));  // below a microsecond is dropped
+  line.writeLineControl(0x03);
+  line.writeLineControl(0x83);  // bit 6 still clear
+  clock.advance(microseconds(7));
+  line.writeLineControl(0xFF);
+  line.writeLineControl(0x40);
+  // Each line is in the file as soon as it is written.
+  EXPECT_EQ(readFile(path),
+            "1000001.500 on\n"
+            "1000061.500 off\n"
+            "1000061.507 on\n");
+  EXPECT_EQ(line.readLineControl(), 0x03);
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(TraceKeyLineTest, LineStillOnIsTracedOffWhenReleased) {
+  {
+    TraceKeyLine line(path, clock, notices);
+    line.writeLineControl(0x43);
+    clock.advance(microseconds(250));
+  }
+  EXPECT_EQ(readFile(path), "1000000.000 on\n1000000.250 off\n");
+}
+
+TEST_F(TraceKeyLineTest, ReopeningStartsAFreshFile) {
+  { TraceKeyLine(path, clock, notices).writeLineControl(0x43); }
+  { TraceKeyLine line(path, clock, notices); }
+  EXPECT_EQ(readFile(path), "");
+}
+
+TEST_F(TraceKeyLineTest, WriteFailureIsReportedOnceAndTracingStops) {
+  TraceKeyLine line("/dev/full", clock, notices);
+  for (int i = 0; i < 4; ++i) line.writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
+  EXPECT_EQ(notices.str(),
+            "key line trace /dev/full: cannot write (No space left on device); tracing stops\n");
+}
+
+TEST_F(TraceKeyLineTest, FileThatCannotBeCreatedIsAnErrorNamingIt) {
+  const std::string bad = ::testing::TempDir() + "no_such_directory/trace.txt";
+  try {
+    TraceKeyLine line(bad, clock, notices);
+    ADD_FAILURE() << "opened";
+  } catch (const DeviceError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "cannot write the key line trace " + bad + ": No such file or directory");
+  }
+}
+
+}  // namespace
+}  // namespace core
