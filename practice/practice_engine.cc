@@ -9,7 +9,7 @@ namespace practice {
 PracticeEngine::PracticeEngine(const Edition& edition, PracticeDevices& devices)
     : edition_(edition),
       devices_(devices),
-      console_(devices.screen, devices.keyboard, devices.clock),
+      console_(devices.screen, devices.keyboard),
       sound_(devices.sound, devices.keyboard) {}
 
 int PracticeEngine::run() {

@@ -1,14 +1,6 @@
 #include "practice/practice_platform.h"
 
-#include <chrono>
-
 namespace practice {
-
-namespace {
-// How long pollUntilKey sleeps between two polls while no key waits; keys
-// typed meanwhile are taken in by the wait itself.
-constexpr std::chrono::milliseconds kIdlePoll{10};
-}  // namespace
 
 void PracticeConsole::clear() {
   stepBoundary();
@@ -46,12 +38,12 @@ core::PcKey PracticeConsole::poll() {
 }
 
 core::PcKey PracticeConsole::pollUntilKey() {
+  // pollWait blocks until something arrives; a trapped key gives "" so
+  // that its routine runs at the next step boundary.
   for (;;) {
-    core::PcKey key = poll();
+    stepBoundary();
+    core::PcKey key = keyboard_.pollWait();
     if (!key.empty()) return key;
-    // A redirected input at its end can never give the key.
-    if (keyboard_.inputEnded()) throw core::InputEnded{};
-    keyboard_.waitUntil(clock_.now() + kIdlePoll);
   }
 }
 

@@ -32,11 +32,11 @@ struct PracticeDevices {
 };
 
 // The screen operations of the engine, each one a step boundary first.
-// screen, keyboard and clock must outlive this object.
+// screen and keyboard must outlive this object.
 class PracticeConsole {
  public:
-  PracticeConsole(core::Screen& screen, core::Keyboard& keyboard, core::Clock& clock)
-      : screen_(screen), keyboard_(keyboard), clock_(clock) {}
+  PracticeConsole(core::Screen& screen, core::Keyboard& keyboard)
+      : screen_(screen), keyboard_(keyboard) {}
 
   void stepBoundary() { keyboard_.stepBoundary(); }
   void clear();
@@ -51,12 +51,12 @@ class PracticeConsole {
   // The key reader: "" when no key waits.
   core::PcKey poll();
   // Polls until a key comes, serving the live controls between polls.
+  // Throws core::InputEnded when the input ends first.
   core::PcKey pollUntilKey();
 
  private:
   core::Screen& screen_;
   core::Keyboard& keyboard_;
-  core::Clock& clock_;
 };
 
 // A ToneSound whose requests are step boundaries. inner and keyboard must
