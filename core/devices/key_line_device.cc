@@ -20,7 +20,8 @@ SerialKeying keyingOf(KeyLineChoice::Kind kind) {
 
 }  // namespace
 
-std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice, std::ostream& notices) {
+std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
+                                           std::ostream& notices) {
   switch (choice.kind) {
     case KeyLineChoice::Kind::kNone:
       return std::make_unique<NoKeyLine>();
@@ -41,7 +42,8 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice, std::ost
     if (!choice.named) return std::make_unique<NoKeyLine>();
     throw;
   }
-  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind), choice.path, notices);
+  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind), choice.path,
+                                         notices);
 }
 
 }  // namespace core

@@ -15,6 +15,7 @@ namespace core {
 // no message. A port the user named that cannot be used throws DeviceError
 // naming it. Later refusals and failures are reported once on `notices`,
 // which must outlive the line. The line is released when it is destroyed.
-std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice, std::ostream& notices);
+std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
+                                           std::ostream& notices);
 
 }  // namespace core

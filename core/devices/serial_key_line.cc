@@ -24,10 +24,13 @@ std::atomic<std::int64_t> gReleaseSlot{0};
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
 
 std::int64_t packSlot(int fd, SerialKeying keying) {
-  return (static_cast<std::int64_t>(fd) + 1) << 8 | static_cast<std::int64_t>(keying);
+  return (static_cast<std::int64_t>(fd) + 1) << 8 |
+         static_cast<std::int64_t>(keying);
 }
 
-int modemBit(SerialKeying keying) { return keying == SerialKeying::kDtr ? TIOCM_DTR : TIOCM_RTS; }
+int modemBit(SerialKeying keying) {
+  return keying == SerialKeying::kDtr ? TIOCM_DTR : TIOCM_RTS;
+}
 
 // The request that puts the line down (on) or up (off).
 unsigned long requestFor(SerialKeying keying, bool down) {
@@ -64,27 +67,37 @@ int openSerialPort(const std::string& path) {
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) {
-      throw DeviceError("cannot open the key line " + path + ": no such device");
+      throw DeviceError("cannot open the key line " + path +
+                        ": no such device");
     }
     if (error == EACCES || error == EPERM) {
-      throw DeviceError("cannot open the key line " + path +
-                        ": permission denied (the user must be in the dialout group: "
-                        "sudo adduser $USER dialout, then log in again)");
+      throw DeviceError(
+          "cannot open the key line " + path +
+          ": permission denied (the user must be in the dialout group: "
+          "sudo adduser $USER dialout, then log in again)");
     }
-    throw DeviceError("cannot open the key line " + path + ": " + reason(error));
+    throw DeviceError("cannot open the key line " + path + ": " +
+                      reason(error));
   }
   if (!::isatty(fd)) {
     ::close(fd);
-    throw DeviceError("cannot use " + path + " as a key line: not a serial port (not a tty)");
+    throw DeviceError("cannot use " + path +
+                      " as a key line: not a serial port (not a tty)");
   }
   return fd;
 }
 
 SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
                              std::ostream& notices, Ioctl ioctl)
-    : fd_(fd), keying_(keying), path_(std::move(path)), notices_(notices), ioctl_(std::move(ioctl)) {
+    : fd_(fd),
+      keying_(keying),
+      path_(std::move(path)),
+      notices_(notices),
+      ioctl_(std::move(ioctl)) {
   if (!ioctl_) {
-    ioctl_ = [](int f, unsigned long request, int* arg) { return ::ioctl(f, request, arg); };
+    ioctl_ = [](int f, unsigned long request, int* arg) {
+      return ::ioctl(f, request, arg);
+    };
   }
   gReleaseSlot.store(packSlot(fd_, keying_));
   // Opening a port raises DTR and RTS; the keyed one goes to key up at once.
@@ -144,7 +157,8 @@ bool SerialKeyLine::setKeyDown(bool down) {
   int bits = modemBit(keying_);
   int result;
   do {
-    result = ioctl_(fd_, requestFor(keying_, down), keying_ == SerialKeying::kBreak ? nullptr : &bits);
+    result = ioctl_(fd_, requestFor(keying_, down),
+                    keying_ == SerialKeying::kBreak ? nullptr : &bits);
   } while (result < 0 && errno == EINTR);
   if (result < 0) {
     giveUp(errno);
@@ -159,11 +173,14 @@ void SerialKeyLine::giveUp(int error) {
   working_ = false;
   unregister(fd_, keying_);
   if (error == EIO || error == ENODEV || error == ENXIO) {
-    notices_ << "key line " << path_ << ": the port stopped working (" << reason(error)
-             << "), perhaps unplugged; going on without the key line" << std::endl;
+    notices_ << "key line " << path_ << ": the port stopped working ("
+             << reason(error)
+             << "), perhaps unplugged; going on without the key line"
+             << std::endl;
   } else {
-    notices_ << "key line " << path_ << ": the port cannot " << lineName(keying_) << " ("
-             << reason(error) << "); going on without the key line" << std::endl;
+    notices_ << "key line " << path_ << ": the port cannot "
+             << lineName(keying_) << " (" << reason(error)
+             << "); going on without the key line" << std::endl;
   }
 }
 
@@ -176,7 +193,8 @@ bool releaseKeyLineFromSignal() noexcept {
   int bits = modemBit(keying);
   int result;
   do {
-    result = keying == SerialKeying::kBreak ? ::ioctl(fd, TIOCCBRK) : ::ioctl(fd, TIOCMBIC, &bits);
+    result = keying == SerialKeying::kBreak ? ::ioctl(fd, TIOCCBRK)
+                                            : ::ioctl(fd, TIOCMBIC, &bits);
   } while (result < 0 && errno == EINTR);
   errno = savedErrno;
   return result == 0;

@@ -28,8 +28,8 @@ class SerialKeyLine final : public KeyingLine {
   // the port raised it. A port that refuses, or fails later (unplugged), is
   // reported once on `notices` and the line goes on as no line at all.
   // notices must outlive this object.
-  SerialKeyLine(int fd, SerialKeying keying, std::string path, std::ostream& notices,
-                Ioctl ioctl = {});
+  SerialKeyLine(int fd, SerialKeying keying, std::string path,
+                std::ostream& notices, Ioctl ioctl = {});
   // Key up, then close.
   ~SerialKeyLine() override;
   SerialKeyLine(const SerialKeyLine&) = delete;

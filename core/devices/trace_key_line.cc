@@ -29,7 +29,8 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 
 }  // namespace
 
-TraceKeyLine::TraceKeyLine(const std::string& path, const Clock& clock, std::ostream& notices)
+TraceKeyLine::TraceKeyLine(const std::string& path, const Clock& clock,
+                           std::ostream& notices)
     : path_(path), clock_(clock), notices_(notices) {
   do {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -63,12 +64,13 @@ void TraceKeyLine::trace(bool on) {
   // Whole microseconds, written as milliseconds with three decimals.
   const long long micros = clock_.now().time_since_epoch().count() / 1000;
   char line[64];
-  const int n = std::snprintf(line, sizeof line, "%lld.%03lld %s\n", micros / 1000, micros % 1000,
-                              on ? "on" : "off");
+  const int n = std::snprintf(line, sizeof line, "%lld.%03lld %s\n",
+                              micros / 1000, micros % 1000, on ? "on" : "off");
   if (!writeAll(fd_, line, static_cast<std::size_t>(n))) {
     working_ = false;
     notices_ << "key line trace " << path_ << ": cannot write ("
-             << std::generic_category().message(errno) << "); tracing stops" << std::endl;
+             << std::generic_category().message(errno) << "); tracing stops"
+             << std::endl;
   }
 }
 

@@ -16,7 +16,8 @@ class TraceKeyLine final : public KeyingLine {
   // Creates or truncates `path`; throws DeviceError naming it if it cannot.
   // A write that fails later is reported once on `notices` and tracing stops.
   // clock and notices must outlive this object.
-  TraceKeyLine(const std::string& path, const Clock& clock, std::ostream& notices);
+  TraceKeyLine(const std::string& path, const Clock& clock,
+               std::ostream& notices);
   // A line still on is traced off, then the file is closed.
   ~TraceKeyLine() override;
   TraceKeyLine(const TraceKeyLine&) = delete;

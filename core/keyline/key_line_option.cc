@@ -12,24 +12,27 @@ KeyLineChoice defaultKeyLineChoice() { return {}; }
 KeyLineChoice parseKeyLineOption(std::string_view value) {
   using Kind = KeyLineChoice::Kind;
   if (value == "none") return {Kind::kNone, "", true};
-  static constexpr std::array<std::pair<std::string_view, Kind>, 4> kPrefixes = {{
-      {"break:", Kind::kBreak},
-      {"dtr:", Kind::kDtr},
-      {"rts:", Kind::kRts},
-      {"trace:", Kind::kTrace},
-  }};
+  static constexpr std::array<std::pair<std::string_view, Kind>, 4> kPrefixes =
+      {{
+          {"break:", Kind::kBreak},
+          {"dtr:", Kind::kDtr},
+          {"rts:", Kind::kRts},
+          {"trace:", Kind::kTrace},
+      }};
   for (const auto& [prefix, kind] : kPrefixes) {
     if (value.starts_with(prefix)) {
       const std::string_view path = value.substr(prefix.size());
       if (path.empty()) {
-        throw UsageError("--key-line=" + std::string(value) + ": a path is missing after '" +
-                         std::string(prefix) + "'");
+        throw UsageError("--key-line=" + std::string(value) +
+                         ": a path is missing after '" + std::string(prefix) +
+                         "'");
       }
       return {kind, std::string(path), true};
     }
   }
   throw UsageError("--key-line=" + std::string(value) +
-                   ": unknown key line (use break:PATH, dtr:PATH, rts:PATH, trace:PATH or none)");
+                   ": unknown key line (use break:PATH, dtr:PATH, rts:PATH, "
+                   "trace:PATH or none)");
 }
 
 }  // namespace core

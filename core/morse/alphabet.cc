@@ -11,7 +11,8 @@ constexpr unsigned char kCarriageReturn = 13;
 constexpr int kFirstDigitRow = 26;
 
 bool isCode(std::string_view code) {
-  return !code.empty() && code.find_first_not_of(".-") == std::string_view::npos;
+  return !code.empty() &&
+         code.find_first_not_of(".-") == std::string_view::npos;
 }
 
 // The lookup computes the rows of letters and digits instead of searching
@@ -20,7 +21,8 @@ bool isCode(std::string_view code) {
 void checkRows(std::span<const std::string_view> codes,
                std::span<const std::string_view> characters) {
   if (codes.size() != characters.size()) {
-    throw std::invalid_argument("alphabet: codes and characters differ in length");
+    throw std::invalid_argument(
+        "alphabet: codes and characters differ in length");
   }
   if (codes.size() < static_cast<std::size_t>(MorseAlphabet::kFirstMarkRow)) {
     throw std::invalid_argument("alphabet: fewer than 36 rows");
@@ -29,18 +31,21 @@ void checkRows(std::span<const std::string_view> codes,
   for (std::size_t row = 0; row < codes.size(); ++row) {
     const std::string_view c = characters[row];
     if (!isCode(codes[row])) {
-      throw std::invalid_argument("alphabet: row " + std::to_string(row) + " has a bad code");
+      throw std::invalid_argument("alphabet: row " + std::to_string(row) +
+                                  " has a bad code");
     }
     if (c.size() != 1 || !seen.insert(c).second) {
       throw std::invalid_argument("alphabet: row " + std::to_string(row) +
                                   " is not one new character");
     }
     const int r = static_cast<int>(row);
-    const char expected = r < kFirstDigitRow                     ? static_cast<char>('A' + r)
-                          : r < MorseAlphabet::kFirstMarkRow ? static_cast<char>('0' + r - kFirstDigitRow)
-                                                                 : c[0];
+    const char expected = r < kFirstDigitRow ? static_cast<char>('A' + r)
+                          : r < MorseAlphabet::kFirstMarkRow
+                              ? static_cast<char>('0' + r - kFirstDigitRow)
+                              : c[0];
     if (c[0] != expected) {
-      throw std::invalid_argument("alphabet: row " + std::to_string(row) + " is out of order");
+      throw std::invalid_argument("alphabet: row " + std::to_string(row) +
+                                  " is out of order");
     }
   }
 }
@@ -50,7 +55,9 @@ void checkRows(std::span<const std::string_view> codes,
 bool isLowerLetter(unsigned char c) { return c >= 'a' && c <= 'z'; }
 bool isUpperLetter(unsigned char c) { return c >= 'A' && c <= 'Z'; }
 bool isDigitCharacter(unsigned char c) { return c >= '0' && c <= '9'; }
-unsigned char toUpperLetter(unsigned char c) { return static_cast<unsigned char>(c - 32); }
+unsigned char toUpperLetter(unsigned char c) {
+  return static_cast<unsigned char>(c - 32);
+}
 
 MorseAlphabet::MorseAlphabet(std::span<const std::string_view> codes,
                              std::span<const std::string_view> characters) {
@@ -63,14 +70,17 @@ MorseAlphabet::MorseAlphabet(std::span<const std::string_view> codes,
 }
 
 Lookup MorseAlphabet::lookupCharacter(unsigned char c) const {
-  if (c == kSpace || c == kCarriageReturn) return {Lookup::Kind::kWordGap, 0, c};
+  if (c == kSpace || c == kCarriageReturn)
+    return {Lookup::Kind::kWordGap, 0, c};
   // The marks are tested one by one in row order, before any folding.
   for (int row = kFirstMarkRow; row < size_; ++row) {
-    if (static_cast<unsigned char>(characters_[row][0]) == c) return {Lookup::Kind::kRow, row, c};
+    if (static_cast<unsigned char>(characters_[row][0]) == c)
+      return {Lookup::Kind::kRow, row, c};
   }
   if (isLowerLetter(c)) c = toUpperLetter(c);
   if (isUpperLetter(c)) return {Lookup::Kind::kRow, c - 'A', c};
-  if (isDigitCharacter(c)) return {Lookup::Kind::kRow, c - '0' + kFirstDigitRow, c};
+  if (isDigitCharacter(c))
+    return {Lookup::Kind::kRow, c - '0' + kFirstDigitRow, c};
   return {};
 }
 

@@ -13,9 +13,11 @@ constexpr float kLowestTimedSpeed = 1.0f;
 void computeTiming(ElementTiming& timing) {
   // Below 1 wpm (or not a number) the formulas would divide by zero or give a
   // negative unit; such a speed is timed as 1 wpm.
-  const float wpm = timing.wordsPerMinute >= kLowestTimedSpeed ? timing.wordsPerMinute
-                                                                : kLowestTimedSpeed;
-  timing.characterSpeed = wpm < kLowestCharacterSpeed ? kLowestCharacterSpeed : wpm;
+  const float wpm = timing.wordsPerMinute >= kLowestTimedSpeed
+                        ? timing.wordsPerMinute
+                        : kLowestTimedSpeed;
+  timing.characterSpeed =
+      wpm < kLowestCharacterSpeed ? kLowestCharacterSpeed : wpm;
   timing.dotTicks = kDotTicksAtOneWpm / timing.characterSpeed;
   timing.dashTicks = kDashDots * timing.dotTicks;
   if (wpm >= kLowestCharacterSpeed) {

@@ -22,7 +22,8 @@ int roundHertz(float hertz) {
 }
 
 MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
-                         const ElementTiming& timing, const float& toneFrequency, bool keyLine)
+                         const ElementTiming& timing,
+                         const float& toneFrequency, bool keyLine)
     : sound_(sound),
       alphabet_(alphabet),
       timing_(timing),
@@ -32,7 +33,8 @@ MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
 void MorseSender::sendElement(Ticks duration) {
   // A request of no length would stop the sound instead of playing; a timing
   // that was never computed must not cut off what is playing.
-  if (duration > Ticks::zero()) sound_.request(roundHertz(toneFrequency_), duration, keyLine_);
+  if (duration > Ticks::zero())
+    sound_.request(roundHertz(toneFrequency_), duration, keyLine_);
   const Ticks silence(timing_.dotTicks);
   if (silence > Ticks::zero()) sound_.request(kSilenceHertz, silence);
 }

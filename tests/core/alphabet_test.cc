@@ -16,13 +16,15 @@ using Kind = Lookup::Kind;
 // Letters and digits with their codes, then marks of the test's choosing.
 struct TableRows {
   std::vector<std::string_view> codes = {
-      ".-",   "-...", "-.-.", "-..",  ".",     "..-.",  "--.",   "....",  "..",
-      ".---", "-.-",  ".-..", "--",   "-.",    "---",   ".--.",  "--.-",  ".-.",
-      "...",  "-",    "..-",  "...-", ".--",   "-..-",  "-.--",  "--..",  "-----",
-      ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----."};
+      ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",
+      "..",    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",
+      "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
+      "-.--",  "--..",  "-----", ".----", "..---", "...--", "....-", ".....",
+      "-....", "--...", "---..", "----."};
   std::vector<std::string_view> characters = {
-      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-      "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
+      "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+      "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
   TableRows& mark(std::string_view character, std::string_view code) {
     characters.push_back(character);
     codes.push_back(code);
@@ -37,10 +39,12 @@ TEST(LetterCaseTest, RangesEndExactlyAtTheirLetters) {
     bool lower, upper, digit;
   };
   const Case cases[] = {
-      {'a', true, false, false},  {'z', true, false, false},  {'`', false, false, false},
-      {'{', false, false, false}, {'A', false, true, false},  {'Z', false, true, false},
-      {'@', false, false, false}, {'[', false, false, false}, {'0', false, false, true},
-      {'9', false, false, true},  {'/', false, false, false}, {':', false, false, false},
+      {'a', true, false, false},   {'z', true, false, false},
+      {'`', false, false, false},  {'{', false, false, false},
+      {'A', false, true, false},   {'Z', false, true, false},
+      {'@', false, false, false},  {'[', false, false, false},
+      {'0', false, false, true},   {'9', false, false, true},
+      {'/', false, false, false},  {':', false, false, false},
       {0xE1, false, false, false}, {0, false, false, false},
   };
   for (const Case& c : cases) {
@@ -54,7 +58,8 @@ TEST(LetterCaseTest, RangesEndExactlyAtTheirLetters) {
 }
 
 TEST(MorseAlphabetTest, KeepsRowsInTheOrderOfTheLists) {
-  const MorseAlphabet alphabet = TableRows().mark(".", ".-.-.-").mark("?", "..--..").build();
+  const MorseAlphabet alphabet =
+      TableRows().mark(".", ".-.-.-").mark("?", "..--..").build();
   ASSERT_EQ(alphabet.size(), 38);
   EXPECT_EQ(alphabet.code(0), ".-");
   EXPECT_EQ(alphabet.character(25), "Z");
@@ -65,8 +70,11 @@ TEST(MorseAlphabetTest, KeepsRowsInTheOrderOfTheLists) {
 }
 
 TEST(MorseAlphabetTest, LookupFollowsItsRulesInOrder) {
-  const MorseAlphabet alphabet =
-      TableRows().mark(".", ".-.-.-").mark("{", "-.-.-").mark("-", "-...-").build();
+  const MorseAlphabet alphabet = TableRows()
+                                     .mark(".", ".-.-.-")
+                                     .mark("{", "-.-.-")
+                                     .mark("-", "-...-")
+                                     .build();
   struct Case {
     const char* name;
     unsigned char input;
@@ -120,7 +128,8 @@ TEST(MorseAlphabetTest, RefusesTablesTheLookupCannotServe) {
   }
   cases.push_back({"empty code", TableRows().mark(".", "")});
   cases.push_back({"code with another symbol", TableRows().mark(".", ".-x")});
-  cases.push_back({"two characters in a row", TableRows().mark("..", ".-.-.-")});
+  cases.push_back(
+      {"two characters in a row", TableRows().mark("..", ".-.-.-")});
   cases.push_back({"repeated character", TableRows().mark("A", ".-.-.-")});
   {
     TableRows r;

@@ -20,7 +20,8 @@ TEST(ElementTimingTest, MatchesTheWorkedDurations) {
   struct Row {
     float wpm, characterSpeed, dot, dash, unit, betweenCharacters, betweenWords;
   };
-  // Ticks of 1/18.2 s; the last two columns are dot + 2 units and dot + 8 units.
+  // Ticks of 1/18.2 s; the last two columns are dot + 2 units and dot + 8
+  // units.
   const Row rows[] = {
       {5, 13, 1.68f, 5.04f, 19.152f, 39.984f, 154.896f},
       {10, 13, 1.68f, 5.04f, 4.956f, 11.592f, 41.328f},
@@ -77,7 +78,11 @@ TEST(ElementTimingTest, SpeedsBelowOneAreTimedAsOneWordPerMinute) {
   const ElementTiming one = timed(1);
   // 1.68 x ((13 / 1 - 1) x 13 + 2) / 2
   EXPECT_FLOAT_EQ(one.unitTicks, 132.72f);
-  const float speeds[] = {0.5f, 0.0f, -0.0f, -3.0f, -std::numeric_limits<float>::infinity(),
+  const float speeds[] = {0.5f,
+                          0.0f,
+                          -0.0f,
+                          -3.0f,
+                          -std::numeric_limits<float>::infinity(),
                           std::numeric_limits<float>::quiet_NaN()};
   for (const float wpm : speeds) {
     SCOPED_TRACE(std::to_string(wpm) + " wpm");

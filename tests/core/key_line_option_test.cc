@@ -40,9 +40,12 @@ TEST(KeyLineOptionTest, ParsesEveryDevice) {
 }
 
 TEST(KeyLineOptionTest, RefusesWhatItDoesNotKnow) {
-  const char* values[] = {"",       "none:",       "None",   "BREAK:/dev/ttyS0", "break:",
-                          "dtr:",   "rts",         "trace:", "/dev/ttyS0",       "serial:/dev/ttyS0",
-                          " none",  "cts:/dev/ttyS0"};
+  const char* values[] = {"",           "none:",
+                          "None",       "BREAK:/dev/ttyS0",
+                          "break:",     "dtr:",
+                          "rts",        "trace:",
+                          "/dev/ttyS0", "serial:/dev/ttyS0",
+                          " none",      "cts:/dev/ttyS0"};
   for (const char* value : values) {
     SCOPED_TRACE(value);
     try {
@@ -50,7 +53,8 @@ TEST(KeyLineOptionTest, RefusesWhatItDoesNotKnow) {
       ADD_FAILURE() << "accepted";
     } catch (const UsageError& e) {
       // The message quotes what was given, so the user sees the mistake.
-      EXPECT_NE(std::string(e.what()).find(std::string("--key-line=") + value), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find(std::string("--key-line=") + value),
+                std::string::npos)
           << e.what();
     }
   }

@@ -22,7 +22,8 @@ struct Request {
 };
 
 void PrintTo(const Request& r, std::ostream* os) {
-  *os << "{" << r.hertz << " Hz, " << r.ticks << " ticks" << (r.keyed ? ", keyed}" : "}");
+  *os << "{" << r.hertz << " Hz, " << r.ticks << " ticks"
+      << (r.keyed ? ", keyed}" : "}");
 }
 
 // Records the requests; optionally runs a step after a given request, as a
@@ -43,13 +44,15 @@ class RecordingSound final : public ToneSound {
 // Rows A..Z, 0..9: enough for the characters sent here.
 const MorseAlphabet& testAlphabet() {
   static constexpr std::array<std::string_view, 36> codes = {
-      ".-",   "-...", "-.-.", "-..",  ".",    "..-.",  "--.",   "....",  "..",
-      ".---", "-.-",  ".-..", "--",   "-.",   "---",   ".--.",  "--.-",  ".-.",
-      "...",  "-",    "..-",  "...-", ".--",  "-..-",  "-.--",  "--..",  "-----",
-      ".----", "..---", "...--", "....-", ".....", "-....", "--...", "---..", "----."};
+      ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",
+      "..",    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",
+      "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
+      "-.--",  "--..",  "-----", ".----", "..---", "...--", "....-", ".....",
+      "-....", "--...", "---..", "----."};
   static constexpr std::array<std::string_view, 36> characters = {
-      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L", "M", "N", "O", "P", "Q", "R",
-      "S", "T", "U", "V", "W", "X", "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
+      "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+      "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
   static const MorseAlphabet alphabet(codes, characters);
   return alphabet;
 }
@@ -73,7 +76,8 @@ class SenderTest : public ::testing::Test {
   RecordingSound sound;
   ElementTiming timing;
   float toneFrequency = 600;
-  MorseSender sender{sound, testAlphabet(), timing, toneFrequency, /*keyLine=*/true};
+  MorseSender sender{sound, testAlphabet(), timing, toneFrequency,
+                     /*keyLine=*/true};
 };
 
 TEST_F(SenderTest, LetterEAtTwentyWpm) {
@@ -132,7 +136,8 @@ TEST_F(SenderTest, PitchChangeAppliesFromTheNextRequest) {
   sender.sendCharacter(kRowZero);
   ASSERT_EQ(sound.requests.size(), 11u);
   EXPECT_EQ(sound.requests[0].hertz, 600);
-  for (int i = 2; i < 10; i += 2) EXPECT_EQ(sound.requests[i].hertz, 662) << "request " << i;
+  for (int i = 2; i < 10; i += 2)
+    EXPECT_EQ(sound.requests[i].hertz, 662) << "request " << i;
 }
 
 TEST_F(SenderTest, SpeedChangeAppliesFromTheNextRequest) {
@@ -173,9 +178,10 @@ TEST(RoundHertzTest, NearestWithHalfwayToEven) {
     int expected;
   };
   const Case cases[] = {
-      {600.0f, 600},  {662.4f, 662},  {662.5f, 662},    {663.5f, 664},      {662.51f, 663},
-      {543.48f, 543}, {36.5f, 36},    {37.5f, 38},      {32767.4f, 32767},  {0.5f, 0},
-      {1.5f, 2},      {-2.5f, -2},    {1e10f, INT_MAX}, {-1e10f, INT_MIN},
+      {600.0f, 600},     {662.4f, 662},     {662.5f, 662}, {663.5f, 664},
+      {662.51f, 663},    {543.48f, 543},    {36.5f, 36},   {37.5f, 38},
+      {32767.4f, 32767}, {0.5f, 0},         {1.5f, 2},     {-2.5f, -2},
+      {1e10f, INT_MAX},  {-1e10f, INT_MIN},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::to_string(c.hertz));

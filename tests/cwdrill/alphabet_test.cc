@@ -1,11 +1,11 @@
-#include "cwdrill/cwdrill_alphabet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "cwdrill/cwdrill_alphabet.h"
 
 namespace cwdrill {
 namespace {
@@ -50,9 +50,10 @@ TEST(CwdrillAlphabetTest, MarksAreTheThirteenRowsInOrder) {
     const char* code;
   };
   const Row marks[] = {
-      {".", ".-.-.-"}, {",", "--..--"}, {"/", "-..-."},   {"?", "..--.."}, {"-", "-....-"},
-      {"=", "-...-"},  {"$", "...-..-"}, {"(", "-.--."}, {")", "-.--.-"}, {";", "-.-.-."},
-      {":", "---..."}, {"+", ".-.-."},  {"'", ".----."},
+      {".", ".-.-.-"}, {",", "--..--"}, {"/", "-..-."},   {"?", "..--.."},
+      {"-", "-....-"}, {"=", "-...-"},  {"$", "...-..-"}, {"(", "-.--."},
+      {")", "-.--.-"}, {";", "-.-.-."}, {":", "---..."},  {"+", ".-.-."},
+      {"'", ".----."},
   };
   const core::MorseAlphabet& a = cwdrillAlphabet();
   int row = 36;
@@ -72,7 +73,8 @@ TEST(CwdrillAlphabetTest, EveryRowRoundTripsAndCodesAreDistinct) {
     SCOPED_TRACE(a.character(row));
     const auto c = static_cast<unsigned char>(a.character(row)[0]);
     EXPECT_EQ(a.lookupCharacter(c), (Lookup{Kind::kRow, row, c}));
-    EXPECT_TRUE(codes.insert(a.code(row)).second) << "code " << a.code(row) << " repeated";
+    EXPECT_TRUE(codes.insert(a.code(row)).second)
+        << "code " << a.code(row) << " repeated";
     longest = std::max(longest, a.code(row).size());
   }
   EXPECT_EQ(longest, 7u);
@@ -87,17 +89,32 @@ TEST(CwdrillAlphabetTest, LookupOfTheEdgeCharacters) {
     Lookup expected;
   };
   const Case cases[] = {
-      {"a", 'a', {Kind::kRow, 0, 'A'}},         {"z", 'z', {Kind::kRow, 25, 'Z'}},
-      {"A", 'A', {Kind::kRow, 0, 'A'}},         {"0", '0', {Kind::kRow, 26, '0'}},
-      {"9", '9', {Kind::kRow, 35, '9'}},        {".", '.', {Kind::kRow, 36, '.'}},
-      {"'", '\'', {Kind::kRow, 48, '\''}},      {"/ below 0", '/', {Kind::kRow, 38, '/'}},
-      {": above 9", ':', {Kind::kRow, 46, ':'}}, {"space", ' ', {Kind::kWordGap, 0, ' '}},
+      {"a", 'a', {Kind::kRow, 0, 'A'}},
+      {"z", 'z', {Kind::kRow, 25, 'Z'}},
+      {"A", 'A', {Kind::kRow, 0, 'A'}},
+      {"0", '0', {Kind::kRow, 26, '0'}},
+      {"9", '9', {Kind::kRow, 35, '9'}},
+      {".", '.', {Kind::kRow, 36, '.'}},
+      {"'", '\'', {Kind::kRow, 48, '\''}},
+      {"/ below 0", '/', {Kind::kRow, 38, '/'}},
+      {": above 9", ':', {Kind::kRow, 46, ':'}},
+      {"space", ' ', {Kind::kWordGap, 0, ' '}},
       {"carriage return", 13, {Kind::kWordGap, 0, 13}},
-      {"line feed", 10, {}},  {"tab", 9, {}},  {"at sign", '@', {}}, {"left bracket", '[', {}},
-      {"grave accent", '`', {}}, {"left brace", '{', {}}, {"exclamation", '!', {}},
-      {"number sign", '#', {}}, {"percent", '%', {}}, {"ampersand", '&', {}},
-      {"asterisk", '*', {}}, {"less than", '<', {}}, {"greater than", '>', {}},
-      {"underscore", '_', {}}, {"double quote", '"', {}},
+      {"line feed", 10, {}},
+      {"tab", 9, {}},
+      {"at sign", '@', {}},
+      {"left bracket", '[', {}},
+      {"grave accent", '`', {}},
+      {"left brace", '{', {}},
+      {"exclamation", '!', {}},
+      {"number sign", '#', {}},
+      {"percent", '%', {}},
+      {"ampersand", '&', {}},
+      {"asterisk", '*', {}},
+      {"less than", '<', {}},
+      {"greater than", '>', {}},
+      {"underscore", '_', {}},
+      {"double quote", '"', {}},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

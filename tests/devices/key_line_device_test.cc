@@ -1,10 +1,9 @@
 #include "core/devices/key_line_device.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <fstream>
 #include <regex>
@@ -49,9 +48,10 @@ class KeyLineDeviceTest : public ::testing::Test {
 
   std::string ptyPath;
   // Unique per test and process: ctest may run the tests side by side.
-  std::string regularFile = ::testing::TempDir() + "key_line_device_" +
-                            ::testing::UnitTest::GetInstance()->current_test_info()->name() +
-                            "_" + std::to_string(::getpid()) + ".txt";
+  std::string regularFile =
+      ::testing::TempDir() + "key_line_device_" +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+      std::to_string(::getpid()) + ".txt";
   std::string missing = "/dev/no-such-serial-port";
   std::ostringstream notices;
 
@@ -80,7 +80,8 @@ TEST_F(KeyLineDeviceTest, NamedPortThatCannotBeUsedIsAnErrorNamingIt) {
     EXPECT_EQ(openError({kind, missing, true}),
               "cannot open the key line " + missing + ": no such device");
     EXPECT_EQ(openError({kind, regularFile, true}),
-              "cannot use " + regularFile + " as a key line: not a serial port (not a tty)");
+              "cannot use " + regularFile +
+                  " as a key line: not a serial port (not a tty)");
     const std::string dir = ::testing::TempDir();
     EXPECT_EQ(openError({kind, dir, true}),
               "cannot open the key line " + dir + ": Is a directory");
@@ -90,11 +91,14 @@ TEST_F(KeyLineDeviceTest, NamedPortThatCannotBeUsedIsAnErrorNamingIt) {
 
 TEST_F(KeyLineDeviceTest, NamedPortWithoutPermissionPointsToTheDialoutGroup) {
   if (::geteuid() == 0) {
-    GTEST_SKIP() << "running as root: every file can be opened, so permission is never denied";
+    GTEST_SKIP() << "running as root: every file can be opened, so permission "
+                    "is never denied";
   }
   ASSERT_EQ(::chmod(regularFile.c_str(), 0), 0);
   const std::string message = openError({Kind::kBreak, regularFile, true});
-  EXPECT_NE(message.find(regularFile + ": permission denied"), std::string::npos) << message;
+  EXPECT_NE(message.find(regularFile + ": permission denied"),
+            std::string::npos)
+      << message;
   EXPECT_NE(message.find("dialout group"), std::string::npos) << message;
 }
 
@@ -119,16 +123,18 @@ TEST_F(KeyLineDeviceTest, DefaultPortThatOpensIsUsed) {
 TEST_F(KeyLineDeviceTest, ModemLineOnAPtyIsRefusedWithOneNotice) {
   auto line = openKeyingLine({Kind::kRts, ptyPath, true}, notices);
   for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
-  EXPECT_EQ(notices.str(), "key line " + ptyPath +
-                               ": the port cannot set RTS (Inappropriate ioctl for device); "
-                               "going on without the key line\n");
+  EXPECT_EQ(notices.str(),
+            "key line " + ptyPath +
+                ": the port cannot set RTS (Inappropriate ioctl for device); "
+                "going on without the key line\n");
 }
 
 TEST_F(KeyLineDeviceTest, TraceWritesMonotonicMillisecondsAndOnOff) {
   const std::string path = regularFile + ".trace";
   {
     auto line = openKeyingLine(parseKeyLineOption("trace:" + path), notices);
-    for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
+    for (int i = 0; i < 4; ++i)
+      line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
   }
   std::ifstream in(path);
   std::vector<std::string> lines;
@@ -146,7 +152,9 @@ TEST_F(KeyLineDeviceTest, TraceWritesMonotonicMillisecondsAndOnOff) {
     previous = ms;
   }
   // The monotonic clock, not the time of day: close to what the clock says now.
-  const double nowMs = static_cast<double>(MonotonicClock().now().time_since_epoch().count()) / 1e6;
+  const double nowMs =
+      static_cast<double>(MonotonicClock().now().time_since_epoch().count()) /
+      1e6;
   EXPECT_LE(previous, nowMs);
   EXPECT_GT(previous, nowMs - 60'000);
   ::unlink(path.c_str());

@@ -1,6 +1,5 @@
-#include <unistd.h>
-
 #include <gtest/gtest.h>
+#include <unistd.h>
 
 #include <chrono>
 #include <fstream>
@@ -25,9 +24,10 @@ std::string readFile(const std::string& path) {
 
 class TraceKeyLineTest : public ::testing::Test {
  protected:
-  std::string path = ::testing::TempDir() + "key_line_trace_" +
-                     ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
-                     std::to_string(::getpid()) + ".txt";
+  std::string path =
+      ::testing::TempDir() + "key_line_trace_" +
+      ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
+      std::to_string(::getpid()) + ".txt";
   void TearDown() override { ::unlink(path.c_str()); }
   ManualClock clock{TimePoint(std::chrono::seconds(1000))};
   std::ostringstream notices;
@@ -72,7 +72,8 @@ TEST_F(TraceKeyLineTest, WriteFailureIsReportedOnceAndTracingStops) {
   TraceKeyLine line("/dev/full", clock, notices);
   for (int i = 0; i < 4; ++i) line.writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
   EXPECT_EQ(notices.str(),
-            "key line trace /dev/full: cannot write (No space left on device); tracing stops\n");
+            "key line trace /dev/full: cannot write (No space left on device); "
+            "tracing stops\n");
 }
 
 TEST_F(TraceKeyLineTest, FileThatCannotBeCreatedIsAnErrorNamingIt) {
@@ -81,8 +82,8 @@ TEST_F(TraceKeyLineTest, FileThatCannotBeCreatedIsAnErrorNamingIt) {
     TraceKeyLine line(bad, clock, notices);
     ADD_FAILURE() << "opened";
   } catch (const DeviceError& e) {
-    EXPECT_EQ(std::string(e.what()),
-              "cannot write the key line trace " + bad + ": No such file or directory");
+    EXPECT_EQ(std::string(e.what()), "cannot write the key line trace " + bad +
+                                         ": No such file or directory");
   }
 }
 

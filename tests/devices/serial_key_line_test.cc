@@ -1,18 +1,17 @@
 #include "core/devices/serial_key_line.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <sys/ioctl.h>
 #include <termios.h>
 #include <unistd.h>
 
-#include <gtest/gtest.h>
-
 #include <algorithm>
 #include <cerrno>
 #include <map>
-#include <stdexcept>
 #include <memory>
 #include <sstream>
+#include <stdexcept>
 #include <string>
 #include <vector>
 
@@ -29,7 +28,8 @@ class Pty {
       throw std::runtime_error("no pseudo-terminal");
     }
     char name[64];
-    if (::ptsname_r(master_, name, sizeof name) != 0) throw std::runtime_error("no pts name");
+    if (::ptsname_r(master_, name, sizeof name) != 0)
+      throw std::runtime_error("no pts name");
     path_ = name;
   }
   ~Pty() { closeMaster(); }
@@ -74,9 +74,11 @@ class SerialKeyLineTest : public ::testing::Test {
       return 0;
     };
   }
-  std::unique_ptr<SerialKeyLine> open(SerialKeying keying, bool realIoctl = false) {
-    return std::make_unique<SerialKeyLine>(openSerialPort(pty.path()), keying, pty.path(), notices,
-                                           realIoctl ? SerialKeyLine::Ioctl{} : recorder());
+  std::unique_ptr<SerialKeyLine> open(SerialKeying keying,
+                                      bool realIoctl = false) {
+    return std::make_unique<SerialKeyLine>(
+        openSerialPort(pty.path()), keying, pty.path(), notices,
+        realIoctl ? SerialKeyLine::Ioctl{} : recorder());
   }
   int noticeLines() const {
     const std::string text = notices.str();
@@ -94,7 +96,8 @@ constexpr std::uint16_t kDown = 0x43;
 
 TEST_F(SerialKeyLineTest, BitSixBecomesTheBreakState) {
   auto line = open(SerialKeying::kBreak);
-  EXPECT_TRUE(calls.empty()) << "the line is left as found until the first element";
+  EXPECT_TRUE(calls.empty())
+      << "the line is left as found until the first element";
   line->writeLineControl(kDown);
   line->writeLineControl(kUp);
   line->writeLineControl(kDown);
@@ -126,8 +129,10 @@ TEST_F(SerialKeyLineTest, ModemLineGoesUpAtOpenAndLeavesTheOtherLineAlone) {
       line->writeLineControl(kUp);
     }
     // The last key up is the release at destruction, made whatever the state.
-    const std::vector<Call> expected = {
-        {TIOCMBIC, c.bit}, {TIOCMBIS, c.bit}, {TIOCMBIC, c.bit}, {TIOCMBIC, c.bit}};
+    const std::vector<Call> expected = {{TIOCMBIC, c.bit},
+                                        {TIOCMBIS, c.bit},
+                                        {TIOCMBIC, c.bit},
+                                        {TIOCMBIC, c.bit}};
     EXPECT_EQ(calls, expected);
   }
 }
@@ -158,11 +163,16 @@ TEST_F(SerialKeyLineTest, RefusedOrFailedLineIsReportedOnceAndThenLeftAlone) {
     const char* says;
   };
   const Case cases[] = {
-      {"adapter refuses the break", SerialKeying::kBreak, 1, ENOTTY, "cannot send a break"},
-      {"adapter refuses DTR at open", SerialKeying::kDtr, 1, EINVAL, "cannot set DTR"},
-      {"unplugged mid-run (EIO)", SerialKeying::kBreak, 3, EIO, "stopped working"},
-      {"unplugged mid-run (ENODEV)", SerialKeying::kRts, 2, ENODEV, "stopped working"},
-      {"unplugged mid-run (ENXIO)", SerialKeying::kDtr, 4, ENXIO, "stopped working"},
+      {"adapter refuses the break", SerialKeying::kBreak, 1, ENOTTY,
+       "cannot send a break"},
+      {"adapter refuses DTR at open", SerialKeying::kDtr, 1, EINVAL,
+       "cannot set DTR"},
+      {"unplugged mid-run (EIO)", SerialKeying::kBreak, 3, EIO,
+       "stopped working"},
+      {"unplugged mid-run (ENODEV)", SerialKeying::kRts, 2, ENODEV,
+       "stopped working"},
+      {"unplugged mid-run (ENXIO)", SerialKeying::kDtr, 4, ENXIO,
+       "stopped working"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -171,12 +181,15 @@ TEST_F(SerialKeyLineTest, RefusedOrFailedLineIsReportedOnceAndThenLeftAlone) {
     failures = {{c.failingCall, c.error}};
     {
       auto line = open(c.keying);
-      for (int i = 0; i < 6; ++i) line->writeLineControl(i % 2 == 0 ? kDown : kUp);
+      for (int i = 0; i < 6; ++i)
+        line->writeLineControl(i % 2 == 0 ? kDown : kUp);
       EXPECT_FALSE(line->working());
     }
-    EXPECT_EQ(calls.size(), c.failingCall) << "no call after the failure, none at release";
+    EXPECT_EQ(calls.size(), c.failingCall)
+        << "no call after the failure, none at release";
     EXPECT_EQ(noticeLines(), 1) << notices.str();
-    EXPECT_NE(notices.str().find(pty.path()), std::string::npos) << notices.str();
+    EXPECT_NE(notices.str().find(pty.path()), std::string::npos)
+        << notices.str();
     EXPECT_NE(notices.str().find(c.says), std::string::npos) << notices.str();
   }
 }
@@ -230,7 +243,8 @@ TEST_F(SerialKeyLineTest, RealBreakOnAPtyWorksUntilItIsHungUp) {
   EXPECT_FALSE(line->working());
   line->writeLineControl(kUp);
   EXPECT_EQ(noticeLines(), 1);
-  EXPECT_NE(notices.str().find("stopped working (Input/output error)"), std::string::npos)
+  EXPECT_NE(notices.str().find("stopped working (Input/output error)"),
+            std::string::npos)
       << notices.str();
 }
 
@@ -240,7 +254,8 @@ TEST_F(SerialKeyLineTest, RealModemLineOnAPtyIsRefusedOnceAtOpen) {
   line->writeLineControl(kDown);
   line->writeLineControl(kUp);
   EXPECT_EQ(noticeLines(), 1);
-  EXPECT_NE(notices.str().find("cannot set DTR"), std::string::npos) << notices.str();
+  EXPECT_NE(notices.str().find("cannot set DTR"), std::string::npos)
+      << notices.str();
 }
 
 TEST_F(SerialKeyLineTest, SignalReleaseActsOnTheOpenLineOnly) {
@@ -252,10 +267,12 @@ TEST_F(SerialKeyLineTest, SignalReleaseActsOnTheOpenLineOnly) {
     EXPECT_TRUE(releaseKeyLineFromSignal());
     EXPECT_EQ(errno, EDOM) << "a signal handler must not change errno";
   }
-  EXPECT_FALSE(releaseKeyLineFromSignal()) << "the descriptor is closed and may be reused";
+  EXPECT_FALSE(releaseKeyLineFromSignal())
+      << "the descriptor is closed and may be reused";
   {
     auto refused = open(SerialKeying::kRts, /*realIoctl=*/true);
-    EXPECT_FALSE(releaseKeyLineFromSignal()) << "a line given up is not touched again";
+    EXPECT_FALSE(releaseKeyLineFromSignal())
+        << "a line given up is not touched again";
   }
 }
 

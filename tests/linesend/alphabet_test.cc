@@ -1,11 +1,11 @@
-#include "linesend/keyer_alphabet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "linesend/keyer_alphabet.h"
 
 namespace linesend {
 namespace {
@@ -46,11 +46,12 @@ TEST(KeyerAlphabetTest, SixtyRowsInTheirOrder) {
     EXPECT_EQ(a.code(26 + d), digitCode(d));
   }
   const Row marks[] = {
-      {".", ".-.-.-"},  {",", "--..--"}, {"/", "-..-."},   {"?", "..--.."},   {"-", "-....-"},
-      {"=", "-...-"},   {"$", "...-..-"}, {"(", "-.--."}, {")", "-.--.-"},   {";", "-.-.-."},
-      {":", "---..."},  {"+", ".-.-."},  {"'", ".----."}, {"\"", ".-..-."},  {"@", ".-.-.."},
-      {"_", "..--.-"},  {"\\", "...-.-"}, {"]", "-...-.-"}, {"[", ".-..."}, {"{", "-.-.-"},
-      {"}", "...-."},   {"|", "........"}, {"<", ".-.-"}, {">", "..--"},
+      {".", ".-.-.-"},  {",", "--..--"},   {"/", "-..-."},   {"?", "..--.."},
+      {"-", "-....-"},  {"=", "-...-"},    {"$", "...-..-"}, {"(", "-.--."},
+      {")", "-.--.-"},  {";", "-.-.-."},   {":", "---..."},  {"+", ".-.-."},
+      {"'", ".----."},  {"\"", ".-..-."},  {"@", ".-.-.."},  {"_", "..--.-"},
+      {"\\", "...-.-"}, {"]", "-...-.-"},  {"[", ".-..."},   {"{", "-.-.-"},
+      {"}", "...-."},   {"|", "........"}, {"<", ".-.-"},    {">", "..--"},
   };
   int row = 36;
   for (const Row& m : marks) {
@@ -70,7 +71,8 @@ TEST(KeyerAlphabetTest, EveryRowRoundTripsAndCodesAreDistinct) {
     const auto c = static_cast<unsigned char>(a.character(row)[0]);
     EXPECT_EQ(a.lookupCharacter(c).kind, Kind::kRow);
     EXPECT_EQ(a.lookupCharacter(c).row, row);
-    EXPECT_TRUE(codes.insert(a.code(row)).second) << "code " << a.code(row) << " repeated";
+    EXPECT_TRUE(codes.insert(a.code(row)).second)
+        << "code " << a.code(row) << " repeated";
     longest = std::max(longest, a.code(row).size());
   }
   EXPECT_EQ(longest, 8u);
@@ -85,18 +87,30 @@ TEST(KeyerAlphabetTest, LookupOfTheEdgeKeys) {
     int row;
   };
   const Case cases[] = {
-      {"double quote", '"', Kind::kRow, 49}, {"at sign", '@', Kind::kRow, 50},
-      {"bar", '|', Kind::kRow, 57},          {"left brace", '{', Kind::kRow, 55},
-      {"right brace", '}', Kind::kRow, 56},  {"a", 'a', Kind::kRow, 0},
-      {"A", 'A', Kind::kRow, 0},             {"z", 'z', Kind::kRow, 25},
-      {"greater than", '>', Kind::kRow, 59}, {"backslash", '\\', Kind::kRow, 52},
-      {"space", ' ', Kind::kWordGap, 0},     {"carriage return", 13, Kind::kWordGap, 0},
-      {"grave accent", '`', Kind::kSkip, 0}, {"tilde", '~', Kind::kSkip, 0},
-      {"exclamation", '!', Kind::kSkip, 0},  {"number sign", '#', Kind::kSkip, 0},
-      {"percent", '%', Kind::kSkip, 0},      {"ampersand", '&', Kind::kSkip, 0},
-      {"asterisk", '*', Kind::kSkip, 0},     {"tab", 9, Kind::kSkip, 0},
-      {"line feed", 10, Kind::kSkip, 0},     {"backspace", 8, Kind::kSkip, 0},
-      {"code 3", 3, Kind::kSkip, 0},         {"code 0", 0, Kind::kSkip, 0},
+      {"double quote", '"', Kind::kRow, 49},
+      {"at sign", '@', Kind::kRow, 50},
+      {"bar", '|', Kind::kRow, 57},
+      {"left brace", '{', Kind::kRow, 55},
+      {"right brace", '}', Kind::kRow, 56},
+      {"a", 'a', Kind::kRow, 0},
+      {"A", 'A', Kind::kRow, 0},
+      {"z", 'z', Kind::kRow, 25},
+      {"greater than", '>', Kind::kRow, 59},
+      {"backslash", '\\', Kind::kRow, 52},
+      {"space", ' ', Kind::kWordGap, 0},
+      {"carriage return", 13, Kind::kWordGap, 0},
+      {"grave accent", '`', Kind::kSkip, 0},
+      {"tilde", '~', Kind::kSkip, 0},
+      {"exclamation", '!', Kind::kSkip, 0},
+      {"number sign", '#', Kind::kSkip, 0},
+      {"percent", '%', Kind::kSkip, 0},
+      {"ampersand", '&', Kind::kSkip, 0},
+      {"asterisk", '*', Kind::kSkip, 0},
+      {"tab", 9, Kind::kSkip, 0},
+      {"line feed", 10, Kind::kSkip, 0},
+      {"backspace", 8, Kind::kSkip, 0},
+      {"code 3", 3, Kind::kSkip, 0},
+      {"code 0", 0, Kind::kSkip, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);

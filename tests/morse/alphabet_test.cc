@@ -1,11 +1,11 @@
-#include "morse/morse_alphabet.h"
-
 #include <gtest/gtest.h>
 
 #include <algorithm>
 #include <set>
 #include <string>
 #include <string_view>
+
+#include "morse/morse_alphabet.h"
 
 namespace morse {
 namespace {
@@ -40,8 +40,11 @@ TEST(MorseAlphabetRowsTest, LettersDigitsAndFiveMarks) {
     EXPECT_EQ(a.character(26 + d), std::to_string(d));
     EXPECT_EQ(a.code(26 + d), digitCode(d));
   }
-  const char* marks[][2] = {
-      {".", ".-.-.-"}, {",", "--..--"}, {"/", "-..-."}, {"?", "..--.."}, {"-", "-...-"}};
+  const char* marks[][2] = {{".", ".-.-.-"},
+                            {",", "--..--"},
+                            {"/", "-..-."},
+                            {"?", "..--.."},
+                            {"-", "-...-"}};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(marks[i][0]);
     EXPECT_EQ(a.character(36 + i), marks[i][0]);
@@ -64,7 +67,8 @@ TEST(MorseAlphabetRowsTest, EveryRowRoundTripsAndCodesAreDistinct) {
   EXPECT_EQ(codes.count("-....-"), 0u);
 }
 
-TEST(MorseAlphabetRowsTest, HyphenIsSentAsTheDoubleDashAndOtherMarksAreSkipped) {
+TEST(MorseAlphabetRowsTest,
+     HyphenIsSentAsTheDoubleDashAndOtherMarksAreSkipped) {
   const core::MorseAlphabet& a = morseAlphabet();
   EXPECT_EQ(a.lookupCharacter('-'), (Lookup{Kind::kRow, 40, '-'}));
   EXPECT_EQ(a.code(a.lookupCharacter('-').row), "-...-");
