@@ -42,6 +42,11 @@ class Keyboard final : public Waiter {
   // Waits for a key without echo and returns it; arrivals of trapped keys and
   // Ctrl-Break are served meanwhile. Throws InputEnded at the end of input.
   PcKey waitKey();
+  // For loops that poll until a key comes (the pause): blocks until something
+  // arrives, then returns the first waiting key, or "" when only a trapped key
+  // arrived (run stepBoundary() and call again). Throws InputEnded once the
+  // input has ended and no key waits.
+  PcKey pollWait();
   // Waiter: returns at `deadline`, taking key presses in meanwhile; throws
   // BreakRequested when Ctrl-Break arrives during the wait.
   void waitUntil(TimePoint deadline) override;
@@ -54,17 +59,21 @@ class Keyboard final : public Waiter {
   // brought up to date with the screen model.
   void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
 
-  // While one lives, trap routines may run inside a running routine (other
-  // keys only; a routine still never runs inside itself).
+  // While one lives, trap routines may run inside the routine that made it
+  // (other keys only; a routine still never runs inside itself). The routines
+  // run that way get no others inside them: only the maker's level nests.
   class AllowNestedTraps {
    public:
-    explicit AllowNestedTraps(Keyboard& k) : k_(k) { ++k_.nestedAllowed_; }
-    ~AllowNestedTraps() { --k_.nestedAllowed_; }
+    explicit AllowNestedTraps(Keyboard& k) : k_(k), saved_(k.nestedDepth_) {
+      k_.nestedDepth_ = k_.runningRoutines_;
+    }
+    ~AllowNestedTraps() { k_.nestedDepth_ = saved_; }
     AllowNestedTraps(const AllowNestedTraps&) = delete;
     AllowNestedTraps& operator=(const AllowNestedTraps&) = delete;
 
    private:
     Keyboard& k_;
+    int saved_;
   };
 
  private:
@@ -73,17 +82,29 @@ class Keyboard final : public Waiter {
     bool pending = false;
     bool running = false;
   };
-  // Takes one event in; returns false at the deadline.
+  // Takes one event in; returns false at the deadline or the input's end.
   bool takeIn(TimePoint deadline);
+  // Takes in whatever has arrived already, without waiting.
+  void takeInArrived();
+  // Blocks until one event arrives; false when the input has ended.
+  bool takeInOne();
   void throwIfBreak();
+  // The first pending key whose routine may run now, or pendingKeys_.end().
+  std::deque<PcKey>::iterator nextRunnable();
+  bool canRunPending() { return nextRunnable() != pendingKeys_.end(); }
+  void runPendingRoutines();
+  void runRoutine(Trap& trap);
 
   Clock& clock_;
   KeyInput& input_;
   std::deque<PcKey> typeAhead_;
   std::map<PcKey, Trap> traps_;
+  // Keys whose marks are set, in the order they were first pressed.
+  std::deque<PcKey> pendingKeys_;
   std::function<void()> idleHook_;
   int runningRoutines_ = 0;
-  int nestedAllowed_ = 0;
+  // Depth of running routines at which nesting is allowed; -1: nowhere.
+  int nestedDepth_ = -1;
   bool breakPending_ = false;
   bool inputEnded_ = false;
   bool terminate_ = false;
