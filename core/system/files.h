@@ -2,6 +2,7 @@
 // interfaces so tests can give them from memory.
 #pragma once
 
+#include <cstddef>
 #include <memory>
 #include <stdexcept>
 #include <string>
@@ -30,13 +31,22 @@ class FileSystem {
   virtual ~FileSystem() = default;
   // Throws RunTimeError: "File not found" for a missing file, "Path not found"
   // for a missing directory, and a clear message for other causes.
-  virtual std::unique_ptr<ByteStream> openForReading(const std::string& path) = 0;
+  virtual std::unique_ptr<ByteStream> openForReading(
+      const std::string& path) = 0;
 };
 
-// The real file system.
+// The real file system. Streams read the file in blocks of `blockSize`
+// bytes, so memory stays flat whatever the file's size.
 class DiskFileSystem final : public FileSystem {
  public:
+  static constexpr std::size_t kDefaultBlockSize = 64 * 1024;
+  explicit DiskFileSystem(std::size_t blockSize = kDefaultBlockSize)
+      : blockSize_(blockSize) {}
+  // Also "Permission denied", "Is a directory", or the system's own text.
   std::unique_ptr<ByteStream> openForReading(const std::string& path) override;
+
+ private:
+  std::size_t blockSize_;
 };
 
 class TimeOfDay {
@@ -51,5 +61,11 @@ class SystemTimeOfDay final : public TimeOfDay {
  public:
   std::string now() override;
 };
+
+// "HH:MM:SS" of a time of day rounded to the nearest second: hundredths of 50
+// or more add one second, carrying into the minutes and hours; 23:59:59.50
+// and later wrap to "00:00:00". REQUIRES: fields in their ranges.
+std::string roundedTimeOfDay(int hours, int minutes, int seconds,
+                             int hundredths);
 
 }  // namespace core
