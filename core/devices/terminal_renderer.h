@@ -1,0 +1,59 @@
+// Mirrors the Screen model into a terminal with ncurses: characters as PC
+// glyphs, PC colours and blink, the cursor where the model has it. Owned by
+// the TerminalSession; only the program's thread calls it.
+#pragma once
+
+#include <cstdio>
+#include <map>
+#include <string>
+
+#include "core/console/screen.h"
+
+struct screen;  // ncurses' SCREEN
+
+namespace core {
+
+class CursesRenderer {
+ public:
+  static constexpr int kMinColumns = 80;
+  static constexpr int kMinRows = 24;
+
+  // Starts curses on `out` for the terminfo type `term` (nullptr: $TERM).
+  // `utf8`: the locale can show Unicode glyphs. Throws core::DeviceError when
+  // the terminal is smaller than 80x24 (before anything is written to it) or
+  // its type is unknown. out and in must outlive this object.
+  CursesRenderer(const char* term, std::FILE* out, std::FILE* in, bool utf8);
+  ~CursesRenderer();  // finish(nullptr) if not done
+  CursesRenderer(const CursesRenderer&) = delete;
+  CursesRenderer& operator=(const CursesRenderer&) = delete;
+
+  // Brings the terminal up to date with `model`; `all` repaints every cell
+  // (after a resize).
+  void draw(const Screen& model, bool all);
+  // Takes the terminal's new size after SIGWINCH.
+  void resize();
+  void beep();
+  // Bytes that put the terminal back in a usable state (attributes off,
+  // cursor shown, alternate screen left), for the crash path.
+  std::string restoreBytes() const;
+  // Ends curses; when the terminal had put us on its alternate screen, which
+  // endwin() wipes, prints `last` as plain text so it stays readable.
+  void finish(const Screen* last) noexcept;
+
+ private:
+  short pairFor(int foreground, int background);
+  void putCell(int row, int column, const Cell& cell);
+
+  std::FILE* out_;
+  screen* screen_ = nullptr;
+  bool utf8_;
+  bool finished_ = false;
+  bool alternateScreen_ = false;
+  std::map<int, short> pairs_;
+};
+
+// The model's rows as plain text: trailing blanks trimmed, trailing empty
+// rows dropped, one "\n" after each row.
+std::string screenAsText(const Screen& model, bool utf8);
+
+}  // namespace core
