@@ -1,0 +1,37 @@
+// libFuzzer target for the line input's field and number rules: no crash, no
+// undefined behaviour, and the results keep their promises on any line.
+// Built by CMake only with Clang (-DCMAKE_CXX_COMPILER=clang++); by hand:
+//   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
+//     tests/fuzz/line_input_fuzz.cc core/console/line_input.cc -o line_input_fuzz
+//   ./line_input_fuzz -max_total_time=60
+#include <cmath>
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "core/console/line_input.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
+                                      std::size_t size) {
+  const std::string_view line(reinterpret_cast<const char*>(data), size);
+
+  const auto field = core::parseTextField(line);
+  // The field is a part of the line: never longer, never with a leading blank.
+  if (field && field->size() > line.size()) std::abort();
+  if (field && line.find('"') == std::string_view::npos && !field->empty() &&
+      (field->front() == ' ' || field->front() == '\t' ||
+       field->back() == ' ' || field->find(',') != std::string::npos)) {
+    std::abort();
+  }
+
+  const core::NumberField number = core::parseNumberField(line);
+  if (number.status == core::NumberField::Status::kOk &&
+      !std::isfinite(number.value)) {
+    std::abort();
+  }
+  if (number.status != core::NumberField::Status::kOk && number.value != 0) {
+    std::abort();
+  }
+  return 0;
+}
