@@ -2,6 +2,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <optional>
 #include <string>
 #include <vector>
 
@@ -94,28 +96,34 @@ TEST_F(KeyboardTest, RoutinesOfSeveralKeysRunInTheOrderOfTheirPresses) {
 }
 
 TEST_F(KeyboardTest, RoutineNeverRunsInsideItselfButOnceMoreAfterItEnded) {
-  int depth = 0;
-  int maxDepth = 0;
-  int runs = 0;
-  keyboard_.armTrap(kUp, [&] {
-    ++runs;
-    maxDepth = std::max(maxDepth, ++depth);
-    if (runs == 1) {
-      // Pressed twice while the routine works through its own steps.
-      input_.type(kUp);
-      input_.type(kUp);
-      for (int step = 0; step < 3; ++step) {
-        keyboard_.stepBoundary();
-        keyboard_.poll();
+  // Also not where other routines may nest (the pause's key wait).
+  for (bool nestingAllowed : {false, true}) {
+    SCOPED_TRACE(nestingAllowed ? "nesting allowed" : "no nesting");
+    int depth = 0;
+    int maxDepth = 0;
+    int runs = 0;
+    keyboard_.armTrap(kUp, [&] {
+      ++runs;
+      maxDepth = std::max(maxDepth, ++depth);
+      if (runs == 1) {
+        std::optional<Keyboard::AllowNestedTraps> nested;
+        if (nestingAllowed) nested.emplace(keyboard_);
+        // Pressed twice while the routine works through its own steps.
+        input_.type(kUp);
+        input_.type(kUp);
+        for (int step = 0; step < 3; ++step) {
+          keyboard_.stepBoundary();
+          keyboard_.poll();
+        }
       }
-    }
-    --depth;
-  });
-  input_.type(kUp);
-  keyboard_.poll();
-  keyboard_.stepBoundary();
-  EXPECT_EQ(runs, 2);
-  EXPECT_EQ(maxDepth, 1);
+      --depth;
+    });
+    input_.type(kUp);
+    keyboard_.poll();
+    keyboard_.stepBoundary();
+    EXPECT_EQ(runs, 2);
+    EXPECT_EQ(maxDepth, 1);
+  }
 }
 
 TEST_F(KeyboardTest, NoOtherRoutineRunsInsideARoutine) {
