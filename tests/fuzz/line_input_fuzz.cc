@@ -1,6 +1,6 @@
 // libFuzzer target for the line input's field and number rules: no crash, no
 // undefined behaviour, and the results keep their promises on any line.
-// Built by CMake only with Clang (-DCMAKE_CXX_COMPILER=clang++); by hand:
+// Built with clang only: scripts/fuzz (CWSUITE_FUZZ=ON), or by hand:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
 //     tests/fuzz/line_input_fuzz.cc core/console/line_input.cc -o line_input_fuzz
 //   ./line_input_fuzz -max_total_time=60
