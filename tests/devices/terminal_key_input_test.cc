@@ -1,0 +1,151 @@
+#include "core/devices/terminal_key_input.h"
+
+#include <signal.h>
+#include <sys/wait.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+namespace core {
+namespace {
+
+using std::chrono::milliseconds;
+
+// Standard input replaced by a pipe the test writes to.
+class TerminalKeyInputTest : public ::testing::Test {
+ protected:
+  TerminalKeyInputTest() {
+    int fds[2];
+    EXPECT_EQ(pipe(fds), 0);
+    readFd_ = fds[0];
+    writeFd_ = fds[1];
+  }
+  ~TerminalKeyInputTest() override {
+    close(readFd_);
+    if (writeFd_ >= 0) close(writeFd_);
+  }
+  void send(std::string_view bytes) {
+    ASSERT_EQ(write(writeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+  }
+  void endInput() {
+    close(writeFd_);
+    writeFd_ = -1;
+  }
+  TimePoint soon() { return clock_.now() + milliseconds(200); }
+
+  MonotonicClock clock_;
+  SignalWatch watch_;
+  int readFd_ = -1;
+  int writeFd_ = -1;
+};
+
+TEST_F(TerminalKeyInputTest, RedirectedInputIsBytesWithLineEndsAsEnter) {
+  TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+  send("a\r\nb\nc\r\x1b[A");
+  endInput();
+  std::string got;
+  for (;;) {
+    const InputEvent e = input.next(soon());
+    if (e.kind != InputEvent::Kind::kKey) {
+      EXPECT_EQ(e.kind, InputEvent::Kind::kEnd);
+      break;
+    }
+    got += e.key;
+  }
+  // One Enter per line end; an escape sequence stays plain bytes.
+  EXPECT_EQ(got, "a\rb\rc\r\x1b[A");
+  EXPECT_EQ(input.next(TimePoint::max()).kind, InputEvent::Kind::kEnd);
+}
+
+TEST_F(TerminalKeyInputTest, DeadlineWithNothingArrivedIsATimeout) {
+  TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+  EXPECT_EQ(input.next(clock_.now()).kind, InputEvent::Kind::kTimeout);
+  send("k");
+  // A deadline already passed still takes in what has arrived.
+  const InputEvent e = input.next(clock_.now() - milliseconds(1));
+  EXPECT_EQ(e.kind, InputEvent::Kind::kKey);
+  EXPECT_EQ(e.key, "k");
+}
+
+TEST_F(TerminalKeyInputTest, TerminalBytesAreDecodedAndLoneEscapeComesAfterItsTimeout) {
+  TerminalKeyInput input(readFd_, KeyDecoder(), watch_, clock_);
+  send("\x1b[B\x1b");
+  InputEvent e = input.next(soon());
+  EXPECT_EQ(e.key, scanKey(scan::kDown));
+  // The Escape is held back while it may still start a sequence...
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(2)).kind, InputEvent::Kind::kTimeout);
+  // ...and delivered once nothing has followed it.
+  e = input.next(soon());
+  EXPECT_EQ(e.kind, InputEvent::Kind::kKey);
+  EXPECT_EQ(e.key, "\x1b");
+  send("\x03");
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
+}
+
+TEST_F(TerminalKeyInputTest, SignalsBecomeBreakTerminateAndResize) {
+  TerminalKeyInput input(readFd_, KeyDecoder(), watch_, clock_);
+  int resizes = 0;
+  input.setResizeHandler([&] { ++resizes; });
+  raise(SIGINT);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
+  raise(SIGWINCH);
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(20)).kind, InputEvent::Kind::kTimeout);
+  EXPECT_EQ(resizes, 1);
+  EXPECT_EQ(input.terminateSignal(), 0);
+  raise(SIGHUP);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kTerminate);
+  EXPECT_EQ(input.terminateSignal(), SIGHUP);
+  raise(SIGTERM);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kTerminate);
+  EXPECT_EQ(input.terminateSignal(), SIGTERM);
+}
+
+TEST(SignalWatchTest, OnlyOneWatchAtATime) {
+  SignalWatch first;
+  EXPECT_THROW(SignalWatch second, std::logic_error);
+}
+
+TEST(SignalWatchTest, HandlersAreRemovedWithTheWatch) {
+  struct sigaction before{};
+  sigaction(SIGTERM, nullptr, &before);
+  {
+    SignalWatch watch;
+    struct sigaction during{};
+    sigaction(SIGTERM, nullptr, &during);
+    EXPECT_NE(during.sa_handler, before.sa_handler);
+  }
+  struct sigaction after{};
+  sigaction(SIGTERM, nullptr, &after);
+  EXPECT_EQ(after.sa_handler, before.sa_handler);
+}
+
+// A crash writes the restore bytes and still ends the process by its signal.
+TEST(SignalWatchTest, CrashWritesTheRestoreBytesAndReRaises) {
+  int fds[2];
+  ASSERT_EQ(pipe(fds), 0);
+  const pid_t child = fork();
+  ASSERT_GE(child, 0);
+  if (child == 0) {
+    close(fds[0]);
+    SignalWatch watch;
+    termios modes{};
+    SignalWatch::setCrashRestore(-1, modes, fds[1], "restored");
+    abort();
+  }
+  close(fds[1]);
+  std::string got;
+  char buffer[64];
+  ssize_t n;
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  close(fds[0]);
+  int status = 0;
+  ASSERT_EQ(waitpid(child, &status, 0), child);
+  EXPECT_EQ(got, "restored");
+  ASSERT_TRUE(WIFSIGNALED(status));
+  EXPECT_EQ(WTERMSIG(status), SIGABRT);
+}
+
+}  // namespace
+}  // namespace core
