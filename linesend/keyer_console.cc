@@ -1,0 +1,134 @@
+#include "linesend/keyer_console.h"
+
+#include <algorithm>
+#include <cmath>
+#include <ostream>
+#include <utility>
+
+#include "core/console/keyboard.h"
+#include "core/console/line_input.h"
+
+namespace linesend {
+
+using Kind = core::InputEvent::Kind;
+
+KeyerConsole::KeyerConsole(core::KeyInput& keys, core::Clock& clock,
+                           std::ostream& out)
+    : keys_(keys), clock_(clock), out_(out) {}
+
+void KeyerConsole::write(std::string_view text) {
+  out_ << text;
+  out_.flush();
+}
+
+void KeyerConsole::writeLine(std::string_view text) {
+  out_ << text << '\n';
+  out_.flush();
+}
+
+core::InputEvent KeyerConsole::nextEvent() {
+  if (!typeAhead_.empty()) {
+    core::InputEvent event = std::move(typeAhead_.front());
+    typeAhead_.pop_front();
+    return event;
+  }
+  for (;;) {
+    if (ended_) return {Kind::kEnd, {}};
+    idle_ = true;
+    core::InputEvent event = keys_.next(core::TimePoint::max());
+    switch (event.kind) {
+      case Kind::kTimeout:
+        continue;
+      case Kind::kTerminate:
+        throw core::TerminateRequested{};
+      case Kind::kEnd:
+        ended_ = true;
+        break;
+      case Kind::kKey:
+      case Kind::kBreak:
+        break;
+    }
+    return event;
+  }
+}
+
+std::optional<unsigned char> KeyerConsole::readKey() {
+  const core::InputEvent event = nextEvent();
+  switch (event.kind) {
+    case Kind::kKey:
+      // A cursor or function key gives character 0 (and its scan code).
+      return static_cast<unsigned char>(event.key.empty() ? 0 : event.key[0]);
+    case Kind::kBreak:
+      return kBreakCharacter;
+    default:
+      return std::nullopt;
+  }
+}
+
+std::string KeyerConsole::readLine() {
+  core::LineEditor editor([this](std::string_view echo) { write(echo); });
+  for (;;) {
+    const core::InputEvent event = nextEvent();
+    if (event.kind == Kind::kBreak) throw core::BreakRequested{};
+    if (event.kind == Kind::kEnd) {
+      // A last line without its Enter still counts; nothing typed does not.
+      std::optional<std::string> rest = editor.feed(core::PcKey("\r"));
+      if (!rest || rest->empty()) throw core::InputEnded{};
+      write("\n");
+      return *rest;
+    }
+    if (std::optional<std::string> line = editor.feed(event.key)) {
+      write("\n");
+      return *line;
+    }
+  }
+}
+
+float KeyerConsole::readNumber(std::string_view prompt) {
+  for (;;) {
+    write(prompt);
+    const core::NumberField field = core::parseNumberField(readLine());
+    if (field.status == core::NumberField::Status::kOk &&
+        std::isfinite(field.value)) {
+      return field.value;
+    }
+    if (field.status == core::NumberField::Status::kOverflow) {
+      writeLine("Overflow");
+    }
+    writeLine("?Redo from start");
+  }
+}
+
+void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
+  while (!ended_) {
+    core::InputEvent event = keys_.next(deadline);
+    switch (event.kind) {
+      case Kind::kTimeout:
+        return;
+      case Kind::kTerminate:
+        throw core::TerminateRequested{};
+      case Kind::kEnd:
+        ended_ = true;
+        break;
+      case Kind::kBreak:
+        typeAhead_.push_back(std::move(event));
+        if (onBreak_) onBreak_();
+        continue;
+      case Kind::kKey:
+        break;
+    }
+    typeAhead_.push_back(std::move(event));
+  }
+  // Redirected input at its end answers at once: the rest is a plain sleep.
+  clock_.sleepUntil(deadline);
+}
+
+bool KeyerConsole::breakPending() const {
+  return std::any_of(
+      typeAhead_.begin(), typeAhead_.end(),
+      [](const core::InputEvent& e) { return e.kind == Kind::kBreak; });
+}
+
+bool KeyerConsole::takeIdleMark() { return std::exchange(idle_, false); }
+
+}  // namespace linesend

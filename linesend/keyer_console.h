@@ -1,0 +1,72 @@
+// The keyer's console: plain output that scrolls, keys read without echo from
+// a type-ahead buffer, and the numeric line input of its prompts. Input that
+// arrives while the keyer keys is taken into the buffer in the order typed.
+// Program thread only; keys, clock and out must outlive this object.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <iosfwd>
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/console/key_input.h"
+#include "core/system/clock.h"
+
+namespace linesend {
+
+inline constexpr unsigned char kBreakCharacter = 3;
+
+// The same class serves the program (a TerminalSession's keys, stdout) and
+// the tests (scripted keys on a manual clock, a string stream).
+class KeyerConsole {
+ public:
+  KeyerConsole(core::KeyInput& keys, core::Clock& clock, std::ostream& out);
+
+  // Written and flushed at once.
+  void write(std::string_view text);
+  void writeLine(std::string_view text);
+
+  // Waits for the next key, the type-ahead first, and returns its character:
+  // 0 for a key without one, 3 for Ctrl-Break. nullopt once the input has
+  // ended and nothing waits. Throws core::TerminateRequested.
+  std::optional<unsigned char> readKey();
+
+  // Writes the prompt, echoes and edits the typed line, ends it on Enter and
+  // returns its number (0 for an empty answer). An unreadable answer gets
+  // "?Redo from start" ("Overflow" first for one too large) and the prompt
+  // again. Throws core::BreakRequested for Ctrl-Break, core::InputEnded when
+  // the input ends before a line does, core::TerminateRequested.
+  float readNumber(std::string_view prompt);
+
+  // Takes input into the type-ahead until `deadline`, then returns. A
+  // Ctrl-Break runs the break handler the moment it arrives. Throws
+  // core::TerminateRequested.
+  void takeInputUntil(core::TimePoint deadline);
+  void setBreakHandler(std::function<void()> handler) {
+    onBreak_ = std::move(handler);
+  }
+
+  // A Ctrl-Break waits in the type-ahead, not read yet.
+  bool breakPending() const;
+  // True once since the console last waited for the operator (a key or a
+  // line): time spent there is no part of any keying.
+  bool takeIdleMark();
+
+ private:
+  // The next event, the type-ahead first; waits for the operator otherwise.
+  // Never kTimeout; kEnd once the input has ended.
+  core::InputEvent nextEvent();
+  std::string readLine();
+
+  core::KeyInput& keys_;
+  core::Clock& clock_;
+  std::ostream& out_;
+  std::deque<core::InputEvent> typeAhead_;
+  std::function<void()> onBreak_;
+  bool ended_ = false;
+  bool idle_ = true;
+};
+
+}  // namespace linesend
