@@ -168,6 +168,18 @@ class PtyProgram:
                 raise AssertionError("%r not on the screen:\n%s" % (text, self.text()))
             self.pump(0.05)
 
+    def wait_until(self, predicate, what, timeout=5.0):
+        """Waits until predicate() holds; fails with `what` and the screen shown."""
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise AssertionError("%s did not happen:\n%s" % (what, self.text()))
+            self.pump(0.05)
+
+    def flat_text(self):
+        """The screen as one string, so text wrapped over rows reads on."""
+        return "".join(self.screen.display)
+
     def type(self, data):
         if isinstance(data, str):
             data = data.encode()
