@@ -88,15 +88,18 @@ const Cell& Screen::cell(int row, int column) const {
 std::string Screen::rowText(int row) const {
   std::string text;
   text.reserve(kColumns);
-  for (const Cell& c : cells_[static_cast<std::size_t>(std::clamp(row, 1, kRows) - 1)]) {
+  for (const Cell& c :
+       cells_[static_cast<std::size_t>(std::clamp(row, 1, kRows) - 1)]) {
     text.push_back(static_cast<char>(c.ch));
   }
   return text;
 }
 
 void Screen::put(unsigned char ch) {
-  cells_[static_cast<std::size_t>(row_ - 1)][static_cast<std::size_t>(column_ - 1)] =
-      Cell{ch, static_cast<std::uint8_t>(foreground_), static_cast<std::uint8_t>(background_)};
+  cells_[static_cast<std::size_t>(row_ - 1)]
+        [static_cast<std::size_t>(column_ - 1)] =
+            Cell{ch, static_cast<std::uint8_t>(foreground_),
+                 static_cast<std::uint8_t>(background_)};
   // The PC moves on to the next row as soon as column 80 is written.
   if (++column_ > kColumns) newLine();
 }
@@ -116,7 +119,8 @@ void Screen::newLine() {
 
 void Screen::scroll() {
   for (int r = 1; r < kScrollRows; ++r) {
-    cells_[static_cast<std::size_t>(r - 1)] = cells_[static_cast<std::size_t>(r)];
+    cells_[static_cast<std::size_t>(r - 1)] =
+        cells_[static_cast<std::size_t>(r)];
   }
   const Cell blank{' ', static_cast<std::uint8_t>(foreground_),
                    static_cast<std::uint8_t>(background_)};

@@ -44,10 +44,12 @@ void onSignal(int sig) {
 
 void onCrash(int sig) {
   if (gRestoreArmed.exchange(false)) {
-    if (gRestoreModesFd >= 0) tcsetattr(gRestoreModesFd, TCSANOW, &gRestoreModes);
+    if (gRestoreModesFd >= 0)
+      tcsetattr(gRestoreModesFd, TCSANOW, &gRestoreModes);
     std::size_t done = 0;
     while (done < gRestoreLength) {
-      const ssize_t n = write(gRestoreOutFd, gRestoreBytes + done, gRestoreLength - done);
+      const ssize_t n =
+          write(gRestoreOutFd, gRestoreBytes + done, gRestoreLength - done);
       if (n < 0 && errno == EINTR) continue;
       if (n <= 0) break;
       done += static_cast<std::size_t>(n);
@@ -67,7 +69,8 @@ void makePipeEndOptions(int fd) {
 }  // namespace
 
 SignalWatch::SignalWatch() {
-  if (gWatchLives.exchange(true)) throw std::logic_error("a signal watch is already installed");
+  if (gWatchLives.exchange(true))
+    throw std::logic_error("a signal watch is already installed");
   int fds[2];
   if (pipe(fds) != 0) {
     gWatchLives = false;
@@ -79,14 +82,14 @@ SignalWatch::SignalWatch() {
   makePipeEndOptions(writeFd_);
   gWriteFd = writeFd_;
 
-  struct sigaction action{};
+  struct sigaction action {};
   action.sa_handler = onSignal;
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(kWatched); ++i) {
     sigaction(kWatched[i], &action, &gPrevious[i]);
   }
-  struct sigaction crash{};
+  struct sigaction crash {};
   crash.sa_handler = onCrash;
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND;

@@ -9,8 +9,8 @@
 
 namespace core {
 
-TerminalKeyInput::TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder, SignalWatch& watch,
-                                   Clock& clock)
+TerminalKeyInput::TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
+                                   SignalWatch& watch, Clock& clock)
     : fd_(fd), decoder_(std::move(decoder)), watch_(watch), clock_(clock) {}
 
 InputEvent TerminalKeyInput::next(TimePoint deadline) {
@@ -28,7 +28,8 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       if (!queue_.empty()) continue;
     }
     // Even a deadline that has passed gets one look at what has arrived.
-    if (polled && now >= deadline) return InputEvent{InputEvent::Kind::kTimeout, {}};
+    if (polled && now >= deadline)
+      return InputEvent{InputEvent::Kind::kTimeout, {}};
 
     TimePoint wake = deadline;
     if (decoder_ && decoder_->waiting()) {
@@ -47,7 +48,8 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;
-      throw std::system_error(errno, std::generic_category(), "poll on standard input");
+      throw std::system_error(errno, std::generic_category(),
+                              "poll on standard input");
     }
     if (fds[0].revents & POLLIN) takeSignals();
     if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readInput();

@@ -19,13 +19,16 @@ class TerminalKeyInput final : public KeyInput {
   // `fd` is read (not owned). With a decoder the bytes are a terminal's keys;
   // without one they are redirected input ("\n" and "\r\n" are Enter).
   // watch and clock must outlive this object.
-  TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder, SignalWatch& watch, Clock& clock);
+  TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
+                   SignalWatch& watch, Clock& clock);
 
   // Waits with poll() on the input and the signal pipe until `deadline`.
   InputEvent next(TimePoint deadline) override;
 
   // Called, in the program's thread, when SIGWINCH arrived.
-  void setResizeHandler(std::function<void()> handler) { onResize_ = std::move(handler); }
+  void setResizeHandler(std::function<void()> handler) {
+    onResize_ = std::move(handler);
+  }
   // The signal that asked to terminate (SIGTERM or SIGHUP), 0 before one did.
   int terminateSignal() const { return terminateSignal_; }
 

@@ -14,7 +14,9 @@ std::vector<KeySequence> currentTerminfoKeys() {
   for (const KeyCapability& cap : keyCapabilities()) {
     const char* value = tigetstr(cap.name);
     // tigetstr gives (char*)-1 for a name that is no string capability.
-    if (value == nullptr || value == reinterpret_cast<char*>(-1) || *value == '\0') continue;
+    if (value == nullptr || value == reinterpret_cast<char*>(-1) ||
+        *value == '\0')
+      continue;
     keys.push_back(KeySequence{value, cap.scanCode});
   }
   return keys;
@@ -26,7 +28,8 @@ std::vector<KeySequence> terminfoKeysFor(const std::string& term) {
   // No output is made; fd 2 serves only the size queries setupterm may do.
   if (setupterm(term.c_str(), STDERR_FILENO, &status) != OK) {
     set_curterm(previous);
-    throw DeviceError("no terminfo entry for the terminal type \"" + term + "\"");
+    throw DeviceError("no terminfo entry for the terminal type \"" + term +
+                      "\"");
   }
   std::vector<KeySequence> keys = currentTerminfoKeys();
   TERMINAL* loaded = set_curterm(previous);

@@ -15,12 +15,14 @@ namespace {
 
 // PC colour numbers 0..7 (black, blue, green, cyan, red, magenta, brown,
 // light grey) in the ANSI order of curses.
-constexpr short kAnsi[8] = {COLOR_BLACK, COLOR_BLUE,    COLOR_GREEN,  COLOR_CYAN,
-                            COLOR_RED,   COLOR_MAGENTA, COLOR_YELLOW, COLOR_WHITE};
+constexpr short kAnsi[8] = {COLOR_BLACK,  COLOR_BLUE, COLOR_GREEN,
+                            COLOR_CYAN,   COLOR_RED,  COLOR_MAGENTA,
+                            COLOR_YELLOW, COLOR_WHITE};
 
 std::string tooSmall(int width, int height) {
-  return "the terminal has " + std::to_string(width) + " columns and " + std::to_string(height) +
-         " rows; at least " + std::to_string(CursesRenderer::kMinColumns) + " columns and " +
+  return "the terminal has " + std::to_string(width) + " columns and " +
+         std::to_string(height) + " rows; at least " +
+         std::to_string(CursesRenderer::kMinColumns) + " columns and " +
          std::to_string(CursesRenderer::kMinRows) + " rows are needed";
 }
 
@@ -32,17 +34,21 @@ std::string capability(const char* name) {
 
 }  // namespace
 
-CursesRenderer::CursesRenderer(const char* term, std::FILE* out, std::FILE* in, bool utf8)
+CursesRenderer::CursesRenderer(const char* term, std::FILE* out, std::FILE* in,
+                               bool utf8)
     : out_(out), utf8_(utf8) {
   winsize size{};
-  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0 &&
+  if (ioctl(fileno(out), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0 &&
       (size.ws_col < kMinColumns || size.ws_row < kMinRows)) {
     throw DeviceError(tooSmall(size.ws_col, size.ws_row));
   }
   screen_ = newterm(term, out, in);
   if (screen_ == nullptr) {
-    throw DeviceError(std::string("unknown terminal type \"") +
-                      (term != nullptr ? term : (getenv("TERM") ? getenv("TERM") : "")) + "\"");
+    throw DeviceError(
+        std::string("unknown terminal type \"") +
+        (term != nullptr ? term : (getenv("TERM") ? getenv("TERM") : "")) +
+        "\"");
   }
   if (COLS < kMinColumns || LINES < kMinRows) {
     const std::string message = tooSmall(COLS, LINES);
@@ -84,7 +90,8 @@ void CursesRenderer::putCell(int row, int column, const Cell& cell) {
   attr_t attrs = (cell.foreground & 16) ? A_BLINK : A_NORMAL;
   short fg = kAnsi[pc & 7];
   if (pc >= 8) {
-    // Bright colours: a colour of its own on 16-colour terminals, bold on the others.
+    // Bright colours: a colour of its own on 16-colour terminals, bold on the
+    // others.
     if (has_colors() && COLORS >= 16) {
       fg = static_cast<short>(fg + 8);
     } else {
@@ -136,7 +143,8 @@ void CursesRenderer::draw(const Screen& model, bool all) {
 void CursesRenderer::resize() {
   if (finished_) return;
   winsize size{};
-  if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 && size.ws_row > 0) {
+  if (ioctl(fileno(out_), TIOCGWINSZ, &size) == 0 && size.ws_col > 0 &&
+      size.ws_row > 0) {
     resizeterm(size.ws_row, size.ws_col);
   }
 }
@@ -146,7 +154,8 @@ void CursesRenderer::beep() {
 }
 
 std::string CursesRenderer::restoreBytes() const {
-  return capability("sgr0") + capability("cnorm") + capability("rmcup") + "\r\n";
+  return capability("sgr0") + capability("cnorm") + capability("rmcup") +
+         "\r\n";
 }
 
 void CursesRenderer::finish(const Screen* last) noexcept {
@@ -168,7 +177,8 @@ std::string screenAsText(const Screen& model, bool utf8) {
   for (int r = 1; r <= Screen::kRows; ++r) {
     std::string raw = model.rowText(r);
     raw.erase(raw.find_last_not_of(std::string(" \0", 2)) + 1);
-    for (char c : raw) rows[r - 1] += glyphText(static_cast<unsigned char>(c), utf8);
+    for (char c : raw)
+      rows[r - 1] += glyphText(static_cast<unsigned char>(c), utf8);
     if (!raw.empty()) lastUsed = r;
   }
   std::string text;

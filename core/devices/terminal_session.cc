@@ -1,5 +1,3 @@
-#include "core/devices/terminal.h"
-
 #include <langinfo.h>
 #include <unistd.h>
 
@@ -11,6 +9,7 @@
 #include <string>
 #include <system_error>
 
+#include "core/devices/terminal.h"
 #include "core/devices/terminal_glyphs.h"
 #include "core/devices/terminal_key_input.h"
 #include "core/devices/terminal_keys.h"
@@ -32,7 +31,8 @@ class TerminalSession::Observer final : public ScreenObserver {
     std::string out;
     for (std::size_t i = 0; i < text.size(); ++i) {
       const auto ch = static_cast<unsigned char>(text[i]);
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;  // "\r\n" -> "\n"
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        continue;  // "\r\n" -> "\n"
       if (ch == '\n' || ch == '\t') {
         out.push_back(static_cast<char>(ch));
       } else {
@@ -50,7 +50,8 @@ class TerminalSession::Observer final : public ScreenObserver {
 TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
     : mode_(mode), screen_(screen) {
   if (mode == Mode::kFullScreen && screen == nullptr) {
-    throw std::invalid_argument("a full-screen terminal session needs a screen");
+    throw std::invalid_argument(
+        "a full-screen terminal session needs a screen");
   }
   // Only the character type: number formatting must stay the C locale's.
   std::setlocale(LC_CTYPE, "");
@@ -61,7 +62,8 @@ TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
   if (stdinIsTerminal()) {
     termios modes{};
     if (tcgetattr(STDIN_FILENO, &modes) != 0) {
-      throw std::system_error(errno, std::generic_category(), "terminal modes of standard input");
+      throw std::system_error(errno, std::generic_category(),
+                              "terminal modes of standard input");
     }
     inputModes = modes;
   }
@@ -83,7 +85,8 @@ TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
     std::vector<KeySequence> sequences;
     if (renderer_) {
       sequences = currentTerminfoKeys();
-    } else if (const char* term = std::getenv("TERM"); term != nullptr && *term != '\0') {
+    } else if (const char* term = std::getenv("TERM");
+               term != nullptr && *term != '\0') {
       try {
         sequences = terminfoKeysFor(term);
       } catch (const DeviceError&) {
@@ -93,18 +96,22 @@ TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
     decoder.emplace(std::move(sequences));
     makeKeysRaw(*inputModes);
   }
-  keys_ = std::make_unique<TerminalKeyInput>(STDIN_FILENO, std::move(decoder), watch_, clock);
+  keys_ = std::make_unique<TerminalKeyInput>(STDIN_FILENO, std::move(decoder),
+                                             watch_, clock);
   keys_->setResizeHandler([this] {
     resized_ = true;
     present();
   });
 
   // What a crash must put back, prepared now: a crash handler may not ask.
-  const std::string bytes = renderer_ ? renderer_->restoreBytes() : std::string();
+  const std::string bytes =
+      renderer_ ? renderer_->restoreBytes() : std::string();
   if (savedKeyModes_) {
-    SignalWatch::setCrashRestore(STDIN_FILENO, *savedKeyModes_, STDOUT_FILENO, bytes);
+    SignalWatch::setCrashRestore(STDIN_FILENO, *savedKeyModes_, STDOUT_FILENO,
+                                 bytes);
   } else if (outputModes) {
-    SignalWatch::setCrashRestore(STDOUT_FILENO, *outputModes, STDOUT_FILENO, bytes);
+    SignalWatch::setCrashRestore(STDOUT_FILENO, *outputModes, STDOUT_FILENO,
+                                 bytes);
   }
 }
 
@@ -129,13 +136,15 @@ void TerminalSession::makeKeysRaw(termios modes) {
     rc = tcsetattr(STDIN_FILENO, TCSANOW, &modes);
   } while (rc != 0 && errno == EINTR);
   if (rc != 0) {
-    throw std::system_error(errno, std::generic_category(), "raw mode for standard input");
+    throw std::system_error(errno, std::generic_category(),
+                            "raw mode for standard input");
   }
 }
 
 void TerminalSession::restoreKeys() noexcept {
   if (!savedKeyModes_) return;
-  while (tcsetattr(STDIN_FILENO, TCSANOW, &*savedKeyModes_) != 0 && errno == EINTR) {
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &*savedKeyModes_) != 0 &&
+         errno == EINTR) {
   }
   savedKeyModes_.reset();
 }
@@ -168,6 +177,8 @@ void TerminalSession::bell() {
   }
 }
 
-int TerminalSession::terminateSignal() const { return keys_->terminateSignal(); }
+int TerminalSession::terminateSignal() const {
+  return keys_->terminateSignal();
+}
 
 }  // namespace core

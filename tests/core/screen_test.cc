@@ -10,7 +10,9 @@ namespace {
 
 class RecordingObserver final : public ScreenObserver {
  public:
-  void textWritten(std::string_view text) override { events.emplace_back(text); }
+  void textWritten(std::string_view text) override {
+    events.emplace_back(text);
+  }
   void bell() override { events.emplace_back("<bell>"); }
   std::vector<std::string> events;
 };
@@ -35,7 +37,8 @@ class ScreenTest : public ::testing::Test {
 TEST_F(ScreenTest, StartsBlankWithTheCursorAtTheTopLeft) {
   EXPECT_EQ(screen.row(), 1);
   EXPECT_EQ(screen.column(), 1);
-  for (int r = 1; r <= Screen::kRows; ++r) EXPECT_EQ(screen.rowText(r), std::string(80, ' '));
+  for (int r = 1; r <= Screen::kRows; ++r)
+    EXPECT_EQ(screen.rowText(r), std::string(80, ' '));
 }
 
 TEST_F(ScreenTest, WritingColumn80MovesTheCursorToTheNextRow) {
@@ -56,12 +59,14 @@ TEST_F(ScreenTest, WritingColumn80MovesTheCursorToTheNextRow) {
     screen.clear();
     screen.locate(1, c.startColumn);
     std::string text;
-    for (int i = 0; i < c.length; ++i) text.push_back(static_cast<char>('a' + i % 26));
+    for (int i = 0; i < c.length; ++i)
+      text.push_back(static_cast<char>('a' + i % 26));
     screen.write(text);
     EXPECT_EQ(screen.row(), c.row);
     EXPECT_EQ(screen.column(), c.column);
     // Every character landed in order, the row-1 part then the row-2 part.
-    std::string landed = screen.rowText(1).substr(static_cast<std::size_t>(c.startColumn - 1));
+    std::string landed =
+        screen.rowText(1).substr(static_cast<std::size_t>(c.startColumn - 1));
     landed += screen.rowText(2);
     EXPECT_EQ(landed.substr(0, text.size()), text);
   }
@@ -72,8 +77,8 @@ TEST_F(ScreenTest, TabWritesBlanksToTheNextEightColumnStop) {
     int from;
     int row, column;  // cursor after the tab
   };
-  const Case cases[] = {{1, 1, 9}, {2, 1, 9}, {8, 1, 9}, {9, 1, 17}, {30, 1, 33},
-                        {72, 1, 73}, {73, 2, 1}, {80, 2, 1}};
+  const Case cases[] = {{1, 1, 9},   {2, 1, 9},   {8, 1, 9},  {9, 1, 17},
+                        {30, 1, 33}, {72, 1, 73}, {73, 2, 1}, {80, 2, 1}};
   for (const Case& c : cases) {
     SCOPED_TRACE("tab from column " + std::to_string(c.from));
     screen.clear();
@@ -85,9 +90,11 @@ TEST_F(ScreenTest, TabWritesBlanksToTheNextEightColumnStop) {
     const int end = c.row == 1 ? c.column : 81;
     for (int col = 1; col <= 80; ++col) {
       const bool blanked = col >= c.from && col < end;
-      EXPECT_EQ(screen.cell(1, col).ch, blanked ? ' ' : 'x') << "column " << col;
+      EXPECT_EQ(screen.cell(1, col).ch, blanked ? ' ' : 'x')
+          << "column " << col;
     }
-    EXPECT_EQ(screen.cell(2, 1).ch, 'x');  // the wrap writes nothing on the next row
+    EXPECT_EQ(screen.cell(2, 1).ch,
+              'x');  // the wrap writes nothing on the next row
   }
 }
 
@@ -97,7 +104,8 @@ TEST_F(ScreenTest, FourTabsAndABlankFromColumn30EraseColumns30To57) {
   screen.write("\t\t\t\t ");
   EXPECT_EQ(trimmed(24).size(), 79u);
   for (int col = 1; col <= 79; ++col) {
-    EXPECT_EQ(screen.cell(24, col).ch, col >= 30 && col <= 57 ? ' ' : 'x') << "column " << col;
+    EXPECT_EQ(screen.cell(24, col).ch, col >= 30 && col <= 57 ? ' ' : 'x')
+        << "column " << col;
   }
   EXPECT_EQ(screen.column(), 58);
 }
@@ -166,7 +174,8 @@ TEST_F(ScreenTest, ColoursApplyToTextWrittenFromThenOn) {
   screen.write("\tc");
   EXPECT_EQ(screen.cell(1, 1), (Cell{'a', 7, 0}));
   EXPECT_EQ(screen.cell(1, 2), (Cell{'b', 16, 7}));
-  EXPECT_EQ(screen.cell(1, 3), (Cell{' ', 2, 0}));  // the tab's blanks take the colour too
+  EXPECT_EQ(screen.cell(1, 3),
+            (Cell{' ', 2, 0}));  // the tab's blanks take the colour too
   EXPECT_EQ(screen.cell(1, 9), (Cell{'c', 2, 0}));
   screen.setColor(14, 1);
   screen.clear();
@@ -178,7 +187,9 @@ TEST_F(ScreenTest, ColoursApplyToTextWrittenFromThenOn) {
 TEST_F(ScreenTest, BellRingsAndWritesNothing) {
   RecordingObserver observer;
   screen.setObserver(&observer);
-  screen.write("a\x07" "b");
+  screen.write(
+      "a\x07"
+      "b");
   EXPECT_EQ(trimmed(1), "ab");
   EXPECT_EQ(observer.events, (std::vector<std::string>{"a", "<bell>", "b"}));
 }

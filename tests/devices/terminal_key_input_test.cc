@@ -1,10 +1,9 @@
 #include "core/devices/terminal_key_input.h"
 
+#include <gtest/gtest.h>
 #include <signal.h>
 #include <sys/wait.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <string>
 
@@ -27,7 +26,8 @@ class TerminalKeyInputTest : public ::testing::Test {
     if (writeFd_ >= 0) close(writeFd_);
   }
   void send(std::string_view bytes) {
-    ASSERT_EQ(write(writeFd_, bytes.data(), bytes.size()), static_cast<ssize_t>(bytes.size()));
+    ASSERT_EQ(write(writeFd_, bytes.data(), bytes.size()),
+              static_cast<ssize_t>(bytes.size()));
   }
   void endInput() {
     close(writeFd_);
@@ -69,13 +69,15 @@ TEST_F(TerminalKeyInputTest, DeadlineWithNothingArrivedIsATimeout) {
   EXPECT_EQ(e.key, "k");
 }
 
-TEST_F(TerminalKeyInputTest, TerminalBytesAreDecodedAndLoneEscapeComesAfterItsTimeout) {
+TEST_F(TerminalKeyInputTest,
+       TerminalBytesAreDecodedAndLoneEscapeComesAfterItsTimeout) {
   TerminalKeyInput input(readFd_, KeyDecoder(), watch_, clock_);
   send("\x1b[B\x1b");
   InputEvent e = input.next(soon());
   EXPECT_EQ(e.key, scanKey(scan::kDown));
   // The Escape is held back while it may still start a sequence...
-  EXPECT_EQ(input.next(clock_.now() + milliseconds(2)).kind, InputEvent::Kind::kTimeout);
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(2)).kind,
+            InputEvent::Kind::kTimeout);
   // ...and delivered once nothing has followed it.
   e = input.next(soon());
   EXPECT_EQ(e.kind, InputEvent::Kind::kKey);
@@ -91,7 +93,8 @@ TEST_F(TerminalKeyInputTest, SignalsBecomeBreakTerminateAndResize) {
   raise(SIGINT);
   EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
   raise(SIGWINCH);
-  EXPECT_EQ(input.next(clock_.now() + milliseconds(20)).kind, InputEvent::Kind::kTimeout);
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(20)).kind,
+            InputEvent::Kind::kTimeout);
   EXPECT_EQ(resizes, 1);
   EXPECT_EQ(input.terminateSignal(), 0);
   raise(SIGHUP);
@@ -108,15 +111,15 @@ TEST(SignalWatchTest, OnlyOneWatchAtATime) {
 }
 
 TEST(SignalWatchTest, HandlersAreRemovedWithTheWatch) {
-  struct sigaction before{};
+  struct sigaction before {};
   sigaction(SIGTERM, nullptr, &before);
   {
     SignalWatch watch;
-    struct sigaction during{};
+    struct sigaction during {};
     sigaction(SIGTERM, nullptr, &during);
     EXPECT_NE(during.sa_handler, before.sa_handler);
   }
-  struct sigaction after{};
+  struct sigaction after {};
   sigaction(SIGTERM, nullptr, &after);
   EXPECT_EQ(after.sa_handler, before.sa_handler);
 }
@@ -138,7 +141,8 @@ TEST(SignalWatchTest, CrashWritesTheRestoreBytesAndReRaises) {
   std::string got;
   char buffer[64];
   ssize_t n;
-  while ((n = read(fds[0], buffer, sizeof buffer)) > 0) got.append(buffer, static_cast<size_t>(n));
+  while ((n = read(fds[0], buffer, sizeof buffer)) > 0)
+    got.append(buffer, static_cast<size_t>(n));
   close(fds[0]);
   int status = 0;
   ASSERT_EQ(waitpid(child, &status, 0), child);

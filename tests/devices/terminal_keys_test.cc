@@ -10,15 +10,18 @@
 namespace core {
 namespace {
 
-std::string caps(std::string_view s) { return testing::PrintToString(std::string(s)); }
+std::string caps(std::string_view s) {
+  return testing::PrintToString(std::string(s));
+}
 
 // Every key string of the real terminfo entries decodes to its PC key, and
 // the keys the practice programs need are there in each entry.
 TEST(TerminalKeysTest, RealTerminfoEntriesDecodeToPcKeys) {
-  const unsigned char needed[] = {scan::kUp,     scan::kDown,   scan::kLeft,
-                                  scan::kRight,  scan::kF9,     scan::kF1,
+  const unsigned char needed[] = {scan::kUp,    scan::kDown, scan::kLeft,
+                                  scan::kRight, scan::kF9,   scan::kF1,
                                   scan::kF10};
-  for (const char* term : {"xterm", "xterm-256color", "linux", "screen", "tmux", "vt220"}) {
+  for (const char* term :
+       {"xterm", "xterm-256color", "linux", "screen", "tmux", "vt220"}) {
     SCOPED_TRACE(term);
     const std::vector<KeySequence> keys = terminfoKeysFor(term);
     std::map<unsigned char, int> found;
@@ -32,7 +35,8 @@ TEST(TerminalKeysTest, RealTerminfoEntriesDecodeToPcKeys) {
       ++found[k.scanCode];
     }
     for (unsigned char code : needed) {
-      if (std::string(term) == "vt220" && code == scan::kF1) continue;  // vt220 has no F1..F5
+      if (std::string(term) == "vt220" && code == scan::kF1)
+        continue;  // vt220 has no F1..F5
       EXPECT_TRUE(found.count(code)) << "scan code " << int(code);
     }
   }

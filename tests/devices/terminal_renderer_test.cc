@@ -1,12 +1,11 @@
 #include "core/devices/terminal_renderer.h"
 
 #include <fcntl.h>
+#include <gtest/gtest.h>
 #include <poll.h>
 #include <pty.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
-
-#include <gtest/gtest.h>
 
 #include <clocale>
 #include <string>
@@ -51,8 +50,9 @@ class RendererTest : public ::testing::Test {
   static std::size_t at(const std::string& bytes, const std::string& needle,
                         std::size_t from = 0) {
     const std::size_t pos = bytes.find(needle, from);
-    EXPECT_NE(pos, std::string::npos) << testing::PrintToString(needle) << " not in "
-                                      << testing::PrintToString(bytes);
+    EXPECT_NE(pos, std::string::npos)
+        << testing::PrintToString(needle) << " not in "
+        << testing::PrintToString(bytes);
     return pos;
   }
 
@@ -97,7 +97,8 @@ TEST_F(RendererTest, BrightColoursAreBoldOnAnEightColourTerminal) {
   const std::string bytes = drain();
   const std::size_t green = at(bytes, "\x1b[32m");
   EXPECT_EQ(bytes.find("\x1b[92m"), std::string::npos);
-  EXPECT_NE(bytes.rfind("1m", green), std::string::npos) << "no bold before the green";
+  EXPECT_NE(bytes.rfind("1m", green), std::string::npos)
+      << "no bold before the green";
   at(bytes, "G", green);
   renderer.finish(nullptr);
 }
@@ -113,7 +114,8 @@ TEST_F(RendererTest, ArrowGlyphsAreUnicodeInAUtf8Locale) {
 }
 
 TEST_F(RendererTest, TooSmallTerminalIsRefusedBeforeAnythingIsWritten) {
-  for (auto [columns, rows] : {std::pair{79, 25}, std::pair{80, 23}, std::pair{60, 20}}) {
+  for (auto [columns, rows] :
+       {std::pair{79, 25}, std::pair{80, 23}, std::pair{60, 20}}) {
     SCOPED_TRACE(std::to_string(columns) + "x" + std::to_string(rows));
     TearDown();
     out_ = in_ = nullptr;
@@ -123,14 +125,16 @@ TEST_F(RendererTest, TooSmallTerminalIsRefusedBeforeAnythingIsWritten) {
       CursesRenderer renderer("xterm-256color", out_, in_, false);
       ADD_FAILURE() << "not refused";
     } catch (const DeviceError& e) {
-      EXPECT_NE(std::string(e.what()).find("at least 80 columns and 24 rows"), std::string::npos)
+      EXPECT_NE(std::string(e.what()).find("at least 80 columns and 24 rows"),
+                std::string::npos)
           << e.what();
     }
     EXPECT_EQ(drain(), "");
   }
 }
 
-TEST_F(RendererTest, FinishPrintsTheLastScreenBelowWhenTheAlternateScreenIsLeft) {
+TEST_F(RendererTest,
+       FinishPrintsTheLastScreenBelowWhenTheAlternateScreenIsLeft) {
   open(80, 25);
   CursesRenderer renderer("xterm-256color", out_, in_, false);
   screen_.writeLine("Hello");
@@ -145,7 +149,8 @@ TEST_F(RendererTest, FinishPrintsTheLastScreenBelowWhenTheAlternateScreenIsLeft)
   EXPECT_EQ(bytes.substr(bytes.find("Hello", leave)), "Hello\r\n  world\r\n");
 }
 
-TEST_F(RendererTest, FinishLeavesTheScreenAloneOnATerminalWithoutAlternateScreen) {
+TEST_F(RendererTest,
+       FinishLeavesTheScreenAloneOnATerminalWithoutAlternateScreen) {
   open(80, 25);
   CursesRenderer renderer("linux", out_, in_, false);
   screen_.writeLine("Hello");

@@ -14,14 +14,16 @@ namespace {
 
 std::string describe(const core::PcKey& key) {
   std::string text = "key";
-  for (char c : key) text += " " + std::to_string(static_cast<unsigned char>(c));
+  for (char c : key)
+    text += " " + std::to_string(static_cast<unsigned char>(c));
   return text;
 }
 
 int runFullScreen() {
   core::MonotonicClock clock;
   core::Screen screen;
-  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen, &screen, clock);
+  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+                                &screen, clock);
   screen.hideKeyLabels();
   screen.clear();
   screen.setColor(14, 1);  // yellow on blue
@@ -62,7 +64,8 @@ int runFullScreen() {
 
 int runLines() {
   core::MonotonicClock clock;
-  core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr, clock);
+  core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
+                                clock);
   std::printf("Lines demo\n");
   for (;;) {
     session.present();

@@ -158,8 +158,7 @@ class FullScreenTest(unittest.TestCase):
 class PlainStreamTest(unittest.TestCase):
     def test_output_not_a_terminal_is_the_plain_text(self):
         result = subprocess.run([demo()], input=b"ab\nq", capture_output=True, timeout=10,
-                                env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color",
-                                         ASAN_OPTIONS="detect_leaks=0"))
+                                env=dict(os.environ, LC_ALL="C.UTF-8", TERM="xterm-256color"))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertEqual(result.stdout.decode(),
                          "Console demo\n\u2191 \u2193 \u2190 \u2192 arrows\n Press keys \tq ends\n"
@@ -167,7 +166,7 @@ class PlainStreamTest(unittest.TestCase):
 
     def test_end_of_redirected_input(self):
         result = subprocess.run([demo()], input=b"z", capture_output=True, timeout=10,
-                                env=dict(os.environ, LC_ALL="C", ASAN_OPTIONS="detect_leaks=0"))
+                                env=dict(os.environ, LC_ALL="C"))
         self.assertEqual(result.returncode, 0, result.stderr)
         self.assertTrue(result.stdout.decode().endswith("^ v < > arrows\n Press keys \tq ends\n"
                                                         "key 122\nend of input\n"))

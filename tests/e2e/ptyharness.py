@@ -109,8 +109,6 @@ class PtyProgram:
         environment.pop("LINES", None)
         environment.pop("COLUMNS", None)
         environment.update({"TERM": term, "LC_ALL": "C.UTF-8" if utf8 else "C"})
-        # ncurses keeps a little memory until exit by design; not a fault of ours.
-        environment.setdefault("ASAN_OPTIONS", "detect_leaks=0")
         environment.update(env or {})
         slave = self.slave
 
