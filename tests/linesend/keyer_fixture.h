@@ -1,0 +1,135 @@
+// A keyer on the virtual platform: scripted keys on a manual clock, the
+// output in a string, and a key line and side tone that record every write
+// and request with its time. Owned by one test; single thread.
+#pragma once
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/keyline/keying_line.h"
+#include "core/sound/tone_sound.h"
+#include "core/system/clock.h"
+#include "linesend/keyer.h"
+#include "linesend/keyer_alphabet.h"
+#include "linesend/keyer_console.h"
+#include "tests/support/scripted_key_input.h"
+
+namespace linesend_test {
+
+inline constexpr core::Nanos kStep = std::chrono::microseconds(500);
+
+class RecordingLine final : public core::KeyingLine {
+ public:
+  struct Write {
+    core::TimePoint at;
+    std::uint16_t value;
+  };
+  RecordingLine(const core::Clock& clock, std::uint16_t found)
+      : clock_(clock), found_(found) {}
+  std::uint16_t readLineControl() override {
+    ++reads;
+    return found_;
+  }
+  void writeLineControl(std::uint16_t value) override {
+    writes.push_back({clock_.now(), value});
+  }
+  std::vector<Write> writes;
+  int reads = 0;
+
+ private:
+  const core::Clock& clock_;
+  std::uint16_t found_;
+};
+
+class RecordingTone final : public core::ToneSound {
+ public:
+  struct Request {
+    core::TimePoint at;
+    int hertz;
+    float ticks;
+  };
+  explicit RecordingTone(const core::Clock& clock) : clock_(clock) {}
+  void request(int hertz, core::Ticks duration, bool keyed) override {
+    EXPECT_FALSE(keyed) << "the keyer writes the line itself";
+    requests.push_back({clock_.now(), hertz, duration.count()});
+  }
+  void drain() override {}
+  std::vector<Request> requests;
+
+ private:
+  const core::Clock& clock_;
+};
+
+// One keyer run: a test makes one per case (a table row makes its own).
+struct VirtualKeyer {
+  static constexpr std::uint16_t kFound = 0x03;
+
+  explicit VirtualKeyer(std::uint16_t found = kFound) : line(clock, found) {}
+
+  // Delay steps from the start of the test to `t`; a test fails when t is
+  // not on a step.
+  long stepsAt(core::TimePoint t) const {
+    const auto d = t - start_;
+    EXPECT_EQ(d % kStep, core::Nanos(0));
+    return static_cast<long>(d / kStep);
+  }
+  core::TimePoint atStep(long n) const { return start_ + kStep * n; }
+
+  // The key line as "+0 -96 ..." (down, up) in steps from the start.
+  std::string lineTimeline() const {
+    std::string s;
+    for (const auto& w : line.writes) {
+      if (!s.empty()) s += ' ';
+      s += (w.value & core::kBreakBit) ? '+' : '-';
+      s += std::to_string(stepsAt(w.at));
+    }
+    return s;
+  }
+  // Side-tone requests as "600/250@0 600/0@96 ...".
+  std::string toneTimeline() const {
+    std::string s;
+    for (const auto& r : tone.requests) {
+      if (!s.empty()) s += ' ';
+      s += std::to_string(r.hertz) + '/' +
+           std::to_string(static_cast<int>(r.ticks)) + '@' +
+           std::to_string(stepsAt(r.at));
+    }
+    return s;
+  }
+  // What was written after the banner.
+  std::string afterBanner() const {
+    const std::string all = out.str();
+    const std::string end = std::string(79, '*') + "\n\n";
+    const auto at = all.rfind(end);
+    return at == std::string::npos ? all : all.substr(at + end.size());
+  }
+
+  // Types `text` at step 0, runs the keyer to the end of the input and
+  // returns the step at which it ended.
+  long keyText(std::string_view text) {
+    keys.textAt(start_, text);
+    EXPECT_EQ(keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
+    return stepsAt(clock.now());
+  }
+  long keyDowns() const {
+    long n = 0;
+    for (const auto& w : line.writes) n += (w.value & core::kBreakBit) ? 1 : 0;
+    return n;
+  }
+
+  core::ManualClock clock;
+  core::TimePoint start_ = clock.now();
+  test_support::ScriptedKeyInput keys{clock};
+  std::ostringstream out;
+  linesend::KeyerConsole console{keys, clock, out};
+  RecordingLine line;
+  RecordingTone tone{clock};
+  linesend::Keyer keyer{linesend::keyerAlphabet(), line, tone, clock, console,
+                        kStep};
+};
+
+}  // namespace linesend_test
