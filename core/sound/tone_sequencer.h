@@ -1,0 +1,51 @@
+// The tone operation over a clock: sounds laid end to end on a timeline, the
+// caller kept one sound ahead, keyed tones switching the key line when heard.
+// Program thread only; clock, waiter, sink and keyLine must outlive this.
+#pragma once
+
+#include "core/keyline/keying_line.h"
+#include "core/sound/sound_sink.h"
+#include "core/sound/tone_sound.h"
+#include "core/system/clock.h"
+#include "core/system/waiter.h"
+
+namespace core {
+
+// The longest sound one request lays (the PC's limit, about an hour); longer
+// requests are shortened to it.
+inline constexpr double kLongestRequestTicks = 65535;
+
+class ToneSequencer final : public ToneSound {
+ public:
+  // The timeline's epoch is the clock's now. keyLine may be null (no line).
+  ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
+                KeyLineScheduler* keyLine);
+
+  void request(int hertz, Ticks duration, bool keyed = false) override;
+  void drain() override;
+  // Silence at once and the key line up, dropping what the output holds.
+  void stopNow();
+
+  // Whether a request at `hertz` sounds on this sink.
+  bool audible(int hertz) const;
+  TimePoint epoch() const { return epoch_; }
+  TimePoint timeAt(TimelineTicks position) const;
+  TimelineTicks positionAt(TimePoint time) const;
+  // The end of the last sound laid.
+  TimelineTicks end() const { return end_; }
+
+ private:
+  void stopAt(TimelineTicks at, bool flush);
+
+  Clock& clock_;
+  Waiter& waiter_;
+  SoundSink& sink_;
+  KeyLineScheduler* keyLine_;
+  TimePoint epoch_;
+  TimelineTicks end_{0};
+  // When the last keyed tone is heard to end: a cut before it releases the
+  // line.
+  TimePoint keyedUntil_{};
+};
+
+}  // namespace core

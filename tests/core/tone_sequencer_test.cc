@@ -1,0 +1,204 @@
+// The timeline of requests on a manual clock: waiting one sound ahead,
+// zero-length stops, silences, out-of-range frequencies and the key line.
+#include "core/sound/tone_sequencer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <vector>
+
+#include "tests/support/recording_sound.h"
+
+namespace {
+
+using core::Ticks;
+using core::TimelineTicks;
+
+// Notes every wait the sequencer makes, then lets the manual clock jump.
+class WatchingWaiter final : public core::Waiter {
+ public:
+  explicit WatchingWaiter(core::ManualClock& clock) : clock_(clock) {}
+  void waitUntil(core::TimePoint deadline) override {
+    waits.push_back(deadline);
+    clock_.sleepUntil(deadline);
+  }
+  std::vector<core::TimePoint> waits;
+
+ private:
+  core::ManualClock& clock_;
+};
+
+class ToneSequencerTest : public ::testing::Test {
+ protected:
+  double ticksNow() const { return TimelineTicks(clock.now() - start).count(); }
+  void advanceTicks(double ticks) {
+    clock.advance(std::chrono::round<core::Nanos>(TimelineTicks(ticks)));
+  }
+
+  core::ManualClock clock;
+  core::TimePoint start = clock.now();
+  WatchingWaiter waiter{clock};
+  test_support::RecordingSound sound{clock, waiter};
+};
+
+TEST_F(ToneSequencerTest, FirstRequestReturnsAtOnceAndTheNextWaitsForItsEnd) {
+  sound.request(600, Ticks(1.092f), true);
+  EXPECT_TRUE(waiter.waits.empty());
+  EXPECT_DOUBLE_EQ(ticksNow(), 0);
+  sound.request(core::kSilenceHertz, Ticks(1.092f));
+  // The second request returns when the first sound ends, as its own starts.
+  ASSERT_EQ(waiter.waits.size(), 1u);
+  EXPECT_NEAR(ticksNow(), 1.092, 1e-6);
+  const auto& s = sound.sounds();
+  ASSERT_EQ(s.size(), 2u);
+  EXPECT_EQ(s[1].startTicks, s[0].endTicks);
+  EXPECT_TRUE(s[0].audible);
+  EXPECT_FALSE(s[1].audible);
+  EXPECT_FALSE(s[1].keyed);
+}
+
+TEST_F(ToneSequencerTest, ThousandsOfElementsAbutExactlyWithoutDrift) {
+  // 20 wpm elements; every start is the end before it, the sum exact in
+  // doubles.
+  double expectedEnd = 0;
+  for (int i = 0; i < 10000; ++i) {
+    const float d = (i % 3 == 0) ? 3.276f : 1.092f;
+    sound.request(i % 2 ? core::kSilenceHertz : 600, Ticks(d), i % 2 == 0);
+    expectedEnd += d;
+  }
+  const auto& s = sound.sounds();
+  for (std::size_t i = 1; i < s.size(); ++i) {
+    ASSERT_EQ(s[i].startTicks, s[i - 1].endTicks) << i;
+  }
+  EXPECT_NEAR(s.back().endTicks, expectedEnd, 1e-6);
+  sound.drain();
+  EXPECT_NEAR(ticksNow(), expectedEnd, 1e-6);
+}
+
+TEST_F(ToneSequencerTest, ALateCallerStartsNowAndTheGapIsSilence) {
+  sound.request(600, Ticks(2));
+  advanceTicks(5);
+  sound.request(600, Ticks(1));
+  EXPECT_EQ(waiter.waits.size(), 0u);
+  ASSERT_EQ(sound.sounds().size(), 2u);
+  EXPECT_NEAR(sound.sounds()[1].startTicks, 5, 1e-6);
+}
+
+TEST_F(ToneSequencerTest, WorkBetweenRequestsCostsNoTimeWhileASoundPlays) {
+  sound.request(600, Ticks(4));
+  advanceTicks(3);  // the caller echoes and looks up meanwhile
+  sound.request(600, Ticks(1));
+  EXPECT_NEAR(sound.sounds()[1].startTicks, 4, 1e-12);
+  EXPECT_NEAR(ticksNow(), 4, 1e-6);
+}
+
+TEST_F(ToneSequencerTest, ZeroDurationStopsAtOnceWithoutWaiting) {
+  sound.request(600, Ticks(100));
+  advanceTicks(10);
+  sound.request(600, Ticks(0));
+  EXPECT_TRUE(waiter.waits.empty());
+  EXPECT_EQ(sound.sink().cuts(), 1);
+  ASSERT_EQ(sound.sounds().size(), 1u);
+  EXPECT_NEAR(sound.sounds()[0].endTicks, 10, 1e-6);
+  // The next sound starts now, not at the old end.
+  sound.request(600, Ticks(1));
+  EXPECT_TRUE(waiter.waits.empty());
+  EXPECT_NEAR(sound.sounds()[1].startTicks, 10, 1e-6);
+  sound.drain();
+  EXPECT_NEAR(ticksNow(), 11, 1e-6);
+}
+
+TEST_F(ToneSequencerTest, NegativeOrUndefinedDurationsStopLikeZero) {
+  for (float d : {-1.0f, std::numeric_limits<float>::quiet_NaN()}) {
+    SCOPED_TRACE(d);
+    sound.request(600, Ticks(50));
+    sound.request(600, Ticks(d));
+    EXPECT_NEAR(sound.sounds().back().endTicks, ticksNow(), 1e-6);
+  }
+  EXPECT_EQ(sound.sounds().size(), 2u);
+}
+
+TEST_F(ToneSequencerTest,
+       FrequenciesTheOutputCannotCarryAreSilencesOfFullLength) {
+  sound.sink().setHighestHertz(21600);
+  struct Case {
+    int hertz;
+    bool audible;
+  };
+  const Case cases[] = {{36, false},    {37, true},     {600, true},
+                        {21600, true},  {21601, false}, {32766, false},
+                        {32767, false}, {40000, false}, {0, false},
+                        {-600, false}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.hertz);
+    const double before = sound.sequencer().end().count();
+    sound.request(c.hertz, Ticks(2), true);
+    const auto& last = sound.sounds().back();
+    EXPECT_EQ(last.audible, c.audible);
+    EXPECT_EQ(last.hertz, c.hertz);
+    EXPECT_NEAR(last.endTicks - last.startTicks, 2, 1e-6);
+    EXPECT_NEAR(last.startTicks, before, 1e-6);
+  }
+}
+
+TEST_F(ToneSequencerTest, OverlongRequestsAreShortenedToTheLongestSound) {
+  sound.request(600, Ticks(1e9f));
+  EXPECT_DOUBLE_EQ(sound.sounds()[0].endTicks, core::kLongestRequestTicks);
+}
+
+TEST_F(ToneSequencerTest, KeyLineFollowsKeyedTonesOnlyShiftedByTheLatency) {
+  sound.sink().setLatency(std::chrono::milliseconds(30));
+  const double latencyTicks =
+      TimelineTicks(std::chrono::milliseconds(30)).count();
+  sound.request(600, Ticks(1), true);
+  sound.request(core::kSilenceHertz, Ticks(1));
+  sound.request(2000, Ticks(2));  // not an element: never keys
+  sound.request(600, Ticks(3), true);
+  sound.drain();
+  const std::vector<std::pair<double, bool>> expected = {
+      {0 + latencyTicks, true},
+      {1 + latencyTicks, false},
+      {4 + latencyTicks, true},
+      {7 + latencyTicks, false}};
+  const auto& changes = sound.keyLineChanges();
+  ASSERT_EQ(changes.size(), expected.size());
+  for (std::size_t i = 0; i < expected.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_NEAR(changes[i].first, expected[i].first, 1e-6);
+    EXPECT_EQ(changes[i].second, expected[i].second);
+  }
+}
+
+TEST_F(ToneSequencerTest, StoppingInsideAKeyedToneReleasesTheLineNow) {
+  sound.request(600, Ticks(10), true);
+  advanceTicks(4);
+  sound.request(600, Ticks(0));
+  const auto& changes = sound.keyLineChanges();
+  ASSERT_EQ(changes.size(), 2u);
+  EXPECT_TRUE(changes[0].second);
+  EXPECT_NEAR(changes[1].first, 4, 1e-6);
+  EXPECT_FALSE(changes[1].second);
+  EXPECT_EQ(sound.keyLine().releases(), 1);
+}
+
+TEST_F(ToneSequencerTest, StoppingAnUnkeyedToneLeavesTheLineAlone) {
+  // The keyer keys its own line and stops its side tone with a zero request.
+  sound.request(600, Ticks(1), true);
+  advanceTicks(2);
+  sound.request(600, Ticks(100));
+  advanceTicks(1);
+  sound.request(600, Ticks(0));
+  EXPECT_EQ(sound.keyLine().releases(), 0);
+  EXPECT_EQ(sound.keyLineChanges().size(), 2u);
+}
+
+TEST_F(ToneSequencerTest, StopNowFlushesTheOutputAndAlwaysReleasesTheLine) {
+  sound.request(600, Ticks(10));
+  advanceTicks(1);
+  sound.stopNow();
+  EXPECT_EQ(sound.sink().stops(), 1);
+  EXPECT_EQ(sound.keyLine().releases(), 1);
+  EXPECT_NEAR(sound.sounds()[0].endTicks, 1, 1e-6);
+}
+
+}  // namespace
