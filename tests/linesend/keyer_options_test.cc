@@ -1,0 +1,78 @@
+#include "linesend/keyer_options.h"
+
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/system/errors.h"
+
+namespace linesend {
+namespace {
+
+KeyerOptions parse(std::vector<std::string> args) {
+  args.insert(args.begin(), "linesend");
+  std::vector<char*> argv;
+  for (auto& a : args) argv.push_back(a.data());
+  argv.push_back(nullptr);
+  return parseKeyerOptions(static_cast<int>(args.size()), argv.data());
+}
+
+TEST(KeyerOptionsTest, DefaultsWithoutArguments) {
+  const KeyerOptions o = parse({});
+  EXPECT_EQ(o.keyLine, core::defaultKeyLineChoice());
+  EXPECT_EQ(o.sound, "default");
+  EXPECT_FALSE(o.soundNamed);
+  EXPECT_EQ(o.step, std::chrono::microseconds(500));
+  EXPECT_FALSE(o.help);
+  EXPECT_FALSE(o.version);
+}
+
+TEST(KeyerOptionsTest, EachOptionIsTaken) {
+  const KeyerOptions o = parse({"--key-line=trace:/tmp/k.txt", "--sound=none",
+                                "--step-us=480", "--help", "--version"});
+  EXPECT_EQ(o.keyLine.kind, core::KeyLineChoice::Kind::kTrace);
+  EXPECT_EQ(o.keyLine.path, "/tmp/k.txt");
+  EXPECT_TRUE(o.keyLine.named);
+  EXPECT_EQ(o.sound, "none");
+  EXPECT_TRUE(o.soundNamed);
+  EXPECT_EQ(o.step, std::chrono::microseconds(480));
+  EXPECT_TRUE(o.help);
+  EXPECT_TRUE(o.version);
+  // The value may also be the next argument.
+  EXPECT_EQ(parse({"--step-us", "1000000"}).step, std::chrono::seconds(1));
+  EXPECT_EQ(parse({"--key-line", "none"}).keyLine.kind,
+            core::KeyLineChoice::Kind::kNone);
+}
+
+TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
+  const std::vector<std::vector<std::string>> cases = {
+      {"--step-us=0"},   {"--step-us=-5"},   {"--step-us=1000001"},
+      {"--step-us=5ms"}, {"--step-us="},     {"--step-us=99999999999999999999"},
+      {"--step-us"},     {"--key-line=ser"}, {"--key-line=break:"},
+      {"--sound="},      {"--speed=20"},     {"-x"},
+      {"extra"},         {"--help", "x"},    {"--help=yes"},
+  };
+  for (const auto& args : cases) {
+    SCOPED_TRACE(args.front());
+    EXPECT_THROW(parse(args), core::UsageError);
+  }
+  // A failed parse leaves nothing behind for the next one.
+  EXPECT_EQ(parse({"--step-us=250"}).step, std::chrono::microseconds(250));
+}
+
+TEST(KeyerOptionsTest, HelpNamesTheStepAndItsStandardLength) {
+  const std::string usage = keyerUsage();
+  EXPECT_NE(usage.find("--step-us=N"), std::string::npos);
+  EXPECT_NE(usage.find("default 500"), std::string::npos);
+  EXPECT_NE(usage.find("dot 1.2 s divided by the rate"), std::string::npos);
+  std::size_t start = 0;
+  while (start < usage.size()) {
+    const std::size_t end = usage.find('\n', start);
+    EXPECT_LE(end - start, 79u) << usage.substr(start, end - start);
+    start = end + 1;
+  }
+}
+
+}  // namespace
+}  // namespace linesend
