@@ -1,0 +1,159 @@
+// A whole practice run on the virtual platform, for the tests of both
+// editions: scripted keys on a manual clock, recorded sound, files from
+// memory and a real Screen. Each test scripts the keys, runs the edition to
+// its end and checks the screen, the sound timeline and the exit status.
+#pragma once
+
+#include <cmath>
+#include <functional>
+#include <optional>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "core/console/keyboard.h"
+#include "core/console/screen.h"
+#include "core/system/clock.h"
+#include "practice/practice_engine.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/recording_sound.h"
+#include "tests/support/scripted_key_input.h"
+
+namespace practice_test {
+
+// Everything written to the screen, in order, and when each bell rang.
+class ScreenWatch final : public core::ScreenObserver {
+ public:
+  explicit ScreenWatch(const core::Clock& clock) : clock_(clock) {}
+  void textWritten(std::string_view text) override {
+    transcript += text;
+    writes.push_back({clock_.now(), std::string(text)});
+    if (onWrite) onWrite(text);
+  }
+  // Called after every write, e.g. to look at the screen at that moment.
+  std::function<void(std::string_view)> onWrite;
+  void bell() override { bells.push_back(clock_.now()); }
+  std::string transcript;
+  std::vector<std::pair<core::TimePoint, std::string>> writes;
+  std::vector<core::TimePoint> bells;
+
+ private:
+  const core::Clock& clock_;
+};
+
+class PracticeRun {
+ public:
+  explicit PracticeRun(const practice::Edition& edition) : edition_(edition) {
+    screen.setObserver(&watch);
+  }
+
+  // Keys already waiting when the run starts: the key that ends the
+  // introduction, then each answer ended with Enter.
+  void typeAhead(std::string_view introKey, const std::vector<std::string>& answers) {
+    keys.typeText(introKey);
+    for (const std::string& answer : answers) keys.typeText(answer + "\r");
+  }
+
+  // The set-up for a practice file (or the default one for "").
+  void setUpFile(const std::string& name, const std::string& bytes, const std::string& speed,
+                 std::optional<std::string> response = std::nullopt) {
+    files.add(name.empty() ? "MORSE.TXT" : name, bytes);
+    std::vector<std::string> answers{name};
+    if (response) answers.push_back(*response);
+    answers.push_back(speed);
+    typeAhead(" ", answers);
+  }
+
+  int run() {
+    devices_.emplace(practice::PracticeDevices{clock, screen, keyboard, sound, files, timeOfDay,
+                                               inputRedirected, outputRedirected, nullptr,
+                                               &sound.keyLine()});
+    engine_.emplace(edition_, *devices_);
+    status = engine_->run();
+    return status;
+  }
+
+  const practice::PracticeState& state() const { return engine_->state(); }
+
+  // A screen row without its trailing blanks.
+  std::string row(int r) const {
+    std::string text = screen.rowText(r);
+    text.erase(text.find_last_not_of(' ') + 1);
+    return text;
+  }
+
+  // Whether the screen was ever given `text` to write.
+  bool wrote(std::string_view text) const {
+    return watch.transcript.find(text) != std::string::npos;
+  }
+
+  // Ticks from the start of the run to now, or to `when`.
+  double ticksNow() const { return ticksAt(clock.now()); }
+  double ticksAt(core::TimePoint when) const {
+    return core::TimelineTicks(when - start_).count();
+  }
+  // When `text` was first written, in ticks from the start; -1 if never.
+  double ticksWhenWritten(std::string_view text) const {
+    for (const auto& [when, written] : watch.writes) {
+      if (written == text) return ticksAt(when);
+    }
+    return -1;
+  }
+
+  // A time on the virtual clock, `ticks` clock ticks after the start.
+  core::TimePoint afterTicks(double ticks) const {
+    return start_ + std::chrono::duration_cast<core::Nanos>(core::TimelineTicks(ticks));
+  }
+
+  // The sounds as Morse: "." and "-" for element tones, " " for a character
+  // gap, " / " for a word gap, "!" for the wrong-answer tone and "~" for the
+  // silence after it, "?" for anything else. Element silences are dropped.
+  std::string morse() const {
+    const core::ElementTiming& t = state().timing;
+    const auto near = [](double a, double b) { return std::abs(a - b) < 1e-4; };
+    std::string out;
+    for (const auto& s : sound.sounds()) {
+      const double d = s.endTicks - s.startTicks;
+      if (s.hertz != core::kSilenceHertz) {
+        if (s.hertz == 2000 && near(d, 2)) {
+          out += '!';
+        } else if (near(d, t.dotTicks)) {
+          out += '.';
+        } else if (near(d, t.dashTicks)) {
+          out += '-';
+        } else {
+          out += '?';
+        }
+      } else if (near(d, 2 * t.unitTicks)) {
+        out += ' ';
+      } else if (near(d, 6 * t.unitTicks)) {
+        out += " / ";
+      } else if (near(d, 5)) {
+        out += '~';
+      } else if (!near(d, t.dotTicks)) {
+        out += '?';
+      }
+    }
+    return out;
+  }
+
+  core::ManualClock clock;
+  test_support::ScriptedKeyInput keys{clock};
+  core::Keyboard keyboard{clock, keys};
+  test_support::RecordingSound sound{clock, keyboard};
+  test_support::MemoryFileSystem files;
+  test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
+  core::Screen screen;
+  ScreenWatch watch{clock};
+  bool inputRedirected = false;
+  bool outputRedirected = false;
+  int status = -1;
+
+ private:
+  const practice::Edition& edition_;
+  core::TimePoint start_ = clock.now();
+  std::optional<practice::PracticeDevices> devices_;
+  std::optional<practice::PracticeEngine> engine_;
+};
+
+}  // namespace practice_test
