@@ -1,0 +1,69 @@
+// Samples of the sound timeline: sines with raised-cosine edges whose
+// half-amplitude points sit exactly on each sound's nominal start and end.
+// Not thread-safe: a sink with a render thread locks around it.
+#pragma once
+
+#include <cstdint>
+#include <deque>
+#include <span>
+
+#include "core/sound/sound_sink.h"
+
+namespace core {
+
+inline constexpr int kSampleRate = 48000;
+// Rise and fall time of a tone's edges; a shorter tone gets shorter edges.
+inline constexpr double kEdgeSeconds = 0.005;
+// Highest tone the 48 kHz outputs render, below half the rate with room
+// for the keying sidebands.
+inline constexpr int kHighestRenderedHertz = 21600;
+
+// The sample at (or nearest after) a timeline position: rounded from the
+// exact position, so sample boundaries never drift over hours.
+std::int64_t sampleAt(TimelineTicks position, int rate = kSampleRate);
+
+class ToneRenderer {
+ public:
+  // edgeSeconds 0 keys hard: the tone fills exactly its rounded samples.
+  explicit ToneRenderer(int rate = kSampleRate,
+                        double edgeSeconds = kEdgeSeconds,
+                        float amplitude = 0.5f);
+
+  // Audible sounds only are kept; starts come in order.
+  void add(const LaidSound& sound);
+  // Ends every kept sound at `at`; sounds that would start later are dropped.
+  void cut(TimelineTicks at);
+  void clear() { tones_.clear(); }
+
+  // Writes samples [first, first + out.size()) of the timeline into out.
+  void render(std::int64_t first, std::span<float> out) const;
+  // True when no kept tone reaches into [first, first + count).
+  bool silentIn(std::int64_t first, std::int64_t count) const;
+  // Forgets tones that end before sample `before`.
+  void forget(std::int64_t before);
+  // The sample after the last one any kept tone reaches (0 when none).
+  std::int64_t lastSample() const;
+  // How far before its nominal start a tone begins, in samples (rounded up).
+  std::int64_t leadSamples() const;
+  int rate() const { return rate_; }
+
+ private:
+  struct Tone {
+    double start;  // seconds on the timeline
+    double end;
+    double rise;  // rise and fall times, seconds
+    double fall;
+    double hertz;
+    std::int64_t firstSample;  // the span of samples it touches
+    std::int64_t endSample;
+  };
+  void place(Tone& tone) const;
+  double envelope(const Tone& tone, double t) const;
+
+  int rate_;
+  double edgeSeconds_;
+  float amplitude_;
+  std::deque<Tone> tones_;
+};
+
+}  // namespace core

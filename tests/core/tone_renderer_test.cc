@@ -1,0 +1,233 @@
+// Rendered samples: edges on the exact nominal times after thousands of
+// elements, abutting tones joined without a gap, cuts, and the keying
+// sidebands measured with Goertzel filters.
+#include "core/sound/tone_renderer.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <cmath>
+#include <cstdio>
+#include <numbers>
+#include <vector>
+
+namespace {
+
+using core::LaidSound;
+using core::TimelineTicks;
+
+constexpr int kRate = core::kSampleRate;
+
+TimelineTicks fromSeconds(double s) {
+  return std::chrono::duration_cast<TimelineTicks>(
+      std::chrono::duration<double>(s));
+}
+
+LaidSound tone(double startTicks, double endTicks, int hertz) {
+  return {TimelineTicks(startTicks), TimelineTicks(endTicks), hertz, true,
+          false};
+}
+
+std::vector<float> renderAll(const core::ToneRenderer& r, std::int64_t count) {
+  std::vector<float> out(static_cast<std::size_t>(count));
+  // In blocks of 240 samples, as the ALSA thread does: block edges must not
+  // show.
+  for (std::int64_t at = 0; at < count; at += 240) {
+    const auto n = std::min<std::int64_t>(240, count - at);
+    r.render(at, std::span<float>(out).subspan(static_cast<std::size_t>(at),
+                                               static_cast<std::size_t>(n)));
+  }
+  return out;
+}
+
+// Samples [first, first + count) of the timeline, indexable by sample number.
+struct Window {
+  Window(const core::ToneRenderer& r, std::int64_t first, std::int64_t count)
+      : first(first), samples(static_cast<std::size_t>(count)) {
+    r.render(first, samples);
+  }
+  float operator[](std::int64_t n) const {
+    return samples[static_cast<std::size_t>(n - first)];
+  }
+  std::int64_t first;
+  std::vector<float> samples;
+};
+
+// At 12 kHz every odd sample is +-amplitude x envelope: the envelope is read
+// off directly. Returns the time (s) where it crosses half amplitude in
+// [fromSample, toSample), interpolated between odd samples.
+template <typename Samples>
+double halfAmplitudeCrossing(const Samples& s, std::int64_t from,
+                             std::int64_t to) {
+  const double half = 0.25;  // amplitude 0.5
+  std::int64_t n = from | 1;
+  for (; n + 2 < to; n += 2) {
+    const double a = std::abs(s[n]);
+    const double b = std::abs(s[n + 2]);
+    if ((a - half) * (b - half) <= 0 && a != b) {
+      return (static_cast<double>(n) + 2 * (half - a) / (b - a)) / kRate;
+    }
+  }
+  return -1;
+}
+
+TEST(ToneRendererTest, EdgesStayOnTheirExactTimesOverTenThousandElements) {
+  // Dots and dashes at 40 wpm with element silences, all in uneven ticks.
+  core::ToneRenderer r;
+  std::vector<std::pair<double, double>> tones;  // seconds
+  double at = 0.01;
+  for (int i = 0; i < 10000; ++i) {
+    const double d = (i % 4 == 3) ? 1.638 : 0.546;
+    const double startTicks = TimelineTicks(fromSeconds(at)).count();
+    r.add(tone(startTicks, startTicks + d, 12000));
+    const double s = at;
+    at += std::chrono::duration<double>(TimelineTicks(d)).count();
+    tones.push_back({s, at});
+    at += std::chrono::duration<double>(TimelineTicks(0.546)).count();
+  }
+  for (std::size_t i :
+       {std::size_t{0}, std::size_t{1}, std::size_t{4999}, std::size_t{9999}}) {
+    SCOPED_TRACE(i);
+    const auto [start, end] = tones[i];
+    const auto window = static_cast<std::int64_t>(0.004 * kRate);
+    const auto s0 = static_cast<std::int64_t>(start * kRate);
+    const auto e0 = static_cast<std::int64_t>(end * kRate);
+    const Window samples(r, s0 - 2 * window, e0 - s0 + 4 * window);
+    // Within a twentieth of a sample (about 1 us) of the nominal edge.
+    EXPECT_NEAR(halfAmplitudeCrossing(samples, s0 - window, s0 + window), start,
+                1.0 / kRate / 20);
+    EXPECT_NEAR(halfAmplitudeCrossing(samples, e0 - window, e0 + window), end,
+                1.0 / kRate / 20);
+  }
+  EXPECT_GT(at, 600.0);  // more than ten minutes of sound
+}
+
+TEST(ToneRendererTest, AbuttingTonesOfOnePitchJoinIntoOneUnbrokenSine) {
+  // Long and short tones (the short ones with shorter edges) end to end.
+  core::ToneRenderer r;
+  double t = 0;
+  std::vector<double> joints;
+  for (int i = 0; i < 10000; ++i) {
+    const double d = (i % 3 == 0) ? 0.3 : 0.0731;
+    r.add(tone(t, t + d, 600));
+    t += d;
+    joints.push_back(t);
+  }
+  double worst = 0;
+  for (std::size_t i :
+       {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{9997}}) {
+    const std::int64_t joint = core::sampleAt(TimelineTicks(joints[i]));
+    const Window w(r, joint - 480, 960);
+    for (std::int64_t n = joint - 480; n < joint + 480; ++n) {
+      const double want = 0.5 * std::sin(2 * std::numbers::pi * 600.0 *
+                                         static_cast<double>(n) / kRate);
+      worst = std::max(worst, std::abs(w[n] - want));
+    }
+  }
+  EXPECT_LT(worst, 1e-5);
+}
+
+TEST(ToneRendererTest, HardKeyedSpansAreRoundedFromTheCumulativeTime) {
+  // 997 Hz: no sample of the tone is zero, so its span shows exactly.
+  core::ToneRenderer r(kRate, 0.0);
+  std::vector<std::pair<double, double>> tones;
+  double t = 0.1;
+  for (int i = 0; i < 10000; ++i) {
+    const double d = 0.546 + (i % 7) * 0.0013;
+    r.add(tone(t, t + d, 997));
+    tones.push_back({t, t + d});
+    t += 2 * d;
+  }
+  for (std::size_t i :
+       {std::size_t{0}, std::size_t{3}, std::size_t{6543}, std::size_t{9999}}) {
+    SCOPED_TRACE(i);
+    const std::int64_t first = core::sampleAt(TimelineTicks(tones[i].first));
+    const std::int64_t end = core::sampleAt(TimelineTicks(tones[i].second));
+    const Window w(r, first - 100, end - first + 200);
+    EXPECT_EQ(w[first - 1], 0.0f);
+    EXPECT_NE(w[first], 0.0f);
+    EXPECT_NE(w[end - 1], 0.0f);
+    EXPECT_EQ(w[end], 0.0f);
+  }
+}
+
+TEST(ToneRendererTest, ACutEndsTheToneThereAndDropsLaterOnes) {
+  core::ToneRenderer r;
+  r.add(tone(0, 100, 12000));
+  r.add(tone(100, 200, 12000));
+  const double cutSeconds = 0.5;
+  r.cut(fromSeconds(cutSeconds));
+  const auto samples = renderAll(r, kRate * 2);
+  EXPECT_NEAR(halfAmplitudeCrossing(samples, kRate / 2 - 240, kRate / 2 + 240),
+              cutSeconds, 1.0 / kRate / 20);
+  EXPECT_TRUE(r.silentIn(kRate / 2 + 200, kRate * 100));
+  EXPECT_FALSE(r.silentIn(0, 10));
+  for (std::int64_t n = kRate / 2 + 200; n < kRate * 2; ++n)
+    ASSERT_EQ(samples[n], 0.0f) << n;
+}
+
+TEST(ToneRendererTest, SilencesAndUnrenderableTonesProduceNothing) {
+  core::ToneRenderer r;
+  LaidSound silent = tone(0, 10, 600);
+  silent.audible = false;
+  r.add(silent);
+  EXPECT_TRUE(r.silentIn(-1000, 100000));
+  EXPECT_EQ(r.lastSample(), 0);
+}
+
+// Magnitude of one frequency over the whole signal (Goertzel).
+double goertzel(const std::vector<float>& x, double hertz) {
+  const double w = 2 * std::numbers::pi * hertz / kRate;
+  const double c = 2 * std::cos(w);
+  double s1 = 0, s2 = 0;
+  for (float v : x) {
+    const double s0 = v + c * s1 - s2;
+    s2 = s1;
+    s1 = s0;
+  }
+  return std::sqrt(std::max(0.0, s1 * s1 + s2 * s2 - c * s1 * s2));
+}
+
+// "PARIS " over and over at 40 wpm on 600 Hz, a whole number of its 1.5 s
+// periods: the spectrum is lines 2/3 Hz apart with no leakage between them.
+// Returns the worst line 390..410 Hz either side of the carrier, in dB
+// below the carrier line.
+double sidebandDb(double edgeSeconds) {
+  core::ToneRenderer r(kRate, edgeSeconds);
+  const double dot = 0.546;  // ticks, 30 ms
+  const int periods = 20;
+  double t = 2 * dot;
+  for (int p = 0; p < periods; ++p) {
+    for (const char* code : {".--.", ".-", ".-.", "..", "..."}) {
+      for (const char* e = code; *e; ++e) {
+        const double d = *e == '.' ? dot : 3 * dot;
+        r.add(tone(t, t + d, 600));
+        t += d + dot;
+      }
+      t += 2 * dot;
+    }
+    t += 4 * dot;
+  }
+  const auto x = renderAll(r, static_cast<std::int64_t>(periods) * 72000);
+  const double carrier = goertzel(x, 600);
+  double side = 0;
+  for (int k = -15; k <= 15; ++k) {
+    side = std::max(
+        {side, goertzel(x, 1000 + k / 1.5), goertzel(x, 200 + k / 1.5)});
+  }
+  return 20 * std::log10(side / carrier);
+}
+
+TEST(ToneRendererTest,
+     ShapedEdgesKeepSidebandsFourHundredHertzOutBelowSixtyDb) {
+  const double shaped = sidebandDb(core::kEdgeSeconds);
+  const double hard = sidebandDb(0);
+  std::printf(
+      "sidebands at +-400 Hz, 40 wpm: shaped %.1f dB, hard keyed %.1f dB\n",
+      shaped, hard);
+  EXPECT_LT(shaped, -60);
+  // The measurement sees the clicks of hard keying.
+  EXPECT_GT(hard, -50);
+}
+
+}  // namespace
