@@ -42,7 +42,6 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   optind = 0;
   opterr = 0;
   for (;;) {
-    const int index = optind;
     const int c = getopt_long(argc, argv, "+", kOptions, nullptr);
     if (c == -1) break;
     switch (c) {
@@ -64,11 +63,13 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
         options.version = true;
         break;
       default: {
-        const std::string given =
-            index < argc ? argv[index] : std::string("?");
-        throw core::UsageError(c == ':' || (c == '?' && optopt != 0)
-                                   ? "bad use of option " + given
-                                   : "unknown option " + given);
+        // getopt has stepped past the argument it refused.
+        const int at = optind > 0 ? optind - 1 : 0;
+        const std::string given = at < argc ? argv[at] : std::string("?");
+        // optopt holds one of ours when its value was missing or not wanted.
+        const bool ours = optopt >= kKeyLine && optopt <= kVersion;
+        throw core::UsageError((ours ? "bad use of option " : "unknown option ") +
+                               given);
       }
     }
   }
