@@ -1,0 +1,33 @@
+#include "core/sound/sound_option.h"
+
+#include "core/system/errors.h"
+
+namespace core {
+
+SoundChoice parseSoundOption(std::string_view value) {
+  SoundChoice choice;
+  choice.named = true;
+  const auto withName = [&](std::string_view prefix, SoundChoice::Kind kind) {
+    if (!value.starts_with(prefix)) return false;
+    choice.kind = kind;
+    choice.name = std::string(value.substr(prefix.size()));
+    if (choice.name.empty()) {
+      throw UsageError(
+          "--sound=" + std::string(prefix) + " needs a " +
+          (kind == SoundChoice::Kind::kFile ? "file name" : "device name"));
+    }
+    return true;
+  };
+  if (value == "default") {
+    choice.kind = SoundChoice::Kind::kDefault;
+  } else if (value == "none") {
+    choice.kind = SoundChoice::Kind::kNone;
+  } else if (!withName("alsa:", SoundChoice::Kind::kAlsa) &&
+             !withName("file:", SoundChoice::Kind::kFile)) {
+    throw UsageError("unknown sound device '" + std::string(value) +
+                     "' (use default, alsa:NAME, file:PATH or none)");
+  }
+  return choice;
+}
+
+}  // namespace core

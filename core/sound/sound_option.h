@@ -1,0 +1,30 @@
+// The --sound=DEVICE option: which output plays the tones. Pure parsing;
+// core/devices/sound_output.h opens what it names. Any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+namespace core {
+
+struct SoundChoice {
+  enum class Kind {
+    kDefault,  // the ALSA default PCM
+    kAlsa,     // a named ALSA PCM
+    kFile,     // an audio file, the format from its extension
+    kNone,
+  };
+  Kind kind = Kind::kDefault;
+  // The PCM name for kAlsa, the path for kFile.
+  std::string name;
+  // False when the user gave no option: a default device that fails is
+  // reported once and replaced by no sound. A device the user named must work.
+  bool named = false;
+  bool operator==(const SoundChoice&) const = default;
+};
+
+// "default", "alsa:NAME", "file:PATH" or "none", all named by the user.
+// Throws core::UsageError for anything else, an empty NAME or PATH included.
+SoundChoice parseSoundOption(std::string_view value);
+
+}  // namespace core

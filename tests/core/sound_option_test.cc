@@ -1,0 +1,52 @@
+// The --sound option: the four forms and the values refused.
+#include "core/sound/sound_option.h"
+
+#include <gtest/gtest.h>
+
+#include "core/system/errors.h"
+
+namespace {
+
+using Kind = core::SoundChoice::Kind;
+
+TEST(SoundOptionTest, AcceptsTheFourFormsAsNamedByTheUser) {
+  struct Case {
+    const char* value;
+    Kind kind;
+    const char* name;
+  };
+  const Case cases[] = {
+      {"default", Kind::kDefault, ""},
+      {"none", Kind::kNone, ""},
+      {"alsa:hw:0,0", Kind::kAlsa, "hw:0,0"},
+      {"alsa:null", Kind::kAlsa, "null"},
+      {"file:out.wav", Kind::kFile, "out.wav"},
+      {"file:/tmp/a:b.flac", Kind::kFile, "/tmp/a:b.flac"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.value);
+    const core::SoundChoice choice = core::parseSoundOption(c.value);
+    EXPECT_EQ(choice.kind, c.kind);
+    EXPECT_EQ(choice.name, c.name);
+    EXPECT_TRUE(choice.named);
+  }
+}
+
+TEST(SoundOptionTest, RefusesUnknownValuesAndEmptyNames) {
+  for (const char* value : {"", "alsa:", "file:", "ALSA:hw", "Default", "none ",
+                            "pulse", "file", "alsa", "defaults"}) {
+    SCOPED_TRACE(value);
+    EXPECT_THROW(core::parseSoundOption(value), core::UsageError);
+  }
+}
+
+TEST(SoundOptionTest, TheMessageNamesTheRefusedValue) {
+  try {
+    core::parseSoundOption("speaker");
+    FAIL() << "no error";
+  } catch (const core::UsageError& e) {
+    EXPECT_NE(std::string(e.what()).find("'speaker'"), std::string::npos);
+  }
+}
+
+}  // namespace
