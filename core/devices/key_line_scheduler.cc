@@ -1,0 +1,72 @@
+#include "core/devices/key_line_scheduler.h"
+
+#include <sys/prctl.h>
+
+#include <chrono>
+
+namespace core {
+
+KeyLineThread::KeyLineThread(KeyingLine& line, KeyLineValues values)
+    : line_(line), values_(values), thread_([this] { run(); }) {}
+
+KeyLineThread::~KeyLineThread() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  thread_.join();
+  try {
+    line_.writeLineControl(values_.savedLineControl);
+  } catch (...) {
+    // The line devices report their own failures; a destructor must not throw.
+  }
+}
+
+void KeyLineThread::schedule(TimePoint at, bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({at, on});
+  }
+  wake_.notify_all();
+}
+
+void KeyLineThread::releaseNow() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  // Under the lock, so no change taken before the release lands after it.
+  try {
+    line_.writeLineControl(values_.savedLineControl);
+  } catch (...) {
+  }
+  wake_.notify_all();
+}
+
+void KeyLineThread::run() {
+  // The kernel's default 50 us timer slack would be most of the error allowed.
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  std::unique_lock lock(mutex_);
+  while (!stopping_) {
+    if (queue_.empty()) {
+      wake_.wait(lock);
+      continue;
+    }
+    const TimePoint at = queue_.front().first;
+    if (std::chrono::steady_clock::now() < at) {
+      // Woken early by a new entry or a release: look at the queue again.
+      wake_.wait_until(lock, at);
+      continue;
+    }
+    const bool on = queue_.front().second;
+    queue_.pop_front();
+    try {
+      line_.writeLineControl(on ? values_.lineOnValue
+                                : values_.savedLineControl);
+    } catch (...) {
+      // Reported by the line device itself; the timing goes on.
+    }
+  }
+}
+
+}  // namespace core

@@ -1,0 +1,44 @@
+// The key line switched at given times by a thread of its own, sleeping on
+// absolute deadlines of the monotonic clock, so the line follows the tone as
+// it is heard. schedule() and releaseNow() may be called from any thread.
+#pragma once
+
+#include <condition_variable>
+#include <deque>
+#include <mutex>
+#include <thread>
+#include <utility>
+
+#include "core/keyline/keying_line.h"
+#include "core/system/clock.h"
+
+namespace core {
+
+class KeyLineThread final : public KeyLineScheduler {
+ public:
+  // Writes values.lineOnValue for on and values.savedLineControl for off.
+  // line must outlive this object; only this object writes it meanwhile.
+  KeyLineThread(KeyingLine& line, KeyLineValues values);
+  // Stops the thread and leaves the line up (savedLineControl).
+  ~KeyLineThread() override;
+  KeyLineThread(const KeyLineThread&) = delete;
+  KeyLineThread& operator=(const KeyLineThread&) = delete;
+
+  // A change in the past is made at once.
+  void schedule(TimePoint at, bool on) override;
+  // Drops what is scheduled and writes savedLineControl before returning.
+  void releaseNow() override;
+
+ private:
+  void run();
+
+  KeyingLine& line_;
+  const KeyLineValues values_;
+  std::mutex mutex_;
+  std::condition_variable wake_;
+  std::deque<std::pair<TimePoint, bool>> queue_;  // guarded by mutex_
+  bool stopping_ = false;                         // guarded by mutex_
+  std::thread thread_;
+};
+
+}  // namespace core
