@@ -51,12 +51,15 @@ class TallySink final : public core::SoundSink {
  public:
   TallySink(const core::Clock& clock, std::vector<double> marks)
       : clock_(clock), marks_(std::move(marks)) {}
-  void setSequencer(const core::ToneSequencer* sequencer) { sequencer_ = sequencer; }
+  void setSequencer(const core::ToneSequencer* sequencer) {
+    sequencer_ = sequencer;
+  }
 
   void lay(const core::LaidSound& s) override {
     if (sounds > 0 && s.start.count() != end) ++gaps;
     // One sound ahead: a sound is laid when the one before has just ended.
-    if (sequencer_ != nullptr && sequencer_->timeAt(s.start) != clock_.now()) ++late;
+    if (sequencer_ != nullptr && sequencer_->timeAt(s.start) != clock_.now())
+      ++late;
     if (sounds == 0) firstStart = s.start.count();
     if (s.keyed) ++keyedTones;
     if (s.keyed && !s.audible) ++keyedButSilent;
@@ -73,7 +76,8 @@ class TallySink final : public core::SoundSink {
     end = std::min(end, at.count());
   }
 
-  std::int64_t sounds = 0, keyedTones = 0, keyedButSilent = 0, gaps = 0, late = 0, cuts = 0;
+  std::int64_t sounds = 0, keyedTones = 0, keyedButSilent = 0, gaps = 0,
+               late = 0, cuts = 0;
   // end: where the sound is now (a cut shortens it); laidEnd: as laid.
   double firstStart = 0, end = 0, laidEnd = 0;
   std::vector<std::size_t> heapAtMarks;
@@ -119,7 +123,8 @@ class TallyTone final : public core::ToneSound {
   void request(int hertz, core::Ticks duration, bool keyed) override {
     // Counted once laid: Ctrl-Break ends the run inside a request's wait.
     inner_.request(hertz, duration, keyed);
-    if (duration.count() > 0) requestedTicks += static_cast<double>(duration.count());
+    if (duration.count() > 0)
+      requestedTicks += static_cast<double>(duration.count());
   }
   void drain() override { inner_.drain(); }
   double requestedTicks = 0;
@@ -206,7 +211,8 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   test_support::ScriptedKeyInput keys(clock);
   core::Keyboard keyboard(clock, keys);
   // The heap after the first hour, after twelve and at the end.
-  TallySink sink(clock, {kTicksPerHour, 12 * kTicksPerHour, 24 * kTicksPerHour - 100});
+  TallySink sink(clock,
+                 {kTicksPerHour, 12 * kTicksPerHour, 24 * kTicksPerHour - 100});
   TallyKeyLine keyLine(clock);
   core::ToneSequencer sequencer(clock, keyboard, sink, &keyLine);
   sink.setSequencer(&sequencer);
@@ -221,11 +227,13 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   keys.typeText(" ");
   keys.typeText("random\rn\r20\r");
   const LiveScript script = liveScript(start, kLength, 18);
-  for (const auto& [at, scanCode] : script.keys) keys.at(at, core::scanKey(scanCode));
+  for (const auto& [at, scanCode] : script.keys)
+    keys.at(at, core::scanKey(scanCode));
   keys.breakAt(start + kLength);
 
-  practice::PracticeDevices devices{clock, screen, keyboard, tone, files, timeOfDay,
-                                    false, false, &line, &keyLine};
+  practice::PracticeDevices devices{clock, screen,    keyboard, tone,
+                                    files, timeOfDay, false,    false,
+                                    &line, &keyLine};
   practice::PracticeEngine engine(cwdrill::cwdrillEdition(), devices);
   ASSERT_EQ(engine.run(), 0);
 
@@ -248,11 +256,13 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
       << std::setprecision(17) << sink.firstStart << " " << sink.laidEnd << " "
       << tone.requestedTicks;
   // Ctrl-Break cut the sound it fell in, at the break, once.
-  const double played = core::TimelineTicks(clock.now() - sequencer.epoch()).count();
+  const double played =
+      core::TimelineTicks(clock.now() - sequencer.epoch()).count();
   EXPECT_EQ(sink.cuts, 1);
   EXPECT_NEAR(sink.end, played, 1e-6);
   EXPECT_GT(sink.laidEnd, played);
-  EXPECT_LT(sink.laidEnd - played, 30) << "more than one sound ahead at the break";
+  EXPECT_LT(sink.laidEnd - played, 30)
+      << "more than one sound ahead at the break";
 
   // The key line: one on and one off for each keyed tone, in order, released
   // at the end.
