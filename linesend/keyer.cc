@@ -72,14 +72,21 @@ Keyer::End Keyer::runKeyer() {
   }
 }
 
-void Keyer::delaySteps(float n) {
+void Keyer::restartCountIfIdle() {
   if (console_.takeIdleMark()) deadline_ = clock_.now();
+}
+
+void Keyer::delaySteps(float n) {
+  restartCountIfIdle();
   if (!(n >= 1)) return;
   deadline_ += step_ * static_cast<std::int64_t>(n);
   console_.takeInputUntil(deadline_);
 }
 
 void Keyer::keyElement(float markSteps) {
+  // The count starts before the key goes down, so the first mark is as long
+  // as every other.
+  restartCountIfIdle();
   line_.writeLineControl(values_.lineOnValue);
   lineDown_ = true;
   // The tone request is where a Ctrl-Break typed while keying is noticed.

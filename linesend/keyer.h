@@ -54,6 +54,8 @@ class Keyer {
   const core::KeyLineValues& lineValues() const { return values_; }
 
  private:
+  // After a wait for the operator the step count starts from now.
+  void restartCountIfIdle();
   void keyElement(float markSteps);
   void silenceSideTone();
   void release();
