@@ -49,9 +49,7 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
         options.keyLine = core::parseKeyLineOption(optarg);
         break;
       case kSound:
-        if (*optarg == '\0') throw core::UsageError("--sound needs a device");
-        options.sound = optarg;
-        options.soundNamed = true;
+        options.sound = core::parseSoundOption(optarg);
         break;
       case kStepUs:
         options.step = parseStep(optarg);

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/keyline/key_line_option.h"
+#include "core/sound/sound_option.h"
 #include "core/system/clock.h"
 
 namespace linesend {
@@ -14,8 +15,7 @@ inline constexpr long kLongestStepMicros = 1'000'000;
 
 struct KeyerOptions {
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
-  std::string sound = "default";  // the --sound value as given
-  bool soundNamed = false;        // false: the default device, not named
+  core::SoundChoice sound;  // the default device, not named
   core::Nanos step = std::chrono::microseconds(500);
   bool help = false;
   bool version = false;

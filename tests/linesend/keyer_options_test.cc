@@ -21,8 +21,8 @@ KeyerOptions parse(std::vector<std::string> args) {
 TEST(KeyerOptionsTest, DefaultsWithoutArguments) {
   const KeyerOptions o = parse({});
   EXPECT_EQ(o.keyLine, core::defaultKeyLineChoice());
-  EXPECT_EQ(o.sound, "default");
-  EXPECT_FALSE(o.soundNamed);
+  EXPECT_EQ(o.sound, core::SoundChoice{});
+  EXPECT_FALSE(o.sound.named);
   EXPECT_EQ(o.step, std::chrono::microseconds(500));
   EXPECT_FALSE(o.help);
   EXPECT_FALSE(o.version);
@@ -34,8 +34,8 @@ TEST(KeyerOptionsTest, EachOptionIsTaken) {
   EXPECT_EQ(o.keyLine.kind, core::KeyLineChoice::Kind::kTrace);
   EXPECT_EQ(o.keyLine.path, "/tmp/k.txt");
   EXPECT_TRUE(o.keyLine.named);
-  EXPECT_EQ(o.sound, "none");
-  EXPECT_TRUE(o.soundNamed);
+  EXPECT_EQ(o.sound.kind, core::SoundChoice::Kind::kNone);
+  EXPECT_TRUE(o.sound.named);
   EXPECT_EQ(o.step, std::chrono::microseconds(480));
   EXPECT_TRUE(o.help);
   EXPECT_TRUE(o.version);
@@ -50,7 +50,7 @@ TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
       {"--step-us=0"},   {"--step-us=-5"},   {"--step-us=1000001"},
       {"--step-us=5ms"}, {"--step-us="},     {"--step-us=99999999999999999999"},
       {"--step-us"},     {"--key-line=ser"}, {"--key-line=break:"},
-      {"--sound="},      {"--speed=20"},     {"-x"},
+      {"--sound="},      {"--sound=beeper"}, {"--speed=20"},     {"-x"},
       {"extra"},         {"--help", "x"},    {"--help=yes"},
   };
   for (const auto& args : cases) {
