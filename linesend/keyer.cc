@@ -12,8 +12,8 @@ constexpr unsigned char kEscape = 27;
 }  // namespace
 
 Keyer::Keyer(const core::MorseAlphabet& alphabet, core::KeyingLine& line,
-             core::ToneSound& sound, core::Clock& clock,
-             KeyerConsole& console, core::Nanos step)
+             core::ToneSound& sound, core::Clock& clock, KeyerConsole& console,
+             core::Nanos step)
     : alphabet_(alphabet),
       line_(line),
       sound_(sound),

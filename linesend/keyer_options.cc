@@ -19,9 +19,10 @@ core::Nanos parseStep(std::string_view text) {
   if (text.empty() || error != std::errc() ||
       end != text.data() + text.size() || micros < 1 ||
       micros > kLongestStepMicros) {
-    throw core::UsageError("--step-us needs a whole number of microseconds "
-                           "from 1 to 1000000, not \"" +
-                           std::string(text) + "\"");
+    throw core::UsageError(
+        "--step-us needs a whole number of microseconds "
+        "from 1 to 1000000, not \"" +
+        std::string(text) + "\"");
   }
   return std::chrono::microseconds(micros);
 }
@@ -66,8 +67,8 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
         const std::string given = at < argc ? argv[at] : std::string("?");
         // optopt holds one of ours when its value was missing or not wanted.
         const bool ours = optopt >= kKeyLine && optopt <= kVersion;
-        throw core::UsageError((ours ? "bad use of option " : "unknown option ") +
-                               given);
+        throw core::UsageError(
+            (ours ? "bad use of option " : "unknown option ") + given);
       }
     }
   }

@@ -25,13 +25,19 @@ TEST(KeyerBreakTest, AtEachPromptItEndsTheProgram) {
     std::string shown;
   } rows[] = {
       {"\x1b", "Enter keying speed in wpm.....\n*Break*\n"},
-      {"\x1b" "2", "Enter keying speed in wpm.....2\n*Break*\n"},
-      {"\x1b" "2\r", "Enter keying speed in wpm.....2\n"
-                     "Enter weighted keying speed in wpm.....\n*Break*\n"},
-      {"\x1b" "2\r20\r", "Enter keying speed in wpm.....2\n"
-                         "Enter weighted keying speed in wpm.....20\n"
-                         "Enter weighting factor from 0-100 percent "
-                         "weighting.....\n*Break*\n"},
+      {"\x1b"
+       "2",
+       "Enter keying speed in wpm.....2\n*Break*\n"},
+      {"\x1b"
+       "2\r",
+       "Enter keying speed in wpm.....2\n"
+       "Enter weighted keying speed in wpm.....\n*Break*\n"},
+      {"\x1b"
+       "2\r20\r",
+       "Enter keying speed in wpm.....2\n"
+       "Enter weighted keying speed in wpm.....20\n"
+       "Enter weighting factor from 0-100 percent "
+       "weighting.....\n*Break*\n"},
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.typed);
@@ -138,9 +144,12 @@ TEST(KeyerEndTest, AtAPromptTheUnfinishedAnswerCountsAndThenTheRunEnds) {
     std::string shown;
     float rate;
   } rows[] = {
-      {"\x1b" "30", "Enter keying speed in wpm.....30\n", 30},
-      {"\x1b" "1", "Enter keying speed in wpm.....1\n\nSTOP in line 1480\n\n",
-       1},
+      {"\x1b"
+       "30",
+       "Enter keying speed in wpm.....30\n", 30},
+      {"\x1b"
+       "1",
+       "Enter keying speed in wpm.....1\n\nSTOP in line 1480\n\n", 1},
       // Nothing typed: no PARIS test, just the end.
       {"\x1b", "Enter keying speed in wpm.....\n", 25},
   };
@@ -167,7 +176,9 @@ TEST(KeyerEndTest, TerminateReleasesTheLineAndTheToneAtOnce) {
 }
 
 TEST(KeyerEndTest, TerminateAtAPromptOrWaitingEndsTheRun) {
-  for (const char* typed : {"", "\x1b" "3"}) {
+  for (const char* typed : {"",
+                            "\x1b"
+                            "3"}) {
     SCOPED_TRACE(typed);
     VirtualKeyer k;
     k.keys.textAt(k.atStep(0), typed);

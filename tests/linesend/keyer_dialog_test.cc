@@ -27,12 +27,12 @@ TEST(CommandDialogTest, EveryAnswerTakesItsBranch) {
     float rate, factor, dot;
     long keyDowns;  // 280 for the PARIS test
   } rows[] = {
-      {"empty: PARIS test", "\r", ask(kSpeed, ""), Keyer::End::kInputEnded,
+      {"empty: PARIS test", "\r", ask(kSpeed, ""), Keyer::End::kInputEnded, 20,
+       1, 120, 280},
+      {"0.5: PARIS test", "0.5\r", ask(kSpeed, "0.5"), Keyer::End::kInputEnded,
        20, 1, 120, 280},
-      {"0.5: PARIS test", "0.5\r", ask(kSpeed, "0.5"),
-       Keyer::End::kInputEnded, 20, 1, 120, 280},
-      {"-5: PARIS test", "-5\r", ask(kSpeed, "-5"), Keyer::End::kInputEnded,
-       20, 1, 120, 280},
+      {"-5: PARIS test", "-5\r", ask(kSpeed, "-5"), Keyer::End::kInputEnded, 20,
+       1, 120, 280},
       {"1 ends", "1\r", ask(kSpeed, "1") + "\nSTOP in line 1480\n\n",
        Keyer::End::kEndCommand, 1, 1, 96, 0},
       {"1.0 ends", "1.0\r", ask(kSpeed, "1.0") + "\nSTOP in line 1480\n\n",
@@ -44,14 +44,13 @@ TEST(CommandDialogTest, EveryAnswerTakesItsBranch) {
        1.5f, 1, 1600, 0},
       {"2.5 is a rate", "2.5\r", ask(kSpeed, "2.5"), Keyer::End::kInputEnded,
        2.5f, 1, 960, 0},
-      {"99 is accepted", "99\r", ask(kSpeed, "99"), Keyer::End::kInputEnded,
-       99, 1, 24, 0},
+      {"99 is accepted", "99\r", ask(kSpeed, "99"), Keyer::End::kInputEnded, 99,
+       1, 24, 0},
       {"99.5: asked again", "99.5\r30\r",
-       ask(kSpeed, "99.5") + ask(kSpeed, "30"), Keyer::End::kInputEnded, 30,
-       1, 80, 0},
-      {"100: asked again", "100\r30\r",
-       ask(kSpeed, "100") + ask(kSpeed, "30"), Keyer::End::kInputEnded, 30, 1,
+       ask(kSpeed, "99.5") + ask(kSpeed, "30"), Keyer::End::kInputEnded, 30, 1,
        80, 0},
+      {"100: asked again", "100\r30\r", ask(kSpeed, "100") + ask(kSpeed, "30"),
+       Keyer::End::kInputEnded, 30, 1, 80, 0},
       {"letters: refused", "fast\r30\r",
        ask(kSpeed, "fast") + "?Redo from start\n" + ask(kSpeed, "30"),
        Keyer::End::kInputEnded, 30, 1, 80, 0},
@@ -59,19 +58,21 @@ TEST(CommandDialogTest, EveryAnswerTakesItsBranch) {
        ask(kSpeed, "20,30") + "?Redo from start\n" + ask(kSpeed, "30"),
        Keyer::End::kInputEnded, 30, 1, 80, 0},
       {"too large for a float", "1e39\r30\r",
-       ask(kSpeed, "1e39") + "Overflow\n?Redo from start\n" +
-           ask(kSpeed, "30"),
+       ask(kSpeed, "1e39") + "Overflow\n?Redo from start\n" + ask(kSpeed, "30"),
        Keyer::End::kInputEnded, 30, 1, 80, 0},
       {"inf and nan are no numbers", "inf\rnan\r30\r",
        ask(kSpeed, "inf") + "?Redo from start\n" + ask(kSpeed, "nan") +
            "?Redo from start\n" + ask(kSpeed, "30"),
        Keyer::End::kInputEnded, 30, 1, 80, 0},
       {"large but a float: asked again", "1e38\r30\r",
-       ask(kSpeed, "1e38") + ask(kSpeed, "30"), Keyer::End::kInputEnded, 30,
-       1, 80, 0},
-      {"Backspace edits the answer", "3\b25\r", kSpeed + std::string("3\b \b25\n"),
-       Keyer::End::kInputEnded, 25, 1, 96, 0},
-      {"Escape and arrows are not part of it", "3\x1b" "0\r",
+       ask(kSpeed, "1e38") + ask(kSpeed, "30"), Keyer::End::kInputEnded, 30, 1,
+       80, 0},
+      {"Backspace edits the answer", "3\b25\r",
+       kSpeed + std::string("3\b \b25\n"), Keyer::End::kInputEnded, 25, 1, 96,
+       0},
+      {"Escape and arrows are not part of it",
+       "3\x1b"
+       "0\r",
        ask(kSpeed, "30"), Keyer::End::kInputEnded, 30, 1, 80, 0},
       {"weighting 25 % at 20", "2\r20\r25\r",
        ask(kSpeed, "2") + ask(kWeighted, "20") + ask(kPercent, "25"),
@@ -127,7 +128,12 @@ TEST(CommandDialogTest, EveryAnswerTakesItsBranch) {
 
 TEST(CommandDialogTest, TheNewRateKeysTheNextCharacter) {
   VirtualKeyer k;
-  k.keys.textAt(k.atStep(0), "\x1b" "2\r" "20\r" "25\r" "e");
+  k.keys.textAt(k.atStep(0),
+                "\x1b"
+                "2\r"
+                "20\r"
+                "25\r"
+                "e");
   k.keyer.runKeyer();
   // Dot 120, letter gap 192 at weighting 25 %.
   EXPECT_EQ(k.lineTimeline(), "+0 -120");
@@ -136,7 +142,9 @@ TEST(CommandDialogTest, TheNewRateKeysTheNextCharacter) {
 
 TEST(CommandDialogTest, TheEndCommandLeavesTheLineUpAndKeysNothingMore) {
   VirtualKeyer k;
-  k.keys.textAt(k.atStep(0), "e\x1b" "1\rtttt");
+  k.keys.textAt(k.atStep(0),
+                "e\x1b"
+                "1\rtttt");
   EXPECT_EQ(k.keyer.runKeyer(), Keyer::End::kEndCommand);
   EXPECT_EQ(k.lineTimeline(), "+0 -96");
   EXPECT_EQ(k.afterBanner(), ask(kSpeed, "1") + "\nSTOP in line 1480\n\n");

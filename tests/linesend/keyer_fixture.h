@@ -128,8 +128,8 @@ struct VirtualKeyer {
   linesend::KeyerConsole console{keys, clock, out};
   RecordingLine line;
   RecordingTone tone{clock};
-  linesend::Keyer keyer{linesend::keyerAlphabet(), line, tone, clock, console,
-                        kStep};
+  linesend::Keyer keyer{
+      linesend::keyerAlphabet(), line, tone, clock, console, kStep};
 };
 
 }  // namespace linesend_test

@@ -127,8 +127,14 @@ TEST(KeyingTest, KeyingRestartsItsCountWhenTheKeyArrives) {
 
 TEST(KeyingTest, ParisTestKeys125520StepsAndLeavesTheRateAt20) {
   VirtualKeyer k;
-  k.keys.textAt(k.atStep(0), "\x1b" "30\r");
-  k.keys.textAt(k.atStep(7), "\x1b" "2\r" "20\r" "50\r");
+  k.keys.textAt(k.atStep(0),
+                "\x1b"
+                "30\r");
+  k.keys.textAt(k.atStep(7),
+                "\x1b"
+                "2\r"
+                "20\r"
+                "50\r");
   k.keys.textAt(k.atStep(9), "\x1b\r");
   k.keys.textAt(k.atStep(200000), "e");
   EXPECT_EQ(k.keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
@@ -154,14 +160,17 @@ TEST(KeyingTest, ParisTestKeys125520StepsAndLeavesTheRateAt20) {
 
 TEST(KeyingTest, ParisTestElementTimeline) {
   VirtualKeyer k;
-  k.keys.textAt(k.atStep(0), "\x1b" "0\r");
+  k.keys.textAt(k.atStep(0),
+                "\x1b"
+                "0\r");
   k.keyer.runKeyer();
   ASSERT_GE(k.line.writes.size(), 28u);
   // P A R I S: .--. .- .-. .. ... at dot 120, gaps of 120 + 240.
   std::string firstWord;
   for (int i = 0; i < 28; ++i) {
     if (i) firstWord += ' ';
-    firstWord += (i % 2 ? '-' : '+') + std::to_string(k.stepsAt(k.line.writes[i].at));
+    firstWord +=
+        (i % 2 ? '-' : '+') + std::to_string(k.stepsAt(k.line.writes[i].at));
   }
   EXPECT_EQ(firstWord,
             "+0 -120 +240 -600 +720 -1080 +1200 -1320 "
@@ -188,7 +197,9 @@ TEST(KeyingTest, TypeAheadIsKeyedInOrderAndNothingIsWritten) {
 TEST(KeyingTest, AnEscapeTypedAheadActsAfterTheKeysBeforeIt) {
   VirtualKeyer k;
   k.keys.textAt(k.atStep(0), "e");
-  k.keys.textAt(k.atStep(10), "t\x1b" "30\rt");
+  k.keys.textAt(k.atStep(10),
+                "t\x1b"
+                "30\rt");
   k.keyer.runKeyer();
   // T at 25 wpm after E, then T at 30 wpm.
   EXPECT_EQ(k.lineTimeline(), "+0 -96 +384 -672 +960 -1200");

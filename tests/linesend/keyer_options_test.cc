@@ -47,11 +47,22 @@ TEST(KeyerOptionsTest, EachOptionIsTaken) {
 
 TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
-      {"--step-us=0"},   {"--step-us=-5"},   {"--step-us=1000001"},
-      {"--step-us=5ms"}, {"--step-us="},     {"--step-us=99999999999999999999"},
-      {"--step-us"},     {"--key-line=ser"}, {"--key-line=break:"},
-      {"--sound="},      {"--sound=beeper"}, {"--speed=20"},     {"-x"},
-      {"extra"},         {"--help", "x"},    {"--help=yes"},
+      {"--step-us=0"},
+      {"--step-us=-5"},
+      {"--step-us=1000001"},
+      {"--step-us=5ms"},
+      {"--step-us="},
+      {"--step-us=99999999999999999999"},
+      {"--step-us"},
+      {"--key-line=ser"},
+      {"--key-line=break:"},
+      {"--sound="},
+      {"--sound=beeper"},
+      {"--speed=20"},
+      {"-x"},
+      {"extra"},
+      {"--help", "x"},
+      {"--help=yes"},
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front());
