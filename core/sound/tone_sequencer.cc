@@ -7,11 +7,15 @@ namespace core {
 
 ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
                              KeyLineScheduler* keyLine)
+    : ToneSequencer(clock, waiter, sink, keyLine, clock.now()) {}
+
+ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
+                             KeyLineScheduler* keyLine, TimePoint epoch)
     : clock_(clock),
       waiter_(waiter),
       sink_(sink),
       keyLine_(keyLine),
-      epoch_(clock.now()) {}
+      epoch_(epoch) {}
 
 TimePoint ToneSequencer::timeAt(TimelineTicks position) const {
   return epoch_ + std::chrono::round<Nanos>(position);

@@ -20,6 +20,9 @@ class ToneSequencer final : public ToneSound {
   // The timeline's epoch is the clock's now. keyLine may be null (no line).
   ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
                 KeyLineScheduler* keyLine);
+  // The same with a given epoch, the one the sink was made for.
+  ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
+                KeyLineScheduler* keyLine, TimePoint epoch);
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
   void drain() override;

@@ -1,0 +1,79 @@
+// The ALSA output against ALSA's null PCM (no sound card needed): it opens,
+// reports its latency, never runs ahead of real time, stops at once, and a
+// PCM that does not exist is refused by name.
+#include "core/devices/alsa_sink.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <sstream>
+
+#include "core/sound/tone_sequencer.h"
+#include "core/system/errors.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using core::Ticks;
+
+class AlsaSinkTest : public ::testing::Test {
+ protected:
+  core::MonotonicClock clock;
+  core::ClockWaiter waiter{clock};
+  std::ostringstream notices;
+};
+
+TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
+  const core::TimePoint epoch = clock.now();
+  long written = 0;
+  {
+    core::AlsaSink sink("null", clock, epoch, notices);
+    EXPECT_EQ(sink.latency(), 30ms);
+    core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
+    for (int i = 0; i < 4; ++i) {
+      seq.request(600, Ticks(0.546f), true);
+      seq.request(core::kSilenceHertz, Ticks(0.546f));
+    }
+    seq.drain();
+    const double elapsed =
+        std::chrono::duration<double>(clock.now() - epoch).count();
+    const core::AlsaSink::Stats stats = sink.stats();
+    written = stats.framesWritten;
+    // The null PCM takes samples as fast as given: the thread must hold back
+    // to real time, plus the steady fill, behind it by the render lag.
+    EXPECT_LE(static_cast<double>(written), (elapsed + 0.020) * 48000 + 1);
+    EXPECT_GE(static_cast<double>(written), (elapsed - 0.050) * 48000);
+    EXPECT_FALSE(stats.failed);
+    EXPECT_FALSE(stats.paced);
+    EXPECT_EQ(stats.underruns, 0);
+  }
+  EXPECT_GT(written, 0);
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(AlsaSinkTest, StopNowDropsTheSoundAndTheOutputGoesOn) {
+  const core::TimePoint epoch = clock.now();
+  core::AlsaSink sink("null", clock, epoch, notices);
+  core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
+  seq.request(600, Ticks(1000));
+  seq.stopNow();
+  // A new sound starts now, not after the long one.
+  const core::TimePoint before = clock.now();
+  seq.request(600, Ticks(0.5f));
+  seq.request(600, Ticks(0.5f));
+  EXPECT_LT(clock.now() - before, 1s);
+  seq.drain();
+  EXPECT_FALSE(sink.stats().failed);
+}
+
+TEST_F(AlsaSinkTest, APcmThatDoesNotExistIsRefusedByName) {
+  try {
+    core::AlsaSink sink("no_such_pcm_here", clock, clock.now(), notices);
+    FAIL() << "opened";
+  } catch (const core::DeviceError& e) {
+    EXPECT_NE(std::string(e.what()).find("no_such_pcm_here"), std::string::npos)
+        << e.what();
+  }
+}
+
+}  // namespace

@@ -1,0 +1,181 @@
+// The file output read back with libsndfile: lengths and edges exact to the
+// sample, late gaps rendered as silence, the three formats, refused names.
+#include "core/devices/sound_file_sink.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <vector>
+
+#include "core/sound/tone_sequencer.h"
+#include "core/system/errors.h"
+
+namespace {
+
+using core::Ticks;
+using core::TimelineTicks;
+
+struct ReadBack {
+  SF_INFO info{};
+  std::vector<float> samples;
+};
+
+ReadBack readBack(const std::string& path) {
+  ReadBack r;
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
+  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
+  if (f == nullptr) return r;
+  r.samples.resize(static_cast<std::size_t>(r.info.frames));
+  sf_readf_float(f, r.samples.data(), r.info.frames);
+  sf_close(f);
+  return r;
+}
+
+class SoundFileSinkTest : public ::testing::Test {
+ protected:
+  std::string path(const std::string& name) { return (dir / name).string(); }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+
+  std::filesystem::path dir = std::filesystem::temp_directory_path() /
+                              ("sound_file_test_" + std::to_string(getpid()));
+  core::ManualClock clock;
+  core::ClockWaiter waiter{clock};
+  std::ostringstream notices;
+
+  void SetUp() override { std::filesystem::create_directories(dir); }
+};
+
+// Where the envelope of a 12 kHz tone (every other sample at its peak, the
+// others zero) first crosses half amplitude at or after `from`; -1 if never.
+double crossingOnParity(const std::vector<float>& s, std::size_t from,
+                        bool rising) {
+  for (std::size_t n = from; n + 2 < s.size(); n += 2) {
+    const double a = std::abs(s[n]), b = std::abs(s[n + 2]);
+    if (rising ? (a < 0.25 && b >= 0.25) : (a >= 0.25 && b < 0.25)) {
+      return static_cast<double>(n) + 2 * (0.25 - a) / (b - a);
+    }
+  }
+  return -1;
+}
+
+double crossing(const std::vector<float>& s, std::size_t from, bool rising) {
+  return std::max(crossingOnParity(s, from, rising),
+                  crossingOnParity(s, from + 1, rising));
+}
+
+TEST_F(SoundFileSinkTest, WavMatchesTheTimelineToTheSampleLateGapsIncluded) {
+  const std::string file = path("run.wav");
+  double firstStart = 0;
+  {
+    core::SoundFileSink sink(file, notices);
+    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+    clock.advance(std::chrono::seconds(3));  // set-up before the first sound
+    firstStart = seq.positionAt(clock.now()).count();
+    seq.request(12000, Ticks(1.092f), true);
+    seq.request(core::kSilenceHertz, Ticks(1.092f));
+    seq.request(12000, Ticks(3.276f), true);
+    seq.request(core::kSilenceHertz, Ticks(2.184f));
+    seq.drain();
+    clock.advance(std::chrono::milliseconds(500));  // the program is late
+    seq.request(12000, Ticks(1), true);
+    seq.request(core::kSilenceHertz, Ticks(2));
+    seq.drain();
+    sink.finish();
+  }
+  const ReadBack r = readBack(file);
+  EXPECT_EQ(r.info.samplerate, 48000);
+  EXPECT_EQ(r.info.channels, 1);
+  const auto at = [&](double ticks) {
+    return std::chrono::duration<double>(TimelineTicks(ticks - firstStart))
+                   .count() *
+               48000 +
+           121;  // the lead of the first rising edge (2.5 ms rounded up, + 1)
+  };
+  const double lateStart =
+      firstStart + 1.092 * 2 + 3.276 + 2.184 +
+      TimelineTicks(std::chrono::milliseconds(500)).count();
+  // Length: to the end of the last silence, exactly.
+  EXPECT_EQ(r.info.frames, std::llround(at(lateStart + 3)));
+  // Edges within a sample of their exact places (16-bit quantisation).
+  struct Edge {
+    double ticks;
+    bool rising;
+  };
+  const Edge edges[] = {{firstStart, true},         {firstStart + 1.092, false},
+                        {firstStart + 2.184, true}, {firstStart + 5.46, false},
+                        {lateStart, true},          {lateStart + 1, false}};
+  for (const Edge& e : edges) {
+    SCOPED_TRACE(e.ticks);
+    const double expected = at(e.ticks);
+    EXPECT_NEAR(
+        crossing(r.samples,
+                 static_cast<std::size_t>(std::max(0.0, expected - 200)),
+                 e.rising),
+        expected, 0.05);
+  }
+  // The late gap is silence throughout.
+  for (auto n = static_cast<std::size_t>(at(firstStart + 5.46) + 200);
+       n < static_cast<std::size_t>(at(lateStart) - 200); ++n) {
+    ASSERT_EQ(r.samples[n], 0.0f) << n;
+  }
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(SoundFileSinkTest, FlacAndOggCarryTheSameLengthOfSound) {
+  for (const char* name : {"a.flac", "a.ogg", "A.WAV"}) {
+    SCOPED_TRACE(name);
+    {
+      core::SoundFileSink sink(path(name), notices);
+      core::ToneSequencer seq(clock, waiter, sink, nullptr);
+      seq.request(600, Ticks(18.2f));  // one second
+      seq.request(core::kSilenceHertz, Ticks(18.2f));
+    }  // the destructor completes the file
+    const ReadBack r = readBack(path(name));
+    EXPECT_EQ(r.info.samplerate, 48000);
+    EXPECT_NEAR(static_cast<double>(r.info.frames), 2 * 48000 + 121, 2);
+    // Sound in the first second, silence in the second.
+    double loud = 0, quiet = 0;
+    for (std::size_t n = 10000; n < 40000; ++n)
+      loud = std::max(loud, double(std::abs(r.samples[n])));
+    for (std::size_t n = 60000; n < 90000; ++n)
+      quiet = std::max(quiet, double(std::abs(r.samples[n])));
+    EXPECT_GT(loud, 0.4);
+    EXPECT_LT(quiet, 0.01);
+  }
+}
+
+TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
+  const std::string file = path("cut.wav");
+  {
+    core::SoundFileSink sink(file, notices);
+    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+    seq.request(12000, Ticks(100));
+    clock.advance(std::chrono::seconds(1));
+    seq.stopNow();
+  }
+  const ReadBack r = readBack(file);
+  EXPECT_NEAR(crossing(r.samples, 48000 - 200 + 121, false), 48000 + 121, 0.05);
+  // The falling edge is the last thing in the file.
+  EXPECT_LE(r.info.frames, 48000 + 121 + 130);
+}
+
+TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
+  for (const std::string& name :
+       {path("a.mp3"), path("noext"), path("no/such/dir/a.wav")}) {
+    SCOPED_TRACE(name);
+    try {
+      core::SoundFileSink sink(name, notices);
+      FAIL() << "opened";
+    } catch (const core::DeviceError& e) {
+      EXPECT_NE(std::string(e.what()).find(name), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+}  // namespace

@@ -1,0 +1,110 @@
+// Opening the --sound choice: none and file keep the timeline, a failing
+// default falls back to no sound with one line, a named device must open.
+#include "core/devices/sound_output.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <unistd.h>
+
+#include <chrono>
+#include <filesystem>
+#include <sstream>
+
+#include "core/system/errors.h"
+#include "tests/support/recording_sound.h"
+
+namespace {
+
+using Kind = core::SoundChoice::Kind;
+using core::Ticks;
+
+class SoundOutputTest : public ::testing::Test {
+ protected:
+  core::ManualClock clock;
+  core::ClockWaiter waiter{clock};
+  test_support::RecordingKeyLineScheduler keyLine{clock, clock.now()};
+  std::ostringstream notices;
+};
+
+TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
+  auto out = core::openSoundOutput({Kind::kNone, "", true}, clock, waiter,
+                                   &keyLine, notices);
+  EXPECT_EQ(out->latency(), core::Nanos(0));
+  const core::TimePoint start = clock.now();
+  out->request(600, Ticks(2), true);
+  out->request(core::kSilenceHertz, Ticks(3));
+  EXPECT_NEAR(core::TimelineTicks(clock.now() - start).count(), 2, 1e-6);
+  ASSERT_EQ(keyLine.changes().size(), 2u);
+  EXPECT_NEAR(keyLine.changes()[1].first, 2, 1e-6);
+  out->drain();
+  EXPECT_NEAR(core::TimelineTicks(clock.now() - start).count(), 5, 1e-6);
+}
+
+TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {
+  auto out = core::openSoundOutput({}, clock, waiter, &keyLine, notices,
+                                   "no_such_pcm_here");
+  const std::string said = notices.str();
+  EXPECT_NE(said.find("no_such_pcm_here"), std::string::npos) << said;
+  EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
+  out->request(600, Ticks(1), true);
+  out->request(600, Ticks(1), true);
+  EXPECT_EQ(keyLine.changes().size(), 4u);
+  EXPECT_EQ(notices.str(), said);
+}
+
+TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
+  const core::SoundChoice named[] = {{Kind::kAlsa, "no_such_pcm_here", true},
+                                     {Kind::kDefault, "", true},
+                                     {Kind::kFile, "/no/such/dir/x.wav", true}};
+  for (const core::SoundChoice& choice : named) {
+    SCOPED_TRACE(choice.name);
+    if (choice.kind == Kind::kDefault) {
+      EXPECT_THROW(core::openSoundOutput(choice, clock, waiter, &keyLine,
+                                         notices, "no_such_pcm_here"),
+                   core::DeviceError);
+    } else {
+      EXPECT_THROW(
+          core::openSoundOutput(choice, clock, waiter, &keyLine, notices),
+          core::DeviceError);
+    }
+  }
+  EXPECT_EQ(notices.str(), "");
+}
+
+TEST_F(SoundOutputTest, TheFileEndsWhereTheOutputIsClosedAndTheLineIsReleased) {
+  const std::string path =
+      (std::filesystem::temp_directory_path() /
+       ("sound_output_" + std::to_string(getpid()) + ".wav"))
+          .string();
+  {
+    auto out = core::openSoundOutput({Kind::kFile, path, true}, clock, waiter,
+                                     &keyLine, notices);
+    out->request(600, Ticks(18.2f), true);  // one second, keyed
+    clock.advance(std::chrono::milliseconds(500));
+  }  // closed in the middle of the tone: it ends there
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  ASSERT_NE(f, nullptr);
+  sf_close(f);
+  std::filesystem::remove(path);
+  EXPECT_NEAR(static_cast<double>(info.frames), 24000 + 121, 130);
+  EXPECT_EQ(keyLine.releases(), 1);
+  ASSERT_EQ(keyLine.changes().size(), 2u);
+  EXPECT_NEAR(keyLine.changes()[1].first, 9.1, 1e-6);
+}
+
+TEST_F(SoundOutputTest, TheBellFollowsWhatIsPlayingAndIsNotKeyed) {
+  test_support::RecordingSink* sink = new test_support::RecordingSink;
+  core::SoundOutput out(std::unique_ptr<core::SoundSink>(sink), clock, waiter,
+                        &keyLine, clock.now());
+  out.request(600, Ticks(2), true);
+  out.beep();
+  ASSERT_EQ(sink->sounds().size(), 2u);
+  EXPECT_EQ(sink->sounds()[1].hertz, core::kBeepHertz);
+  EXPECT_FALSE(sink->sounds()[1].keyed);
+  EXPECT_NEAR(sink->sounds()[1].startTicks, 2, 1e-6);
+  EXPECT_NEAR(sink->sounds()[1].endTicks - sink->sounds()[1].startTicks,
+              core::kBeepTicks, 1e-6);
+}
+
+}  // namespace
