@@ -7,7 +7,6 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <optional>
 #include <sstream>
 #include <string>
 
@@ -93,12 +92,10 @@ int practise(const Options& options, std::ostream& notices) {
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen, &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
   keyboard.setIdleHook([&session] { session.present(); });
-  // The line is read once; the thread then keys it as the tones are heard.
-  std::optional<core::KeyLineValues> keyLineValues;
+  // The thread keys the line as the tones are heard, with the values found.
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
-    keyLineValues = core::initKeyingLine(*keyingLine);
-    scheduler = std::make_unique<core::KeyLineThread>(*keyingLine, *keyLineValues);
+    scheduler = std::make_unique<core::KeyLineThread>(*keyingLine, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound =
       core::openSoundOutput(options.sound, clock, keyboard, scheduler.get(), notices);
@@ -112,7 +109,7 @@ int practise(const Options& options, std::ostream& notices) {
                                     timeOfDay,
                                     !core::stdinIsTerminal(),
                                     !core::stdoutIsTerminal(),
-                                    keyLineValues ? &*keyLineValues : nullptr,
+                                    keyingLine.get(),
                                     scheduler.get()};
   int status = practice::runPractice(cwdrill::cwdrillEdition(), devices);
   session.present();

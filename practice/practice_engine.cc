@@ -50,9 +50,10 @@ void PracticeEngine::stopSoundAndLine() {
 // Keyboard that the devices bring.
 int PracticeEngine::startUpAndPractise() {
   state_.defaultFileName = "MORSE.TXT";
-  if (edition_.usesKeyLine && devices_.keyLineValues != nullptr) {
-    state_.savedLineControl = devices_.keyLineValues->savedLineControl;
-    state_.lineOnValue = devices_.keyLineValues->lineOnValue;
+  if (edition_.usesKeyLine && devices_.keyingLine != nullptr) {
+    const core::KeyLineValues values = core::initKeyingLine(*devices_.keyingLine);
+    state_.savedLineControl = values.savedLineControl;
+    state_.lineOnValue = values.lineOnValue;
   }
   console_.clear();
   console_.hideKeyLabels();

@@ -25,9 +25,9 @@ struct PracticeDevices {
   core::TimeOfDay& timeOfDay;
   bool inputRedirected = false;
   bool outputRedirected = false;
-  // The key line's values as main read them once from the line (start-up
-  // step 3), for the edition that keys one; null when there is no line.
-  const core::KeyLineValues* keyLineValues = nullptr;
+  // The key line, for the edition that keys one; null when there is none.
+  // The engine only reads it (start-up step 3); the sound keys it.
+  core::KeyingLine* keyingLine = nullptr;
   // Released at once when Ctrl-Break ends the run; may be null.
   core::KeyLineScheduler* keyLineScheduler = nullptr;
 };
