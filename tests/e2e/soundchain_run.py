@@ -1,0 +1,320 @@
+#!/usr/bin/python3
+"""The real sound chain: cwdrill through ALSA's default device.
+
+A private PulseAudio server with a null sink stands for the sound card; ALSA's
+default device is pointed at it through the pulse plugin, and the sink's
+monitor is recorded with parec. The recording must hold every element of the
+practice text, none cut, each within 0.1 ms of its ideal length, and the key
+line's trace must follow the recorded tones within a few milliseconds. A
+second run kills the server mid-run: the program must say so once and finish
+with the same timing.
+
+Usage: soundchain_run.py BUILD_DIR. Exit status 0 passed, 1 failed, 77 skipped
+(what the chain needs is not installed). Leaves no server running.
+"""
+
+import os
+import shutil
+import signal
+import subprocess
+import sys
+import tempfile
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, HERE)
+
+SKIP = 77
+RATE = 48000
+PULSE_PLUGIN_DIRS = ("/usr/lib/x86_64-linux-gnu/alsa-lib", "/usr/lib/aarch64-linux-gnu/alsa-lib",
+                     "/usr/lib/alsa-lib")
+
+# International Morse code of the characters the practice texts use.
+CODES = {"P": ".--.", "A": ".-", "R": ".-.", "I": "..", "S": "...", "5": ".....",
+         "0": "-----", "E": ".", "T": "-"}
+DOT = 0.060  # seconds, at 20 words per minute (1.092 clock ticks)
+TEXT = "PARIS 50 TEST"
+LONG_TEXT = "PARIS PARIS PARIS PARIS PARIS"
+
+
+def ideal(text):
+    """[(tone seconds, silence after it seconds)] at 20 wpm: an element gap of
+    one dot, a character gap of two more, a word gap of six more."""
+    out = []
+    for ch in text:
+        if ch == " ":
+            tone, silence = out[-1]
+            out[-1] = (tone, silence + 6 * DOT)
+            continue
+        for symbol in CODES[ch]:
+            out.append((DOT if symbol == "." else 3 * DOT, DOT))
+        tone, silence = out[-1]
+        out[-1] = (tone, silence + 2 * DOT)
+    return out
+
+
+def missing_parts():
+    needed = ["pulseaudio", "pactl", "pacat", "parec"]
+    missing = [tool for tool in needed if shutil.which(tool) is None]
+    if not any(os.path.exists(os.path.join(d, "libasound_module_pcm_pulse.so"))
+               for d in PULSE_PLUGIN_DIRS):
+        missing.append("libasound2-plugins")
+    for module in ("numpy", "pyte"):
+        try:
+            __import__(module)
+        except ImportError:
+            missing.append("python3-" + module)
+    return missing
+
+
+class PulseServer:
+    """A private server (user mode, no D-Bus) whose only sink is a null sink,
+    recorded from its monitor. Everything it starts is ended on exit."""
+
+    def __init__(self, directory):
+        self.dir = directory
+        self.socket = os.path.join(directory, "native")
+        self.env = dict(os.environ, XDG_RUNTIME_DIR=directory,
+                        PULSE_RUNTIME_PATH=os.path.join(directory, "run"),
+                        PULSE_STATE_PATH=os.path.join(directory, "state"),
+                        PULSE_SERVER="unix:" + self.socket)
+        self.recording = os.path.join(directory, "monitor.raw")
+        self.processes = []
+
+    def _start(self, argv, **kwargs):
+        process = subprocess.Popen(argv, env=self.env, stdin=kwargs.pop("stdin", subprocess.DEVNULL),
+                                   stdout=kwargs.pop("stdout", subprocess.DEVNULL),
+                                   stderr=subprocess.DEVNULL, start_new_session=True, **kwargs)
+        self.processes.append(process)
+        return process
+
+    def _pactl(self, *args):
+        return subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True,
+                              timeout=5)
+
+    def __enter__(self):
+        os.makedirs(self.env["PULSE_RUNTIME_PATH"], exist_ok=True)
+        os.makedirs(self.env["PULSE_STATE_PATH"], exist_ok=True)
+        self.server = self._start([
+            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
+            "--use-pid-file=no", "--log-target=file:" + os.path.join(self.dir, "pulse.log"),
+            "-L", "module-null-sink sink_name=chain rate=%d channels=1 format=s16le" % RATE,
+            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + self.socket])
+        try:
+            self._wait_for(lambda: self._pactl("info").returncode == 0, "the server to answer")
+            self._pactl("set-default-sink", "chain")
+            # An idle null sink renders in blocks of seconds: a stream of zeros
+            # keeps it running at a short latency, so the monitor keeps time.
+            self._start(["pacat", "--playback", "-d", "chain", "--rate=%d" % RATE,
+                         "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"],
+                        stdin=open("/dev/zero", "rb"))
+            self._wait_for(self._sink_is_running, "the null sink to run at a short latency")
+            with open(self.recording, "wb") as out:
+                self.recorder = self._start(
+                    ["parec", "-d", "chain.monitor", "--rate=%d" % RATE, "--channels=1",
+                     "--format=s16le", "--raw", "--latency-msec=10"], stdout=out)
+            self._wait_for(lambda: os.path.getsize(self.recording) > 0, "the recording to start")
+        except BaseException:
+            self.__exit__()
+            raise
+        return self
+
+    def _sink_is_running(self):
+        for line in self._pactl("list", "sinks").stdout.splitlines():
+            words = line.split()
+            if words[:1] == ["Latency:"] and words[1].isdigit():
+                return int(words[1]) < 50000
+        return False
+
+    @staticmethod
+    def _wait_for(predicate, what, timeout=10.0):
+        deadline = time.monotonic() + timeout
+        while not predicate():
+            if time.monotonic() > deadline:
+                raise RuntimeError("timed out waiting for " + what)
+            time.sleep(0.02)
+
+    def kill_server(self):
+        self.server.kill()
+        self.server.wait(timeout=5)
+
+    def stop_recording(self):
+        self.recorder.terminate()
+        self.recorder.wait(timeout=5)
+
+    def __exit__(self, *exc):
+        for process in reversed(self.processes):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(timeout=3)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+
+
+def alsa_config(directory):
+    path = os.path.join(directory, "asound.conf")
+    with open(path, "w") as out:
+        out.write("</usr/share/alsa/alsa.conf>\n"
+                  "pcm.!default { type pulse }\n"
+                  "ctl.!default { type pulse }\n")
+    return path
+
+
+def read_trace(path):
+    """[(seconds, on)] from the trace key line's file."""
+    changes = []
+    with open(path) as lines:
+        for line in lines:
+            stamp, state = line.split()
+            changes.append((float(stamp) / 1000.0, state == "on"))
+    return changes
+
+
+def practise(cwdrill, text_file, trace, env, during=None, timeout=60.0):
+    """One practice run of the file at 20 wpm in a pty; returns (status, screen text)."""
+    import ptyharness
+    with ptyharness.PtyProgram([cwdrill, "--key-line=trace:" + trace], env=env) as run:
+        run.wait_for("Type any key to continue")
+        run.type(" ")
+        run.wait_for("Your response:")
+        run.type(text_file + "\r")
+        run.wait_for("(y or n)")
+        run.type("n\r")
+        run.wait_for("words per minute")
+        run.type("20\r")
+        if during:
+            during(run)
+        status = run.wait_exit(timeout)
+        if not run.modes_restored():
+            raise AssertionError("terminal modes not restored")
+        return status, run.text()
+
+
+class Failures:
+    def __init__(self):
+        self.messages = []
+
+    def check(self, condition, message):
+        if not condition:
+            self.messages.append(message)
+            print("FAIL: " + message)
+        return condition
+
+
+def check_recording(recording, text, trace, failures):
+    import numpy as np
+    import soundchain_envelope as envelope
+    samples = envelope.read_s16(recording)
+    tones, steady, hertz = envelope.find_tones(samples, RATE)
+    expected = ideal(text)
+    print("recorded %.2f s, %d tones at %.1f Hz, steady amplitude %.3f"
+          % (len(samples) / RATE, len(tones), hertz, steady))
+    failures.check(abs(hertz - 600) < 1, "carrier %.1f Hz, not 600" % hertz)
+    if not failures.check(len(tones) == len(expected),
+                          "%d tones recorded, %d elements in %r" % (len(tones), len(expected), text)):
+        return
+    failures.check(tones[0].start > 0.1 and len(samples) / RATE - tones[-1].end > 0.1,
+                   "the recording does not hold the whole run")
+    low = [i for i, tone in enumerate(tones) if tone.peak < 0.9 * steady]
+    failures.check(not low, "tones below the steady level (cut): %s" % low)
+    tone_errors = [tone.duration - want for tone, (want, _) in zip(tones, expected)]
+    gap_errors = [b.start - a.end - want for a, b, (_, want) in zip(tones, tones[1:], expected)]
+    worst_tone = max(abs(e) for e in tone_errors)
+    worst_gap = max(abs(e) for e in gap_errors)
+    print("element length error: max %.4f ms, mean %.4f ms; silences: max %.4f ms"
+          % (worst_tone * 1e3, np.mean(tone_errors) * 1e3, worst_gap * 1e3))
+    failures.check(worst_tone < 1e-4, "an element is %.3f ms off its ideal length"
+                   % (worst_tone * 1e3))
+    failures.check(worst_gap < 1e-4, "silences off their ideal length (index, ms): %s"
+                   % [(i, round(e * 1e3, 4)) for i, e in enumerate(gap_errors) if abs(e) >= 1e-4])
+    # The key line against the tones, aligned by the first key-down.
+    changes = read_trace(trace)
+    ons = [t for t, on in changes if on]
+    offs = [t for t, on in changes if not on]
+    if not failures.check(len(ons) == len(tones) and len(offs) == len(tones),
+                          "trace has %d ons and %d offs for %d tones"
+                          % (len(ons), len(offs), len(tones))):
+        return
+    failures.check(not changes[-1][1], "the key line was left on")
+    skews = [(on - ons[0]) - (tone.start - tones[0].start) for on, tone in zip(ons, tones)]
+    skews += [(off - ons[0]) - (tone.end - tones[0].start) for off, tone in zip(offs, tones)]
+    worst = max(abs(s) for s in skews)
+    print("key line against the recording: max %.3f ms, mean %.3f ms"
+          % (worst * 1e3, np.mean(skews) * 1e3))
+    failures.check(worst < 0.003, "the key line is %.3f ms off the recorded tones"
+                   % (worst * 1e3))
+
+
+def run_clean_chain(cwdrill, work, failures):
+    text_file = os.path.join(work, "practice.txt")
+    with open(text_file, "w") as out:
+        out.write(TEXT)
+    trace = os.path.join(work, "clean.trace")
+    with PulseServer(os.path.join(work, "pulse1")) as pulse:
+        env = {"ALSA_CONFIG_PATH": alsa_config(work), "PULSE_SERVER": pulse.env["PULSE_SERVER"],
+               "XDG_RUNTIME_DIR": pulse.dir}
+        status, screen = practise(cwdrill, text_file, trace, env)
+        time.sleep(0.3)
+        pulse.stop_recording()
+        failures.check(status == 0, "exit status %s:\n%s" % (status, screen))
+        check_recording(pulse.recording, TEXT, trace, failures)
+
+
+def run_with_server_killed(cwdrill, work, failures):
+    text_file = os.path.join(work, "long.txt")
+    with open(text_file, "w") as out:
+        out.write(LONG_TEXT)
+    trace = os.path.join(work, "killed.trace")
+    with PulseServer(os.path.join(work, "pulse2")) as pulse:
+        env = {"ALSA_CONFIG_PATH": alsa_config(work), "PULSE_SERVER": pulse.env["PULSE_SERVER"],
+               "XDG_RUNTIME_DIR": pulse.dir}
+
+        def kill_after_a_while(run):
+            run.wait_for("PA", timeout=10)
+            pulse.kill_server()
+        status, screen = practise(cwdrill, text_file, trace, env, during=kill_after_a_while)
+    failures.check(status == 0, "after the server died: exit status %s:\n%s" % (status, screen))
+    notices = [line.strip() for line in screen.splitlines() if "sound" in line]
+    print("after the server died: %r" % notices)
+    failures.check(len(notices) == 1, "not one notice of the lost device:\n%s" % screen)
+    changes = read_trace(trace)
+    expected = ideal(LONG_TEXT)
+    ons = [t for t, on in changes if on]
+    offs = [t for t, on in changes if not on]
+    failures.check(len(ons) == len(expected) and len(offs) == len(expected),
+                   "trace has %d ons, %d offs for %d elements"
+                   % (len(ons), len(offs), len(expected)))
+    if ons and offs:
+        span = offs[-1] - ons[0]
+        want = sum(t + s for t, s in expected) - expected[-1][1]
+        print("keyed span %.4f s, ideal %.4f s" % (span, want))
+        failures.check(abs(span - want) < 0.005, "the timing changed: keyed for %.4f s, ideal %.4f s"
+                       % (span, want))
+
+
+def main(argv):
+    build = argv[1] if len(argv) > 1 else os.environ.get("CWSUITE_BUILD_DIR", "")
+    missing = missing_parts()
+    if missing:
+        print("SKIP: not installed: " + " ".join(missing) + " (scripts/install-deps)")
+        return SKIP
+    cwdrill = os.path.join(build, "cwdrill", "cwdrill")
+    if not os.access(cwdrill, os.X_OK):
+        print("FAIL: no program at " + cwdrill)
+        return 1
+    failures = Failures()
+    work = tempfile.mkdtemp(prefix="soundchain.")
+    try:
+        run_clean_chain(cwdrill, work, failures)
+        run_with_server_killed(cwdrill, work, failures)
+    finally:
+        shutil.rmtree(work, ignore_errors=True)
+    print("PASS" if not failures.messages else "%d failures" % len(failures.messages))
+    return 0 if not failures.messages else 1
+
+
+if __name__ == "__main__":
+    signal.signal(signal.SIGTERM, lambda *_: sys.exit(1))
+    sys.exit(main(sys.argv))
