@@ -5,6 +5,14 @@
 #include <chrono>
 
 namespace core {
+namespace {
+
+// A sleep ends up to about a tenth of a millisecond late; the thread wakes
+// this much early and spins to the deadline, a few per cent of one core at
+// most while keying.
+constexpr auto kSpin = std::chrono::microseconds(250);
+
+}  // namespace
 
 KeyLineThread::KeyLineThread(KeyingLine& line, KeyLineValues values)
     : line_(line), values_(values), thread_([this] { run(); }) {}
@@ -35,6 +43,7 @@ void KeyLineThread::schedule(TimePoint at, bool on) {
 void KeyLineThread::releaseNow() {
   std::lock_guard lock(mutex_);
   queue_.clear();
+  ++releases_;
   // Under the lock, so no change taken before the release lands after it.
   try {
     line_.writeLineControl(values_.savedLineControl);
@@ -53,10 +62,18 @@ void KeyLineThread::run() {
       continue;
     }
     const TimePoint at = queue_.front().first;
-    if (std::chrono::steady_clock::now() < at) {
+    if (std::chrono::steady_clock::now() < at - kSpin) {
       // Woken early by a new entry or a release: look at the queue again.
-      wake_.wait_until(lock, at);
+      wake_.wait_until(lock, at - kSpin);
       continue;
+    }
+    if (std::chrono::steady_clock::now() < at) {
+      const unsigned long releases = releases_;
+      lock.unlock();
+      while (std::chrono::steady_clock::now() < at) {
+      }
+      lock.lock();
+      if (releases != releases_ || stopping_) continue;  // dropped meanwhile
     }
     const bool on = queue_.front().second;
     queue_.pop_front();

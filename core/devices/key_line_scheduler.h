@@ -1,6 +1,7 @@
 // The key line switched at given times by a thread of its own, sleeping on
-// absolute deadlines of the monotonic clock, so the line follows the tone as
-// it is heard. schedule() and releaseNow() may be called from any thread.
+// absolute deadlines of the monotonic clock and spinning the last fraction of
+// a millisecond, so the line follows the tone as it is heard. schedule() and
+// releaseNow() may be called from any thread.
 #pragma once
 
 #include <condition_variable>
@@ -38,6 +39,8 @@ class KeyLineThread final : public KeyLineScheduler {
   std::condition_variable wake_;
   std::deque<std::pair<TimePoint, bool>> queue_;  // guarded by mutex_
   bool stopping_ = false;                         // guarded by mutex_
+  // Counts releases, so a change waited for outside the lock is still due.
+  unsigned long releases_ = 0;  // guarded by mutex_
   std::thread thread_;
 };
 

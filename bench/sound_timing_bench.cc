@@ -1,0 +1,194 @@
+// Sends "PARIS " at a given speed for a given time on the real clock through
+// the tone sequencer of a --sound output, with the key-line thread on a line
+// that notes when it is written, and prints: how late each request returns
+// after the sound before it ends, the key-line edges against the heard tone
+// edges, CPU seconds per minute, and the ALSA figures when there is one.
+//
+//   sound_timing_bench [--sound=none|file:PATH|alsa:NAME|default]
+//                      [--seconds=60] [--wpm=40] [--times=PATH]
+// --times writes the CLOCK_REALTIME second at which each keyed tone should be
+// heard, one a line, for the measurement tools' capture-latency.py.
+#include <getopt.h>
+#include <sys/resource.h>
+#include <time.h>
+
+#include <algorithm>
+#include <chrono>
+#include <cstdio>
+#include <cstdlib>
+#include <iostream>
+#include <mutex>
+#include <string>
+#include <vector>
+
+#include "core/devices/alsa_sink.h"
+#include "core/devices/key_line_scheduler.h"
+#include "core/devices/sound_output.h"
+#include "core/morse/element_timing.h"
+#include "core/sound/sound_option.h"
+
+namespace {
+
+// Notes the time of every write.
+class NotingLine final : public core::KeyingLine {
+ public:
+  std::uint16_t readLineControl() override { return 0; }
+  void writeLineControl(std::uint16_t value) override {
+    const core::TimePoint now = clock_.now();
+    std::lock_guard lock(mutex_);
+    writes.push_back({now, (value & core::kBreakBit) != 0});
+  }
+  std::vector<std::pair<core::TimePoint, bool>> writes;
+
+ private:
+  core::MonotonicClock clock_;
+  std::mutex mutex_;
+};
+
+double cpuSeconds() {
+  rusage u{};
+  getrusage(RUSAGE_SELF, &u);
+  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
+         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
+}
+
+void printFigures(const char* what, std::vector<double> ms) {
+  if (ms.empty()) {
+    std::printf("%-34s no samples\n", what);
+    return;
+  }
+  std::sort(ms.begin(), ms.end());
+  const auto at = [&](double q) {
+    return ms[std::min(ms.size() - 1, static_cast<std::size_t>(
+                                          q * static_cast<double>(ms.size())))];
+  };
+  std::printf("%-34s n=%zu p50=%.3f ms p99=%.3f ms max=%.3f ms\n", what,
+              ms.size(), at(0.5), at(0.99), ms.back());
+}
+
+}  // namespace
+
+int main(int argc, char** argv) {
+  std::string sound = "none";
+  double seconds = 60;
+  float wpm = 40;
+  std::string timesPath;
+  static const option options[] = {{"sound", required_argument, nullptr, 's'},
+                                   {"seconds", required_argument, nullptr, 't'},
+                                   {"wpm", required_argument, nullptr, 'w'},
+                                   {"times", required_argument, nullptr, 'o'},
+                                   {nullptr, 0, nullptr, 0}};
+  for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
+    if (c == 's') sound = optarg;
+    if (c == 't') seconds = std::atof(optarg);
+    if (c == 'w') wpm = static_cast<float>(std::atof(optarg));
+    if (c == 'o') timesPath = optarg;
+    if (c == '?') return 2;
+  }
+  try {
+    core::MonotonicClock clock;
+    core::ClockWaiter waiter(clock);
+    NotingLine line;
+    std::vector<double> lateMs;
+    std::vector<std::pair<core::TimePoint, bool>> edges;  // when heard
+    core::Nanos latency{0};
+    core::AlsaSink::Stats alsa;
+    bool isAlsa = false;
+    double cpu = 0, elapsed = 0;
+    {
+      core::KeyLineThread keyLine(line,
+                                  core::KeyLineValues{0, core::kBreakBit});
+      auto out = core::openSoundOutput(core::parseSoundOption(sound), clock,
+                                       waiter, &keyLine, std::cerr);
+      latency = out->latency();
+      core::ToneSequencer& seq = out->sequencer();
+      core::ElementTiming timing;
+      timing.wordsPerMinute = wpm;
+      core::computeTiming(timing);
+      const auto send = [&](int hertz, float ticks, bool keyed) {
+        const core::TimelineTicks before = seq.end();
+        const bool waits = clock.now() < seq.timeAt(before);
+        out->request(hertz, core::Ticks(ticks), keyed);
+        if (waits) {
+          lateMs.push_back(std::chrono::duration<double, std::milli>(
+                               clock.now() - seq.timeAt(before))
+                               .count());
+        }
+        if (keyed) {
+          const core::TimelineTicks end = seq.end();
+          edges.push_back(
+              {seq.timeAt(end - core::TimelineTicks(ticks)) + latency, true});
+          edges.push_back({seq.timeAt(end) + latency, false});
+        }
+      };
+      const char* const paris[] = {".--.", ".-", ".-.", "..", "..."};
+      const core::TimePoint start = clock.now();
+      const double cpuStart = cpuSeconds();
+      while (clock.now() - start < std::chrono::duration<double>(seconds)) {
+        for (const char* code : paris) {
+          for (const char* e = code; *e; ++e) {
+            send(600, *e == '.' ? timing.dotTicks : timing.dashTicks, true);
+            send(core::kSilenceHertz, timing.dotTicks, false);
+          }
+          send(core::kSilenceHertz, 2 * timing.unitTicks, false);
+        }
+        send(core::kSilenceHertz, 6 * timing.unitTicks, false);
+      }
+      out->drain();
+      clock.sleepUntil(clock.now() + latency + std::chrono::milliseconds(20));
+      elapsed = std::chrono::duration<double>(clock.now() - start).count();
+      cpu = cpuSeconds() - cpuStart;
+      if (auto* sink = dynamic_cast<core::AlsaSink*>(&out->sink())) {
+        isAlsa = true;
+        alsa = sink->stats();
+      }
+    }
+    if (!timesPath.empty()) {
+      // The monotonic clock mapped onto the wall clock once, at the end.
+      timespec wall{};
+      clock_gettime(CLOCK_REALTIME, &wall);
+      const double offset =
+          static_cast<double>(wall.tv_sec) + wall.tv_nsec / 1e9 -
+          std::chrono::duration<double>(clock.now().time_since_epoch()).count();
+      FILE* f = std::fopen(timesPath.c_str(), "w");
+      if (f == nullptr) throw std::runtime_error("cannot write " + timesPath);
+      for (const auto& [when, on] : edges) {
+        if (on) {
+          std::fprintf(
+              f, "%.6f\n",
+              std::chrono::duration<double>(when.time_since_epoch()).count() +
+                  offset);
+        }
+      }
+      std::fclose(f);
+    }
+    std::vector<double> edgeMs;
+    const std::size_t n = std::min(edges.size(), line.writes.size());
+    for (std::size_t i = 0; i < n; ++i) {
+      edgeMs.push_back(std::abs(std::chrono::duration<double, std::milli>(
+                                    line.writes[i].first - edges[i].first)
+                                    .count()));
+    }
+    std::printf("sound=%s wpm=%.1f run=%.1f s latency=%.3f ms\n", sound.c_str(),
+                wpm, elapsed,
+                std::chrono::duration<double, std::milli>(latency).count());
+    printFigures("request return after previous end", lateMs);
+    printFigures("key-line edge error", edgeMs);
+    std::printf(
+        "key-line writes %zu (the last ones the release at the end), edges "
+        "%zu\n",
+        line.writes.size(), edges.size());
+    std::printf("CPU %.3f s per minute\n", cpu / elapsed * 60);
+    if (isAlsa) {
+      std::printf(
+          "ALSA underruns=%ld frames written=%ld added=%ld dropped=%ld "
+          "paced=%d failed=%d\n",
+          alsa.underruns, alsa.framesWritten, alsa.framesAdded,
+          alsa.framesDropped, alsa.paced, alsa.failed);
+    }
+  } catch (const std::exception& e) {
+    std::cerr << "sound_timing_bench: " << e.what() << '\n';
+    return 1;
+  }
+  return 0;
+}
