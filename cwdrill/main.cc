@@ -39,10 +39,14 @@ void printUsage(std::ostream& out) {
   out << "Usage: cwdrill [--sound=DEVICE] [--key-line=DEVICE]\n"
          "       cwdrill --help | --version\n"
          "Morse code practice: characters from a file, the keyboard or random\n"
-         "groups, sounded and echoed, with the serial key line keyed in step.\n\n"
-         "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac .ogg) or none\n"
-         "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or none\n"
-         "                     (default break:/dev/ttyS0, used only if it opens)\n"
+         "groups, sounded and echoed, with the serial key line keyed in "
+         "step.\n\n"
+         "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac .ogg) "
+         "or none\n"
+         "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
+         "none\n"
+         "                     (default break:/dev/ttyS0, used only if it "
+         "opens)\n"
          "  --help             this text\n"
          "  --version          the version\n";
 }
@@ -75,30 +79,37 @@ Options parseOptions(int argc, char** argv) {
         options.version = true;
         break;
       case ':':
-        throw core::UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+        throw core::UsageError(std::string("option '") + argv[optind - 1] +
+                               "' needs a value");
       default:
-        throw core::UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        throw core::UsageError(std::string("unknown option '") +
+                               argv[optind - 1] + "'");
     }
   }
-  if (optind < argc) throw core::UsageError(std::string("unexpected argument '") + argv[optind] + "'");
+  if (optind < argc)
+    throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
+                           "'");
   return options;
 }
 
 int practise(const Options& options, std::ostream& notices) {
   core::MonotonicClock clock;
   // Opened before the terminal is taken, so a refusal prints plainly.
-  std::unique_ptr<core::KeyingLine> keyingLine = core::openKeyingLine(options.keyLine, notices);
+  std::unique_ptr<core::KeyingLine> keyingLine =
+      core::openKeyingLine(options.keyLine, notices);
   core::Screen screen;
-  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen, &screen, clock);
+  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+                                &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
   keyboard.setIdleHook([&session] { session.present(); });
   // The thread keys the line as the tones are heard, with the values found.
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
-    scheduler = std::make_unique<core::KeyLineThread>(*keyingLine, core::initKeyingLine(*keyingLine));
+    scheduler = std::make_unique<core::KeyLineThread>(
+        *keyingLine, core::initKeyingLine(*keyingLine));
   }
-  std::unique_ptr<core::SoundOutput> sound =
-      core::openSoundOutput(options.sound, clock, keyboard, scheduler.get(), notices);
+  std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
+      options.sound, clock, keyboard, scheduler.get(), notices);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
   practice::PracticeDevices devices{clock,
@@ -138,7 +149,8 @@ int main(int argc, char** argv) {
     }
     status = practise(options, notices);
   } catch (const core::UsageError& e) {
-    std::cerr << kProgram << ": " << e.what() << "\nTry 'cwdrill --help' for more.\n";
+    std::cerr << kProgram << ": " << e.what()
+              << "\nTry 'cwdrill --help' for more.\n";
     return 2;
   } catch (const core::DeviceError& e) {
     std::cerr << notices.str() << kProgram << ": " << e.what() << "\n";

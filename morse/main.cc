@@ -36,7 +36,8 @@ void printUsage(std::ostream& out) {
          "       morse --help | --version\n"
          "Morse code practice: characters from a file, the keyboard or random\n"
          "groups, sounded and echoed.\n\n"
-         "  --sound=DEVICE  default, alsa:NAME, file:PATH (.wav .flac .ogg) or none\n"
+         "  --sound=DEVICE  default, alsa:NAME, file:PATH (.wav .flac .ogg) or "
+         "none\n"
          "  --help          this text\n"
          "  --version       the version\n";
 }
@@ -65,19 +66,24 @@ Options parseOptions(int argc, char** argv) {
         options.version = true;
         break;
       case ':':
-        throw core::UsageError(std::string("option '") + argv[optind - 1] + "' needs a value");
+        throw core::UsageError(std::string("option '") + argv[optind - 1] +
+                               "' needs a value");
       default:
-        throw core::UsageError(std::string("unknown option '") + argv[optind - 1] + "'");
+        throw core::UsageError(std::string("unknown option '") +
+                               argv[optind - 1] + "'");
     }
   }
-  if (optind < argc) throw core::UsageError(std::string("unexpected argument '") + argv[optind] + "'");
+  if (optind < argc)
+    throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
+                           "'");
   return options;
 }
 
 int practise(const Options& options, std::ostream& notices) {
   core::MonotonicClock clock;
   core::Screen screen;
-  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen, &screen, clock);
+  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+                                &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
   keyboard.setIdleHook([&session] { session.present(); });
   std::unique_ptr<core::SoundOutput> sound =
@@ -119,7 +125,8 @@ int main(int argc, char** argv) {
     }
     status = practise(options, notices);
   } catch (const core::UsageError& e) {
-    std::cerr << kProgram << ": " << e.what() << "\nTry 'morse --help' for more.\n";
+    std::cerr << kProgram << ": " << e.what()
+              << "\nTry 'morse --help' for more.\n";
     return 2;
   } catch (const core::DeviceError& e) {
     std::cerr << notices.str() << kProgram << ": " << e.what() << "\n";

@@ -14,16 +14,19 @@ struct Edition {
   // What ends a run at the end of the practice file, after the bell.
   enum class EndOfRun {
     kExit,        // nothing more: exit status 0
-    kStopReport,  // "STOP" with the place, then "Hit any key to return to system"
+    kStopReport,  // "STOP" with the place, then "Hit any key to return to
+                  // system"
   };
 
-  // Builds (at its first call) and gives the code table, which outlives the run.
+  // Builds (at its first call) and gives the code table, which outlives the
+  // run.
   const core::MorseAlphabet& (*alphabet)() = nullptr;
   // Line 1 of the introduction; lines 2 to 19 are the same in both editions.
   std::string introductionTitle;
   // The source menu, one entry per line (an empty entry is an empty line).
   std::vector<std::string> menuLines;
-  // Prompt of the source question; an empty prompt makes the line input write "? ".
+  // Prompt of the source question; an empty prompt makes the line input write
+  // "? ".
   std::string sourcePrompt;
   // Answers that select the keyboard, and the random source.
   std::vector<std::string> keyboardAnswers;

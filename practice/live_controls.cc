@@ -24,9 +24,13 @@ int savedPosition(float value, int highest) {
 }
 }  // namespace
 
-void PracticeEngine::raiseTone() { changeTone(state_.toneFrequency * kPitchStep); }
+void PracticeEngine::raiseTone() {
+  changeTone(state_.toneFrequency * kPitchStep);
+}
 
-void PracticeEngine::lowerTone() { changeTone(state_.toneFrequency / kPitchStep); }
+void PracticeEngine::lowerTone() {
+  changeTone(state_.toneFrequency / kPitchStep);
+}
 
 void PracticeEngine::changeTone(float hertz) {
   const int whole = core::roundHertz(hertz);

@@ -43,7 +43,8 @@ int PracticeEngine::run() {
 
 void PracticeEngine::stopSoundAndLine() {
   devices_.sound.request(core::kSilenceHertz, core::Ticks(0));
-  if (devices_.keyLineScheduler != nullptr) devices_.keyLineScheduler->releaseNow();
+  if (devices_.keyLineScheduler != nullptr)
+    devices_.keyLineScheduler->releaseNow();
 }
 
 // The start-up sequence, steps 1 to 15. Step 1, the keyboard watch, is the
@@ -51,7 +52,8 @@ void PracticeEngine::stopSoundAndLine() {
 int PracticeEngine::startUpAndPractise() {
   state_.defaultFileName = "MORSE.TXT";
   if (edition_.usesKeyLine && devices_.keyingLine != nullptr) {
-    const core::KeyLineValues values = core::initKeyingLine(*devices_.keyingLine);
+    const core::KeyLineValues values =
+        core::initKeyingLine(*devices_.keyingLine);
     state_.savedLineControl = values.savedLineControl;
     state_.lineOnValue = values.lineOnValue;
   }
@@ -62,7 +64,8 @@ int PracticeEngine::startUpAndPractise() {
   if (edition_.resetResponseModeBeforeSetup) state_.responseMode = 0;
   practiceSetup();
   alphabet_ = &edition_.alphabet();
-  sender_.emplace(sound_, *alphabet_, state_.timing, state_.toneFrequency, edition_.usesKeyLine);
+  sender_.emplace(sound_, *alphabet_, state_.timing, state_.toneFrequency,
+                  edition_.usesKeyLine);
   writeLegend();
   armTraps();
   state_.silenceFrequency = static_cast<float>(core::kSilenceHertz);
@@ -93,8 +96,9 @@ void PracticeEngine::armTraps() {
   };
   for (const Binding& binding : kBindings) {
     console_.stepBoundary();
-    devices_.keyboard.armTrap(core::scanKey(binding.scanCode),
-                              [this, routine = binding.routine] { (this->*routine)(); });
+    devices_.keyboard.armTrap(
+        core::scanKey(binding.scanCode),
+        [this, routine = binding.routine] { (this->*routine)(); });
   }
 }
 

@@ -55,15 +55,17 @@ int PracticeEngine::finishPractice() {
   sound_.drain();
   console_.writeLine("\x07");
   state_.practiceFile.reset();
-  if (edition_.endOfRun == Edition::EndOfRun::kStopReport) writeStopReport(__LINE__, __func__);
+  if (edition_.endOfRun == Edition::EndOfRun::kStopReport)
+    writeStopReport(__LINE__, __func__);
   return 0;
 }
 
 void PracticeEngine::writeStopReport(int line, std::string_view location) {
   console_.writeLine("");
   console_.writeLine("");
-  console_.writeLine("STOP in line " + std::to_string(line) + " of module " + edition_.moduleName +
-                     " at address " + std::string(location));
+  console_.writeLine("STOP in line " + std::to_string(line) + " of module " +
+                     edition_.moduleName + " at address " +
+                     std::string(location));
   if (devices_.inputRedirected || devices_.outputRedirected) return;
   console_.writeLine("");
   console_.write("Hit any key to return to system");

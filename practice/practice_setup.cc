@@ -77,7 +77,8 @@ void PracticeEngine::chooseSource() {
     return;
   }
   state_.typedKey = readText(edition_.responsePrompt);
-  if (!state_.typedKey.empty() && state_.typedKey[0] == 'y') state_.responseMode = 1;
+  if (!state_.typedKey.empty() && state_.typedKey[0] == 'y')
+    state_.responseMode = 1;
   if (isOneOf(name, edition_.randomAnswers)) {
     state_.randomSource = 1;
     reseedFromClock();

@@ -14,7 +14,8 @@ constexpr float kStateRange = 16777216.0f;  // 2^24
 
 float randomFraction(std::uint32_t& state) {
   // The product needs more than 32 bits; 64 keep it exact.
-  state = static_cast<std::uint32_t>((state * kMultiplier + kIncrement) & kStateMask);
+  state = static_cast<std::uint32_t>((state * kMultiplier + kIncrement) &
+                                     kStateMask);
   return static_cast<float>(state) / kStateRange;
 }
 
@@ -31,7 +32,8 @@ int randomRow(float fraction, int alphabetSize) {
   return static_cast<int>(std::nearbyint(r));
 }
 
-char nextRandomCharacter(PracticeState& state, const core::MorseAlphabet& alphabet) {
+char nextRandomCharacter(PracticeState& state,
+                         const core::MorseAlphabet& alphabet) {
   if (state.groupCharacterCount == kGroupLength) {
     state.groupCharacterCount = 0;
     state.groupCount += 1;

@@ -27,6 +27,7 @@ int randomRow(float fraction, int alphabetSize);
 
 // The next character of the random source: a letter of a group, the space
 // after each group, or the carriage return after 13 groups.
-char nextRandomCharacter(PracticeState& state, const core::MorseAlphabet& alphabet);
+char nextRandomCharacter(PracticeState& state,
+                         const core::MorseAlphabet& alphabet);
 
 }  // namespace practice

@@ -34,12 +34,15 @@ void PracticeEngine::responseDrill() {
     } while (pollCount < state_.responsePollLimit);
 
     std::string& typed = state_.typedKey;
-    if (typed.size() == 1 && core::isLowerLetter(static_cast<unsigned char>(typed[0]))) {
-      typed[0] = static_cast<char>(core::toUpperLetter(static_cast<unsigned char>(typed[0])));
+    if (typed.size() == 1 &&
+        core::isLowerLetter(static_cast<unsigned char>(typed[0]))) {
+      typed[0] = static_cast<char>(
+          core::toUpperLetter(static_cast<unsigned char>(typed[0])));
     }
     if (typed != state_.currentCharacter && !typed.empty()) {
       sound_.request(kWrongToneHertz, kWrongToneTicks);
-      sound_.request(static_cast<int>(state_.silenceFrequency), kWrongSilenceTicks);
+      sound_.request(static_cast<int>(state_.silenceFrequency),
+                     kWrongSilenceTicks);
     }
     if (typed == state_.currentCharacter) done = 1;
   }

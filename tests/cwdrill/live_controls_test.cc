@@ -36,7 +36,10 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
   };
   const Case cases[] = {
       {"up", {core::scan::kUp}, 662.4f, "freq:  662.4"},
-      {"up up", {core::scan::kUp, core::scan::kUp}, 731.2896f, "freq:  731.2896"},
+      {"up up",
+       {core::scan::kUp, core::scan::kUp},
+       731.2896f,
+       "freq:  731.2896"},
       {"up down", {core::scan::kUp, core::scan::kDown}, 600, "freq:  600"},
       {"down", {core::scan::kDown}, 543.4783f, "freq:  543.4783"},
   };
@@ -45,7 +48,8 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
     PracticeRun one{cwdrill::cwdrillEdition()};
     one.setUpFile("", std::string(10, 'e'), "20");
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      one.keys.at(one.afterTicks(0.5 + kE * static_cast<double>(i)), key(c.keys[i]));
+      one.keys.at(one.afterTicks(0.5 + kE * static_cast<double>(i)),
+                  key(c.keys[i]));
     }
     EXPECT_EQ(one.run(), 0);
     EXPECT_FLOAT_EQ(one.state().toneFrequency, c.pitch);
@@ -61,7 +65,8 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
 }
 
 TEST_F(LiveControlsTest, UpThenDownGivesExactly600Again) {
-  EXPECT_EQ(practise({{0.5, key(core::scan::kUp)}, {5, key(core::scan::kDown)}}), 0);
+  EXPECT_EQ(
+      practise({{0.5, key(core::scan::kUp)}, {5, key(core::scan::kDown)}}), 0);
   EXPECT_EQ(run.state().toneFrequency, 600.0f);
 }
 
@@ -122,7 +127,8 @@ TEST_F(LiveControlsTest, F9DuringAPauseGivesASecondPause) {
                       {150, "y"}}),
             0);
   int notices = 0;
-  for (const auto& [when, text] : run.watch.writes) notices += text == " Press any key to continue ";
+  for (const auto& [when, text] : run.watch.writes)
+    notices += text == " Press any key to continue ";
   EXPECT_EQ(notices, 2);
   EXPECT_NEAR(run.sound.sounds()[2].startTicks, 150, 1e-4);
   EXPECT_EQ(run.row(4), std::string(20, 'E'));
@@ -133,7 +139,10 @@ TEST_F(LiveControlsTest, ArrowsStillActDuringAPause) {
   run.watch.onWrite = [&](std::string_view text) {
     if (text == core::formatNumber(662.4f)) status = run.screen.cell(2, 70);
   };
-  EXPECT_EQ(practise({{1.0, key(core::scan::kF9)}, {50, key(core::scan::kUp)}, {100, "x"}}), 0);
+  EXPECT_EQ(practise({{1.0, key(core::scan::kF9)},
+                      {50, key(core::scan::kUp)},
+                      {100, "x"}}),
+            0);
   EXPECT_NEAR(run.ticksWhenWritten(core::formatNumber(662.4f)), 50, 1e-4);
   // Written in the notice's colours, blinking black on light grey.
   EXPECT_EQ(status, (core::Cell{'6', 16, 7}));
@@ -146,19 +155,24 @@ TEST_F(LiveControlsTest, PitchStaysWhereTheToneCanSoundIt) {
     const char* name;
     unsigned char scanCode;
   };
-  for (const Case& c : {Case{"up", core::scan::kUp}, Case{"down", core::scan::kDown}}) {
+  for (const Case& c :
+       {Case{"up", core::scan::kUp}, Case{"down", core::scan::kDown}}) {
     SCOPED_TRACE(c.name);
     PracticeRun one{cwdrill::cwdrillEdition()};
     one.setUpFile("", std::string(60, 'e'), "20");
-    for (int i = 0; i < 45; ++i) one.keys.at(one.afterTicks(0.5 + 3 * i), key(c.scanCode));
+    for (int i = 0; i < 45; ++i)
+      one.keys.at(one.afterTicks(0.5 + 3 * i), key(c.scanCode));
     EXPECT_EQ(one.run(), 0);
     const float f = one.state().toneFrequency;
     EXPECT_GE(core::roundHertz(f), 37);
     EXPECT_LE(core::roundHertz(f), 32766);
     // It stopped at the last step inside the range.
-    const float beyond = c.scanCode == core::scan::kUp ? f * 1.104f : f / 1.104f;
-    EXPECT_TRUE(core::roundHertz(beyond) < 37 || core::roundHertz(beyond) > 32766);
-    EXPECT_EQ(one.sound.sounds()[one.sound.sounds().size() - 3].hertz, core::roundHertz(f));
+    const float beyond =
+        c.scanCode == core::scan::kUp ? f * 1.104f : f / 1.104f;
+    EXPECT_TRUE(core::roundHertz(beyond) < 37 ||
+                core::roundHertz(beyond) > 32766);
+    EXPECT_EQ(one.sound.sounds()[one.sound.sounds().size() - 3].hertz,
+              core::roundHertz(f));
   }
 }
 

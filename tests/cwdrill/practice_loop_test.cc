@@ -26,9 +26,11 @@ TEST_F(CwdrillFileTest, EmptyFileWritesLegendStatusAndBellAndSendsNothing) {
   ASSERT_EQ(run.watch.bells.size(), 1u);
   EXPECT_EQ(run.screen.rowText(1).substr(0, 60), kLegend);
   EXPECT_EQ(run.row(1), kLegend + "   wpm:  20");
-  EXPECT_EQ(run.row(2), "Ctrl-Break to quit, F9 to pause." + std::string(30, ' ') + "freq:  600");
+  EXPECT_EQ(run.row(2), "Ctrl-Break to quit, F9 to pause." +
+                            std::string(30, ' ') + "freq:  600");
   // Five blanks follow the pitch, then the line end.
-  EXPECT_EQ(run.screen.rowText(2).substr(62), "freq:  600      " + std::string(2, ' '));
+  EXPECT_EQ(run.screen.rowText(2).substr(62),
+            "freq:  600      " + std::string(2, ' '));
   EXPECT_EQ(run.row(3), "");
   EXPECT_EQ(run.row(4), "");
   // The bell's line is ended; nothing else is written.
@@ -48,8 +50,8 @@ TEST_F(CwdrillFileTest, LowerCaseLettersAreSentKeyedAndEchoedInUpperCase) {
   // The exact timeline of "A" at 20 wpm, sounds end to end.
   const auto& s = run.sound.sounds();
   ASSERT_EQ(s.size(), 14u);
-  const double expected[][2] = {{0, 1.092}, {1.092, 2.184}, {2.184, 5.46}, {5.46, 6.552},
-                                {6.552, 8.736}};
+  const double expected[][2] = {
+      {0, 1.092}, {1.092, 2.184}, {2.184, 5.46}, {5.46, 6.552}, {6.552, 8.736}};
   for (int i = 0; i < 5; ++i) {
     SCOPED_TRACE(i);
     EXPECT_NEAR(s[i].startTicks, expected[i][0], 1e-4);
@@ -85,10 +87,16 @@ TEST_F(CwdrillFileTest, TextLayoutCases) {
     std::string row5;
   };
   const Case cases[] = {
-      {"ctrl-z ends the text", std::string("AB\x1a" "CD", 5), ".- -... ", "AB", ""},
+      {"ctrl-z ends the text",
+       std::string("AB\x1a"
+                   "CD",
+                   5),
+       ".- -... ", "AB", ""},
       {"two spaces give two word gaps", "a  b", ".-  /  / -... ", "A  B", ""},
-      {"line feed, tab and asterisk are skipped", "a\n\t*b", ".- -... ", "AB", ""},
-      {"CR LF is one gap and one line break", "a\r\nb", ".-  / -... ", "A", "B"},
+      {"line feed, tab and asterisk are skipped", "a\n\t*b", ".- -... ", "AB",
+       ""},
+      {"CR LF is one gap and one line break", "a\r\nb", ".-  / -... ", "A",
+       "B"},
       {"line feeds alone run words together", "a\nb", ".- -... ", "AB", ""},
       {"marks and digits", "(1)'", "-.--. .---- -.--.- .----. ", "(1)'", ""},
   };
@@ -102,7 +110,8 @@ TEST_F(CwdrillFileTest, TextLayoutCases) {
     EXPECT_EQ(one.row(5), c.row5);
     // Skipped bytes take no time: every sound abuts the one before.
     const auto& s = one.sound.sounds();
-    for (std::size_t i = 1; i < s.size(); ++i) EXPECT_NEAR(s[i].startTicks, s[i - 1].endTicks, 1e-6);
+    for (std::size_t i = 1; i < s.size(); ++i)
+      EXPECT_NEAR(s[i].startTicks, s[i - 1].endTicks, 1e-6);
   }
 }
 
@@ -113,7 +122,8 @@ TEST_F(CwdrillFileTest, EchoAppearsWhenTheCharacterGapBegins) {
   EXPECT_NEAR(run.ticksWhenWritten("E"), 2.184, 1e-4);
   // "T" starts as soon as the gap of "E" has ended.
   EXPECT_NEAR(run.ticksWhenWritten("T"), 4.368 + 3.276 + 1.092, 1e-4);
-  EXPECT_NEAR(run.ticksAt(run.watch.bells.at(0)), 4.368 + 3.276 + 1.092 + 2.184, 1e-4);
+  EXPECT_NEAR(run.ticksAt(run.watch.bells.at(0)), 4.368 + 3.276 + 1.092 + 2.184,
+              1e-4);
 }
 
 TEST_F(CwdrillFileTest, CtrlBreakStopsTheSoundAndReleasesTheKeyLine) {
@@ -139,8 +149,9 @@ TEST(CwdrillKeyboardTest, TypedKeysAreSoundedAndOnlyCharactersWithARowEcho) {
   run.typeAhead(" ", {"k", "20"});
   run.keys.at(run.afterTicks(10), "e");
   run.keys.at(run.afterTicks(20), "\r");
-  for (const core::PcKey& key : {core::PcKey("*"), core::PcKey("\x08"), core::PcKey("\x1b"),
-                                 core::PcKey("\t"), core::scanKey(core::scan::kHome)}) {
+  for (const core::PcKey& key :
+       {core::PcKey("*"), core::PcKey("\x08"), core::PcKey("\x1b"),
+        core::PcKey("\t"), core::scanKey(core::scan::kHome)}) {
     run.keys.at(run.afterTicks(40), key);
   }
   run.keys.at(run.afterTicks(50), "5");
@@ -179,8 +190,10 @@ TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
       if (column > 78 || column % 6 == 0) {
         EXPECT_EQ(shown, ' ') << "column " << column;
       } else {
-        const int row = practice::randomRow(practice::randomFraction(state), alphabet.size());
-        EXPECT_EQ(std::string(1, shown), alphabet.character(row)) << "column " << column;
+        const int row = practice::randomRow(practice::randomFraction(state),
+                                            alphabet.size());
+        EXPECT_EQ(std::string(1, shown), alphabet.character(row))
+            << "column " << column;
       }
     }
   }
@@ -189,7 +202,9 @@ TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
   const std::size_t lineEnd = sent.find(" /  / ");
   ASSERT_NE(lineEnd, std::string::npos);
   int groupGaps = 0;
-  for (std::size_t p = sent.find(" / "); p < lineEnd; p = sent.find(" / ", p + 1)) ++groupGaps;
+  for (std::size_t p = sent.find(" / "); p < lineEnd;
+       p = sent.find(" / ", p + 1))
+    ++groupGaps;
   EXPECT_EQ(groupGaps, 12);
   EXPECT_LE(run.state().groupCharacterCount, 5);
   EXPECT_LE(run.state().groupCount, 13);

@@ -11,7 +11,8 @@ namespace {
 
 using practice_test::PracticeRun;
 
-constexpr const char* kResponsePrompt = "Type in each character in response to sound? (y or n) ";
+constexpr const char* kResponsePrompt =
+    "Type in each character in response to sound? (y or n) ";
 constexpr const char* kSpeedPrompt = "Enter keying speed in words per minute: ";
 
 TEST(CwdrillSetupTest, SourceAnswersInEveryForm) {
@@ -40,7 +41,8 @@ TEST(CwdrillSetupTest, SourceAnswersInEveryForm) {
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
     PracticeRun run{cwdrill::cwdrillEdition()};
-    for (const char* name : {"MORSE.TXT", "morse.txt", "Keyboard", "Random"}) run.files.add(name, "");
+    for (const char* name : {"MORSE.TXT", "morse.txt", "Keyboard", "Random"})
+      run.files.add(name, "");
     std::vector<std::string> answers{c.answer};
     if (c.asksResponse) answers.push_back("y");
     answers.push_back("20");
@@ -119,13 +121,18 @@ TEST(CwdrillSetupTest, IntroductionAndMenuTexts) {
   run.typeAhead(" ", {"random", "n"});
   run.keys.breakAt(run.afterTicks(1));  // at the speed prompt: the screen stays
   EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(run.wrote("\t\t   Morse Code Practice Program.\r\n\r\nThis program sounds out"));
-  EXPECT_TRUE(run.wrote("change the pitch of the tone.\r\n\r\nType any key to continue "));
+  EXPECT_TRUE(run.wrote(
+      "\t\t   Morse Code Practice Program.\r\n\r\nThis program sounds out"));
+  EXPECT_TRUE(run.wrote(
+      "change the pitch of the tone.\r\n\r\nType any key to continue "));
   EXPECT_EQ(run.row(1), "Select source of practice characters. Type:");
   EXPECT_EQ(run.row(2), "           random    for random characters,");
-  EXPECT_EQ(run.row(3), "           keyboard  to sound characters typed from keyboard,");
-  EXPECT_EQ(run.row(4), "           MORSE.TXT (default filename for practice session),");
-  EXPECT_EQ(run.row(5), "           or type a file name from which to read characters:");
+  EXPECT_EQ(run.row(3),
+            "           keyboard  to sound characters typed from keyboard,");
+  EXPECT_EQ(run.row(4),
+            "           MORSE.TXT (default filename for practice session),");
+  EXPECT_EQ(run.row(5),
+            "           or type a file name from which to read characters:");
   EXPECT_EQ(run.row(6), "");
   EXPECT_EQ(run.row(7), "Your response: random");
   EXPECT_EQ(run.row(8), std::string(kResponsePrompt) + "n");
@@ -161,7 +168,8 @@ TEST(CwdrillSetupTest, FileThatCannotBeOpenedIsReportedAndFails) {
     const char* name;
     const char* report;
   };
-  const Case cases[] = {{"missing.txt", "File not found"}, {"no/dir.txt", "Path not found"}};
+  const Case cases[] = {{"missing.txt", "File not found"},
+                        {"no/dir.txt", "Path not found"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     PracticeRun run{cwdrill::cwdrillEdition()};

@@ -18,7 +18,9 @@ constexpr double kPollWindow = 0.995 * 18.2;
 class ResponseDrillTest : public testing::Test {
  protected:
   // Drills the file `text` at 20 wpm in response mode.
-  void drill(const std::string& text) { run.setUpFile("drill.txt", text, "20", "y"); }
+  void drill(const std::string& text) {
+    run.setUpFile("drill.txt", text, "20", "y");
+  }
   PracticeRun run{cwdrill::cwdrillEdition()};
 };
 
@@ -35,14 +37,18 @@ TEST_F(ResponseDrillTest, AnswerCases) {
   struct Case {
     const char* name;
     std::string text;
-    std::vector<core::PcKey> keys;  // one during each sending, the last one right
+    std::vector<core::PcKey>
+        keys;  // one during each sending, the last one right
     std::string morse;
   };
   const Case cases[] = {
       {"capital accepted", "a", {"A"}, ".- "},
       {"wrong letter then right", "a", {"b", "a"}, ".- !~.- "},
       {"shifted digit is wrong", "1", {"!", "1"}, ".---- !~.---- "},
-      {"function key is wrong", "e", {core::scanKey(core::scan::kF1), "e"}, ". !~. "},
+      {"function key is wrong",
+       "e",
+       {core::scanKey(core::scan::kF1), "e"},
+       ". !~. "},
       {"space is wrong", "e", {" ", "e"}, ". !~. "},
       {"enter is wrong", "e", {"\r", "e"}, ". !~. "},
   };
@@ -53,7 +59,8 @@ TEST_F(ResponseDrillTest, AnswerCases) {
     // The first key comes during the first sending, the next one during the
     // polls after the second sending.
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      one.keys.at(one.afterTicks(0.5 + 30.0 * static_cast<double>(i)), c.keys[i]);
+      one.keys.at(one.afterTicks(0.5 + 30.0 * static_cast<double>(i)),
+                  c.keys[i]);
     }
     EXPECT_EQ(one.run(), 0);
     EXPECT_EQ(one.morse(), c.morse);
@@ -61,7 +68,8 @@ TEST_F(ResponseDrillTest, AnswerCases) {
   }
 }
 
-TEST_F(ResponseDrillTest, WrongToneFollowsTheGapAndTheNextSendingFollowsItsSilence) {
+TEST_F(ResponseDrillTest,
+       WrongToneFollowsTheGapAndTheNextSendingFollowsItsSilence) {
   drill("a");
   run.keys.at(run.afterTicks(0.5), "q");
   run.keys.at(run.afterTicks(30), "a");
@@ -95,7 +103,8 @@ TEST_F(ResponseDrillTest, WithoutAKeyTheCharacterIsSentAgainAfterThePolls) {
   EXPECT_EQ(run.row(4), "A");
 }
 
-TEST_F(ResponseDrillTest, TwoWrongKeysInOneSendingAreJudgedOneAfterEachSending) {
+TEST_F(ResponseDrillTest,
+       TwoWrongKeysInOneSendingAreJudgedOneAfterEachSending) {
   drill("a");
   run.keys.at(run.afterTicks(0.5), "x");
   run.keys.at(run.afterTicks(0.6), "y");

@@ -1,11 +1,12 @@
 // Whole runs of the compact edition: its menu and answers, its 41 rows, its
 // pitch, its pause erase and the stop report at the end of a file.
+#include "morse/morse_edition.h"
+
 #include <gtest/gtest.h>
 
 #include <regex>
 
 #include "morse/morse_alphabet.h"
-#include "morse/morse_edition.h"
 #include "practice/random_source.h"
 #include "tests/practice/practice_run.h"
 
@@ -13,7 +14,8 @@ namespace {
 
 using practice_test::PracticeRun;
 
-constexpr const char* kResponsePrompt = "type in each character in response to sound? (y or n) ";
+constexpr const char* kResponsePrompt =
+    "type in each character in response to sound? (y or n) ";
 
 core::PcKey key(unsigned char scanCode) { return core::scanKey(scanCode); }
 
@@ -22,11 +24,14 @@ TEST(MorseSetupTest, MenuRowsAndPromptsStandWhereTheyAreWritten) {
   run.typeAhead(" ", {"random", "n"});
   run.keys.breakAt(run.afterTicks(1));  // at the speed prompt
   EXPECT_EQ(run.run(), 0);
-  EXPECT_TRUE(run.wrote("              Morse Code Practice Program.\r\n\r\nThis program"));
+  EXPECT_TRUE(run.wrote(
+      "              Morse Code Practice Program.\r\n\r\nThis program"));
   EXPECT_EQ(run.row(1), "Select source of practice characters. Type:");
   EXPECT_EQ(run.row(2), "      random    for random characters,");
-  EXPECT_EQ(run.row(3), "      keyboard  to sound characters typed from keyboard,");
-  EXPECT_EQ(run.row(4), "      MORSE.TXT (default filename for practice session),");
+  EXPECT_EQ(run.row(3),
+            "      keyboard  to sound characters typed from keyboard,");
+  EXPECT_EQ(run.row(4),
+            "      MORSE.TXT (default filename for practice session),");
   EXPECT_EQ(run.screen.rowText(5).substr(0, 57),
             "      or type a file name from which to read characters: ");
   EXPECT_EQ(run.row(6), "? random");
@@ -74,7 +79,8 @@ TEST(MorseSetupTest, SourceAnswersInEveryForm) {
       EXPECT_TRUE(run.wrote("\r\nFile not found\r\n"));
       EXPECT_FALSE(run.wrote("words per minute? "));
     }
-    const bool opensFile = c.source == Source::kFile || c.source == Source::kMissingFile;
+    const bool opensFile =
+        c.source == Source::kFile || c.source == Source::kMissingFile;
     EXPECT_EQ(run.files.opened().size(), opensFile ? 1u : 0u);
   }
 }
@@ -102,7 +108,8 @@ TEST(MorseLoopTest, FortyOneRowsAreSentAndTheOtherMarksSkipped) {
   EXPECT_EQ(sent.substr(sent.size() - 7), " -...- ");
   EXPECT_EQ(sent.substr(0, 8), ".- -... ");
   // Skipped marks take no time: the bell follows the gap of "-".
-  EXPECT_NEAR(run.ticksAt(run.watch.bells.at(0)), run.sound.sounds().back().endTicks, 1e-4);
+  EXPECT_NEAR(run.ticksAt(run.watch.bells.at(0)),
+              run.sound.sounds().back().endTicks, 1e-4);
   EXPECT_FALSE(run.sound.sounds().front().keyed);
 }
 
@@ -118,14 +125,16 @@ TEST(MorseLoopTest, RandomCharactersComeFromTheFortyOneRowsOnly) {
   std::string expected;
   for (int group = 0; group < 13; ++group) {
     for (int i = 0; i < 5; ++i) {
-      expected += alphabet.character(practice::randomRow(practice::randomFraction(state), 41));
+      expected += alphabet.character(
+          practice::randomRow(practice::randomFraction(state), 41));
     }
     expected += ' ';
   }
   EXPECT_EQ(run.screen.rowText(4).substr(0, 78), expected);
   for (int row = 4; row <= 6; ++row) {
     for (char c : run.row(row)) {
-      EXPECT_NE(std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,/?- *Break*").find(c),
+      EXPECT_NE(std::string("ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789.,/?- *Break*")
+                    .find(c),
                 std::string::npos)
           << c;
     }
@@ -154,7 +163,10 @@ TEST(MorseControlsTest, PitchStepsFrom750) {
       {"up", {core::scan::kUp}, 828, "freq:  828"},
       {"up up", {core::scan::kUp, core::scan::kUp}, 914.112f, "freq:  914.112"},
       {"down", {core::scan::kDown}, 679.3478f, "freq:  679.3478"},
-      {"down down", {core::scan::kDown, core::scan::kDown}, 615.3513f, "freq:  615.3513"},
+      {"down down",
+       {core::scan::kDown, core::scan::kDown},
+       615.3513f,
+       "freq:  615.3513"},
       {"up down", {core::scan::kUp, core::scan::kDown}, 750, "freq:  750"},
   };
   for (const Case& c : cases) {
@@ -163,7 +175,8 @@ TEST(MorseControlsTest, PitchStepsFrom750) {
     run.inputRedirected = true;
     run.setUpFile("", "eeeeeeeeee", "20");
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
-      run.keys.at(run.afterTicks(0.5 + 5.0 * static_cast<double>(i)), key(c.keys[i]));
+      run.keys.at(run.afterTicks(0.5 + 5.0 * static_cast<double>(i)),
+                  key(c.keys[i]));
     }
     EXPECT_EQ(run.run(), 0);
     EXPECT_FLOAT_EQ(run.state().toneFrequency, c.pitch);
@@ -206,15 +219,18 @@ TEST(MorseControlsTest, PauseErasesColumns30To56AndLeaves57) {
   EXPECT_EQ(text24.substr(0, 29), std::string(29, 'E'));
   EXPECT_EQ(text24.substr(29, 27), std::string(27, ' '));
   EXPECT_EQ(text24.substr(56, 14), std::string(14, 'E'));
-  EXPECT_EQ(run.screen.cell(row, 57).foreground, 7) << "written before the pause";
-  EXPECT_EQ(run.screen.cell(row, 70).foreground, 2) << "written after the pause";
+  EXPECT_EQ(run.screen.cell(row, 57).foreground, 7)
+      << "written before the pause";
+  EXPECT_EQ(run.screen.cell(row, 70).foreground, 2)
+      << "written after the pause";
 }
 
 class MorseStopReportTest : public testing::Test {
  protected:
   void SetUp() override { run.setUpFile("", "e", "20"); }
   PracticeRun run{morse::morseEdition()};
-  const std::regex stopLine{"STOP in line [0-9]+ of module morse at address finishPractice"};
+  const std::regex stopLine{
+      "STOP in line [0-9]+ of module morse at address finishPractice"};
 };
 
 TEST_F(MorseStopReportTest, WaitsForAFreshKeyWhenNothingIsRedirected) {

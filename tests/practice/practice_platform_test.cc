@@ -17,7 +17,9 @@ namespace {
 class LoggingSound final : public core::ToneSound {
  public:
   explicit LoggingSound(std::string& log) : log_(log) {}
-  void request(int hertz, core::Ticks, bool) override { log_ += "tone" + std::to_string(hertz); }
+  void request(int hertz, core::Ticks, bool) override {
+    log_ += "tone" + std::to_string(hertz);
+  }
   void drain() override { log_ += "drain"; }
 
  private:
@@ -27,7 +29,8 @@ class LoggingSound final : public core::ToneSound {
 class PracticePlatformTest : public testing::Test {
  protected:
   PracticePlatformTest() {
-    keyboard.armTrap(core::scanKey(core::scan::kUp), [this] { log += "routine;"; });
+    keyboard.armTrap(core::scanKey(core::scan::kUp),
+                     [this] { log += "routine;"; });
   }
   // The trapped key arrives and is taken in; its routine waits for a boundary.
   void pressTrappedKey() {
@@ -80,7 +83,8 @@ TEST_F(PracticePlatformTest, QueriesAndDrainAreNoSteps) {
 }
 
 TEST_F(PracticePlatformTest, PollUntilKeyServesTrapsAndEndsWithTheInput) {
-  keys.at(clock.now() + std::chrono::seconds(1), core::scanKey(core::scan::kUp));
+  keys.at(clock.now() + std::chrono::seconds(1),
+          core::scanKey(core::scan::kUp));
   keys.at(clock.now() + std::chrono::seconds(2), "k");
   EXPECT_EQ(console.pollUntilKey(), "k");
   EXPECT_EQ(log, "routine;");

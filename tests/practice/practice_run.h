@@ -49,13 +49,15 @@ class PracticeRun {
 
   // Keys already waiting when the run starts: the key that ends the
   // introduction, then each answer ended with Enter.
-  void typeAhead(std::string_view introKey, const std::vector<std::string>& answers) {
+  void typeAhead(std::string_view introKey,
+                 const std::vector<std::string>& answers) {
     keys.typeText(introKey);
     for (const std::string& answer : answers) keys.typeText(answer + "\r");
   }
 
   // The set-up for a practice file (or the default one for "").
-  void setUpFile(const std::string& name, const std::string& bytes, const std::string& speed,
+  void setUpFile(const std::string& name, const std::string& bytes,
+                 const std::string& speed,
                  std::optional<std::string> response = std::nullopt) {
     files.add(name.empty() ? "MORSE.TXT" : name, bytes);
     std::vector<std::string> answers{name};
@@ -65,9 +67,9 @@ class PracticeRun {
   }
 
   int run() {
-    devices_.emplace(practice::PracticeDevices{clock, screen, keyboard, sound, files, timeOfDay,
-                                               inputRedirected, outputRedirected, nullptr,
-                                               &sound.keyLine()});
+    devices_.emplace(practice::PracticeDevices{
+        clock, screen, keyboard, sound, files, timeOfDay, inputRedirected,
+        outputRedirected, nullptr, &sound.keyLine()});
     engine_.emplace(edition_, *devices_);
     status = engine_->run();
     return status;
@@ -102,7 +104,8 @@ class PracticeRun {
 
   // A time on the virtual clock, `ticks` clock ticks after the start.
   core::TimePoint afterTicks(double ticks) const {
-    return start_ + std::chrono::duration_cast<core::Nanos>(core::TimelineTicks(ticks));
+    return start_ +
+           std::chrono::duration_cast<core::Nanos>(core::TimelineTicks(ticks));
   }
 
   // The sounds as Morse: "." and "-" for element tones, " " for a character

@@ -57,7 +57,8 @@ TEST(SeedRandomTest, SixtySecondsGiveSixtyDifferentSequences) {
     seedRandom(state, s);
     randomFraction(state);
     firsts[s] = state;
-    for (int t = 0; t < s; ++t) ASSERT_NE(firsts[t], firsts[s]) << s << " and " << t;
+    for (int t = 0; t < s; ++t)
+      ASSERT_NE(firsts[t], firsts[s]) << s << " and " << t;
   }
 }
 
