@@ -144,6 +144,17 @@ TEST_F(CwdrillFileTest, CtrlBreakStopsTheSoundAndReleasesTheKeyLine) {
   EXPECT_EQ(run.keyboard.poll(), "");
 }
 
+TEST_F(CwdrillFileTest, TerminateSignalStopsTheSoundAndEndsWithItsStatus) {
+  run.setUpFile("", "tt", "20");
+  run.keys.terminateAt(run.afterTicks(1.0));
+  EXPECT_EQ(run.run(), practice::kTerminatedStatus);
+  ASSERT_EQ(run.sound.sounds().size(), 1u);
+  EXPECT_NEAR(run.sound.sounds()[0].endTicks, 1.0, 1e-6);
+  EXPECT_FALSE(run.sound.keyLineChanges().back().second);
+  EXPECT_FALSE(run.wrote("*Break*"));
+  EXPECT_TRUE(run.watch.bells.empty());
+}
+
 TEST(CwdrillKeyboardTest, TypedKeysAreSoundedAndOnlyCharactersWithARowEcho) {
   PracticeRun run{cwdrill::cwdrillEdition()};
   run.typeAhead(" ", {"k", "20"});

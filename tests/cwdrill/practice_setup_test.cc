@@ -151,6 +151,27 @@ TEST(CwdrillSetupTest, CtrlBreakDuringTheIntroductionEndsTheRun) {
   EXPECT_FALSE(run.wrote("Select source"));
 }
 
+TEST(CwdrillSetupTest, InputEndingDuringTheSetupEndsCleanly) {
+  struct Case {
+    const char* name;
+    const char* introKey;
+    std::vector<std::string> answers;
+  };
+  const Case cases[] = {{"at the introduction", "", {}},
+                        {"at the source question", " ", {}},
+                        {"at the speed prompt", " ", {""}}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    run.files.add("MORSE.TXT", "e");
+    run.typeAhead(c.introKey, c.answers);
+    EXPECT_EQ(run.run(), 0);
+    EXPECT_TRUE(run.sound.sounds().empty());
+    EXPECT_TRUE(run.watch.bells.empty());
+    EXPECT_FALSE(run.wrote("*Break*"));
+  }
+}
+
 TEST(CwdrillSetupTest, ArrowKeyAtTheIntroductionContinuesLikeAnyKey) {
   PracticeRun run{cwdrill::cwdrillEdition()};
   run.keys.type(core::scanKey(core::scan::kUp));
