@@ -72,16 +72,29 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
 }
 
 AlsaSink::~AlsaSink() {
+  bool stopped;
+  {
+    std::lock_guard lock(mutex_);
+    stopped = stopped_;
+  }
+  // Unless stopped at once, the sound up to now is still to be heard: let
+  // the thread render it, then let the device play out its fill.
+  if (!stopped) clock_.sleepUntil(clock_.now() + kLag + 2 * kPeriod);
   stopping_ = true;
   thread_.join();
   if (pcm_ != nullptr) {
-    snd_pcm_drop(pcm_);
+    if (stopped) {
+      snd_pcm_drop(pcm_);
+    } else {
+      snd_pcm_drain(pcm_);
+    }
     snd_pcm_close(pcm_);
   }
 }
 
 void AlsaSink::lay(const LaidSound& sound) {
   std::lock_guard lock(mutex_);
+  stopped_ = false;
   renderer_.add(sound);
 }
 
@@ -95,6 +108,7 @@ void AlsaSink::stopNow(TimelineTicks at) {
   renderer_.cut(at);
   renderer_.clear();
   dropRequested_ = true;
+  stopped_ = true;
 }
 
 AlsaSink::Stats AlsaSink::stats() const {

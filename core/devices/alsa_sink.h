@@ -28,7 +28,8 @@ class AlsaSink final : public SoundSink {
   // clock and notices must outlive this object.
   AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
            std::ostream& notices);
-  // Stops the thread, drops what the device holds and closes it.
+  // Plays out what is laid up to now (at most the latency), unless stopNow()
+  // came last, stops the thread and closes the device.
   ~AlsaSink() override;
   AlsaSink(const AlsaSink&) = delete;
   AlsaSink& operator=(const AlsaSink&) = delete;
@@ -73,6 +74,7 @@ class AlsaSink final : public SoundSink {
   mutable std::mutex mutex_;
   ToneRenderer renderer_;       // guarded by mutex_
   bool dropRequested_ = false;  // guarded by mutex_
+  bool stopped_ = false;        // by stopNow, nothing laid since; by mutex_
 
   std::atomic<long> underruns_{0};
   std::atomic<long> framesWritten_{0};

@@ -16,7 +16,8 @@ SoundOutput::SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock,
 
 SoundOutput::~SoundOutput() {
   try {
-    sequencer_.stopNow();
+    // Ends the timeline now; what is already on its way out is heard.
+    sequencer_.request(kSilenceHertz, Ticks(0));
   } catch (...) {
     // The sink is closed by its own destructor below whatever happened here.
   }

@@ -25,8 +25,9 @@ class SoundOutput final : public ToneSound {
   // clock, waiter and keyLine (may be null) must outlive this object.
   SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock, Waiter& waiter,
               KeyLineScheduler* keyLine, TimePoint epoch);
-  // Silence at once, the key line up, the device closed (a file completed up
-  // to now). Never throws.
+  // Ends the sound now (a file is completed up to now; a device plays out the
+  // little it holds unless stopNow() came first), the key line up if a tone
+  // held it, the device closed. Never throws.
   ~SoundOutput() override;
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;

@@ -1,0 +1,36 @@
+// The program's thread laying, cutting and stopping sounds while the ALSA
+// render thread reads them (null PCM): run under ThreadSanitizer in CI.
+#include <gtest/gtest.h>
+
+#include <sstream>
+
+#include "core/devices/alsa_sink.h"
+#include "core/devices/key_line_scheduler.h"
+#include "core/keyline/no_key_line.h"
+#include "core/sound/tone_sequencer.h"
+
+namespace {
+
+TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
+  core::MonotonicClock clock;
+  core::ClockWaiter waiter(clock);
+  core::NoKeyLine line;
+  core::KeyLineThread keyLine(line, core::initKeyingLine(line));
+  std::ostringstream notices;
+  const core::TimePoint epoch = clock.now();
+  core::AlsaSink sink("null", clock, epoch, notices);
+  core::ToneSequencer seq(clock, waiter, sink, &keyLine, epoch);
+  for (int i = 0; i < 150; ++i) {
+    seq.request(600 + i, core::Ticks(0.05f), true);
+    if (i % 3 == 0) seq.request(600, core::Ticks(0));
+    if (i % 7 == 0) seq.stopNow();
+    seq.request(core::kSilenceHertz, core::Ticks(0.02f));
+  }
+  seq.drain();
+  const core::AlsaSink::Stats stats = sink.stats();
+  EXPECT_FALSE(stats.failed);
+  EXPECT_GT(stats.framesWritten, 0);
+  EXPECT_EQ(notices.str(), "");
+}
+
+}  // namespace
