@@ -79,6 +79,14 @@ Options parseOptions(int argc, char** argv) {
   return options;
 }
 
+// Each kept notice on a line of its own, named by the program.
+void printNotices(const std::string& notices) {
+  std::istringstream lines(notices);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) std::cerr << kProgram << ": " << line << "\n";
+  }
+}
+
 int practise(const Options& options, std::ostream& notices) {
   core::MonotonicClock clock;
   core::Screen screen;
@@ -128,13 +136,12 @@ int main(int argc, char** argv) {
     std::cerr << kProgram << ": " << e.what()
               << "\nTry 'morse --help' for more.\n";
     return 2;
-  } catch (const core::DeviceError& e) {
-    std::cerr << notices.str() << kProgram << ": " << e.what() << "\n";
-    return 1;
   } catch (const std::exception& e) {
-    std::cerr << notices.str() << kProgram << ": " << e.what() << "\n";
+    // A device that cannot be used (core::DeviceError) or a system failure.
+    printNotices(notices.str());
+    std::cerr << kProgram << ": " << e.what() << "\n";
     return 1;
   }
-  std::cerr << notices.str();
+  printNotices(notices.str());
   return status;
 }
