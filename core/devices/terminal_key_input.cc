@@ -76,6 +76,16 @@ void TerminalKeyInput::readInput() {
     n = read(fd_, buffer, sizeof buffer);
   } while (n < 0 && errno == EINTR);
   if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (decoder_ && (n == 0 || (n < 0 && errno == EIO))) {
+    // A terminal never ends in raw mode: it hung up (a hung-up tty reads 0,
+    // a pty without its master EIO). Its SIGHUP may come after this, and once
+    // the input has ended no signal is taken: end the run as the hangup would.
+    push(decoder_->elapse(KeyDecoder::kEscapeTimeout));
+    terminateSignal_ = SIGHUP;
+    queue_.push_back(InputEvent{InputEvent::Kind::kTerminate, {}});
+    ended_ = true;
+    return;
+  }
   if (n <= 0) {
     // End of the redirected input, or the terminal is gone (EIO): what the
     // decoder still holds is delivered, then the input has ended.
