@@ -1,0 +1,63 @@
+"""Key line faults end to end: a serial port missing, not permitted, not a
+tty, or gone in the middle of a run (a pty whose master is closed)."""
+
+import os
+import time
+import unittest
+
+from faults_support import FaultTest, PARIS_ELEMENTS, paris_span
+
+
+class KeyLineFaultTest(FaultTest):
+    def refused(self, name, args, text):
+        run = self.start(args, name=name)
+        self.assertEqual(run.wait_exit(5), 1, run.text())
+        self.assert_restored(run)
+        self.assertIn(text, run.text())
+
+    def test_named_port_that_cannot_be_used_is_an_error_naming_it(self):
+        regular = self.write_file("regular", "not a port")
+        cases = [
+            ("missing", "break:" + self.path("ttyMISSING")),
+            ("a regular file", "dtr:" + regular),
+            ("a folder", "rts:" + self.dir),
+        ]
+        for program in ("cwdrill", "linesend"):
+            for name, value in cases:
+                with self.subTest(program=program, port=name):
+                    path = value.split(":", 1)[1]
+                    self.refused(program, ["--sound=none", "--key-line=" + value], path)
+
+    def test_port_without_permission_is_an_error_naming_it(self):
+        if os.geteuid() == 0:
+            self.skipTest("root may open any port")
+        port = self.write_file("ttyLOCKED", "")
+        os.chmod(port, 0)
+        for program in ("cwdrill", "linesend"):
+            with self.subTest(program):
+                self.refused(program, ["--sound=none", "--key-line=break:" + port], port)
+
+    def test_port_gone_mid_run_leaves_the_run_going_without_the_line(self):
+        master, slave = os.openpty()
+        port = os.ttyname(slave)
+        os.close(slave)
+        practice = self.write_file("paris.txt", "PARIS PARIS")
+        run = self.start(["--sound=none", "--key-line=break:" + port])
+        try:
+            self.set_up_run(run, practice)
+            run.wait_for("PA", 5)
+            started = time.monotonic()
+            time.sleep(0.3)
+        finally:
+            os.close(master)
+        # The run ends on time: the program did not stall on the dead port.
+        self.assertEqual(run.wait_exit(15), 0, run.text())
+        self.assertAlmostEqual(time.monotonic() - started, paris_span(2), delta=1.0)
+        self.assert_restored(run)
+        self.assertIn("PARIS PARIS", run.text())
+        notices = [line for line in run.text().splitlines() if port in line]
+        self.assertEqual(len(notices), 1, run.text())
+
+
+if __name__ == "__main__":
+    unittest.main()

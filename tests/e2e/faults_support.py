@@ -1,0 +1,90 @@
+"""Shared steps of the fault tests: cwdrill in a pty through its set-up, the
+key line's trace read back, and the checks every fault must pass (terminal
+modes restored, key line released)."""
+
+import os
+import shutil
+import tempfile
+import unittest
+
+import ptyharness
+
+# A dot at 20 words per minute, seconds.
+DOT_20 = 0.060
+
+
+def program(name):
+    return os.path.join(ptyharness.build_dir(), name, name)
+
+
+def read_trace(path):
+    """[(seconds, on)] from a trace key line file; [] if there is none."""
+    if not os.path.exists(path):
+        return []
+    changes = []
+    with open(path) as lines:
+        for line in lines:
+            stamp, state = line.split()
+            changes.append((float(stamp) / 1000.0, state == "on"))
+    return changes
+
+
+class FaultTest(unittest.TestCase):
+    """A temporary folder per test and the usual set-up answers."""
+
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="faults.")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.trace = os.path.join(self.dir, "line.trace")
+
+    def path(self, name):
+        return os.path.join(self.dir, name)
+
+    def write_file(self, name, data):
+        path = self.path(name)
+        with open(path, "wb" if isinstance(data, bytes) else "w") as out:
+            out.write(data)
+        return path
+
+    def start(self, args, rows=25, columns=80, env=None, name="cwdrill"):
+        run = ptyharness.PtyProgram([program(name)] + args, rows=rows, columns=columns, env=env)
+        self.addCleanup(run.close)
+        return run
+
+    def set_up_run(self, run, source, speed="20", response="n"):
+        """Answers the introduction and the questions for `source`."""
+        run.wait_for("Type any key to continue")
+        run.type(" ")
+        run.wait_for("Your response:")
+        run.type(source + "\r")
+        if response is not None:
+            run.wait_for("(y or n)")
+            run.type(response + "\r")
+        run.wait_for("words per minute")
+        run.type(speed + "\r")
+
+    def assert_restored(self, run):
+        self.assertTrue(run.modes_restored(), "terminal modes not restored:\n" + run.text())
+        self.assertFalse(run.screen.on_alternate, "left on the alternate screen")
+
+    def assert_released(self):
+        changes = read_trace(self.trace)
+        if changes:
+            self.assertFalse(changes[-1][1], "the key line was left on")
+
+    def keyed_span(self):
+        changes = read_trace(self.trace)
+        ons = [t for t, on in changes if on]
+        offs = [t for t, on in changes if not on]
+        return len(ons), len(offs), (offs[-1] - ons[0]) if ons and offs else 0.0
+
+
+def paris_span(words):
+    """First key-down to last key-up of `words` times "PARIS " at 20 wpm."""
+    # 43 dots of PARIS and 9 of silence after its last element (one element
+    # gap, two more for the character, six for the word); the last run's
+    # silence is not keyed.
+    return (words * 52 - 9) * DOT_20
+
+
+PARIS_ELEMENTS = 14  # .--. .- .-. .. ...
