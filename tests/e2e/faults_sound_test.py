@@ -18,10 +18,11 @@ class SoundFaultTest(FaultTest):
         self.assertEqual(run.wait_exit(15), 0, run.text())
         self.assert_restored(run)
         self.assertIn("PARIS PARIS", run.text())
-        notices = [line for line in run.text().splitlines() if "sound" in line]
-        self.assertEqual(len(notices), 1, run.text())
-        self.assertIn("default", notices[0])
-        self.assertIn("without sound", notices[0])
+        # One notice (it may wrap over two rows), naming the device.
+        text = run.flat_text()
+        self.assertEqual(text.count("sound device"), 1, run.text())
+        self.assertIn("sound device default", text)
+        self.assertEqual(text.count("without sound"), 1, run.text())
         ons, offs, span = self.keyed_span()
         self.assertEqual((ons, offs), (2 * PARIS_ELEMENTS, 2 * PARIS_ELEMENTS))
         self.assertAlmostEqual(span, paris_span(2), delta=0.005)

@@ -276,9 +276,11 @@ def run_with_server_killed(cwdrill, work, failures):
             pulse.kill_server()
         status, screen = practise(cwdrill, text_file, trace, env, during=kill_after_a_while)
     failures.check(status == 0, "after the server died: exit status %s:\n%s" % (status, screen))
-    notices = [line.strip() for line in screen.splitlines() if "sound" in line]
-    print("after the server died: %r" % notices)
-    failures.check(len(notices) == 1, "not one notice of the lost device:\n%s" % screen)
+    # Rows are padded to the width, so a notice wrapped over two reads on.
+    flat = screen.replace("\n", "")
+    print("after the server died: %d notice(s) of the sound device" % flat.count("sound device"))
+    failures.check(flat.count("sound device") == 1, "not one notice of the lost device:\n%s"
+                   % screen)
     changes = read_trace(trace)
     expected = ideal(LONG_TEXT)
     ons = [t for t, on in changes if on]
