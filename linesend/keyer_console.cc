@@ -100,7 +100,7 @@ float KeyerConsole::readNumber(std::string_view prompt) {
 }
 
 void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
-  while (!ended_) {
+  for (;;) {
     core::InputEvent event = keys_.next(deadline);
     switch (event.kind) {
       case Kind::kTimeout:
@@ -108,7 +108,8 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
       case Kind::kTerminate:
         throw core::TerminateRequested{};
       case Kind::kEnd:
-        ended_ = true;
+        // Later waits still take signals until their deadline.
+        if (std::exchange(ended_, true)) continue;
         break;
       case Kind::kBreak:
         typeAhead_.push_back(std::move(event));
@@ -119,8 +120,6 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
     }
     typeAhead_.push_back(std::move(event));
   }
-  // Redirected input at its end answers at once: the rest is a plain sleep.
-  clock_.sleepUntil(deadline);
 }
 
 bool KeyerConsole::breakPending() const {

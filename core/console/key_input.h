@@ -38,8 +38,10 @@ struct InputEvent {
 class KeyInput {
  public:
   virtual ~KeyInput() = default;
-  // Waits until something arrives or `deadline` passes. After kEnd, every
-  // later call returns kEnd at once.
+  // Waits until something arrives or `deadline` passes. After kEnd, a call
+  // without a deadline (TimePoint::max()) returns kEnd at once, while a call
+  // with one still waits until it for Ctrl-Break and terminating signals, so
+  // a run whose input has ended can still be stopped.
   virtual InputEvent next(TimePoint deadline) = 0;
 };
 

@@ -13,7 +13,8 @@ void Keyboard::armTrap(const PcKey& key, std::function<void()> routine) {
 }
 
 bool Keyboard::takeIn(TimePoint deadline) {
-  if (inputEnded_) return false;
+  // After the end of the input a wait with a deadline still takes signals.
+  if (inputEnded_ && deadline == TimePoint::max()) return false;
   InputEvent event = input_.next(deadline);
   switch (event.kind) {
     case InputEvent::Kind::kTimeout:
@@ -153,11 +154,6 @@ void Keyboard::waitUntil(TimePoint deadline) {
   // Presses that arrived before the wait are taken in even when the deadline
   // has passed already.
   do {
-    if (inputEnded_) {
-      // Nothing more can come in: a plain sleep ends the wait.
-      clock_.sleepUntil(deadline);
-      break;
-    }
     takeIn(deadline);
     throwIfBreak();
   } while (clock_.now() < deadline);

@@ -21,7 +21,12 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       queue_.pop_front();
       return event;
     }
-    if (ended_) return InputEvent{InputEvent::Kind::kEnd, {}};
+    // The end is told once; after it only a wait without a deadline is told
+    // again, since nothing can come for it.
+    if (ended_ && (!endTold_ || deadline == TimePoint::max())) {
+      endTold_ = true;
+      return InputEvent{InputEvent::Kind::kEnd, {}};
+    }
     TimePoint now = clock_.now();
     if (decoder_ && decoder_->waiting()) {
       push(decoder_->elapse(now - lastByte_));
@@ -43,8 +48,9 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
       timeoutPtr = &timeout;
     }
+    // Once the input has ended only the signals are watched.
     pollfd fds[2] = {{watch_.fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-    const int ready = ppoll(fds, 2, timeoutPtr, nullptr);
+    const int ready = ppoll(fds, ended_ ? 1 : 2, timeoutPtr, nullptr);
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -52,7 +58,9 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
                               "poll on standard input");
     }
     if (fds[0].revents & POLLIN) takeSignals();
-    if (fds[1].revents & (POLLIN | POLLHUP | POLLERR)) readInput();
+    if (!ended_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      readInput();
+    }
   }
 }
 

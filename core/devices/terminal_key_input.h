@@ -47,6 +47,7 @@ class TerminalKeyInput final : public KeyInput {
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
   bool ended_ = false;
+  bool endTold_ = false;
   int terminateSignal_ = 0;
 };
 

@@ -260,6 +260,16 @@ TEST_F(KeyboardTest, EndOfInputEndsKeyWaitsButNotTimedWaits) {
   EXPECT_EQ(clock_.now(), at(500));
 }
 
+TEST_F(KeyboardTest, BreakAndTerminationStillEndTimedWaitsAfterTheInputEnded) {
+  input_.endAt(at(1));
+  input_.breakAt(at(20));
+  input_.terminateAt(at(60));
+  EXPECT_THROW(keyboard_.waitKey(), InputEnded);
+  EXPECT_THROW(keyboard_.waitUntil(at(50)), BreakRequested);
+  EXPECT_EQ(clock_.now(), at(20));
+  EXPECT_THROW(keyboard_.waitUntil(at(100)), TerminateRequested);
+}
+
 TEST_F(KeyboardTest, KeysBeforeTheEndAreStillGiven) {
   input_.type("a");
   input_.type("b");

@@ -105,6 +105,22 @@ TEST_F(TerminalKeyInputTest, SignalsBecomeBreakTerminateAndResize) {
   EXPECT_EQ(input.terminateSignal(), SIGTERM);
 }
 
+TEST_F(TerminalKeyInputTest, SignalsAreStillTakenAfterTheInputEnded) {
+  TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+  endInput();
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kEnd);
+  // A wait without a deadline can never get a key.
+  EXPECT_EQ(input.next(TimePoint::max()).kind, InputEvent::Kind::kEnd);
+  // A timed wait (a sound playing out) waits, and a signal still ends it.
+  const TimePoint deadline = clock_.now() + milliseconds(30);
+  EXPECT_EQ(input.next(deadline).kind, InputEvent::Kind::kTimeout);
+  EXPECT_GE(clock_.now(), deadline);
+  raise(SIGTERM);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kTerminate);
+  raise(SIGINT);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
+}
+
 TEST(SignalWatchTest, OnlyOneWatchAtATime) {
   SignalWatch first;
   EXPECT_THROW(SignalWatch second, std::logic_error);

@@ -33,7 +33,9 @@ void ScriptedKeyInput::terminateAt(core::TimePoint when) {
 
 InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
   ++nextCalls_;
-  if (ended_) return InputEvent{InputEvent::Kind::kEnd, {}};
+  if (ended_ && deadline == core::TimePoint::max()) {
+    return InputEvent{InputEvent::Kind::kEnd, {}};
+  }
   if (!script_.empty() && script_.begin()->first <= deadline) {
     auto first = script_.begin();
     clock_.sleepUntil(first->first);
