@@ -54,6 +54,8 @@ void PracticeEngine::slowDown() {
 }
 
 void PracticeEngine::showStatus() {
+  // A plain stream has no fixed places: the status is a screen's only.
+  if (devices_.outputRedirected) return;
   state_.statusColumn = static_cast<float>(console_.column());
   state_.statusRow = static_cast<float>(console_.row());
   console_.locate(1, 64);
@@ -70,6 +72,12 @@ void PracticeEngine::showStatus() {
 }
 
 void PracticeEngine::pauseUntilKey() {
+  if (devices_.outputRedirected) {
+    // A plain stream shows no notice; the pause itself stays.
+    core::Keyboard::AllowNestedTraps nested(devices_.keyboard);
+    state_.typedKey = console_.pollUntilKey();
+    return;
+  }
   state_.pauseColumn = static_cast<float>(console_.column());
   state_.pauseRow = static_cast<float>(console_.row());
   console_.locate(24, 30);

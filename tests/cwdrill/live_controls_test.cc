@@ -187,3 +187,25 @@ TEST_F(LiveControlsTest, SpeedNeverGoesBelowOneByTheArrows) {
 }
 
 }  // namespace
+
+namespace {
+
+TEST_F(LiveControlsTest, PlainStreamGetsNeitherStatusNorPauseNoticeButKeepsBoth) {
+  run.outputRedirected = true;
+  EXPECT_EQ(practise({{1.0, key(core::scan::kUp)},
+                      {5.0, key(core::scan::kF9)},
+                      {100, "x"}}),
+            0);
+  EXPECT_FALSE(run.wrote("wpm: "));
+  EXPECT_FALSE(run.wrote("freq: "));
+  EXPECT_FALSE(run.wrote("Press any key"));
+  // The pitch still changed and the pause still held the sending.
+  EXPECT_EQ(run.sound.sounds().back().hertz, core::kSilenceHertz);
+  bool raised = false;
+  for (const auto& s : run.sound.sounds()) raised |= s.hertz == 662;
+  EXPECT_TRUE(raised);
+  EXPECT_GT(run.ticksNow(), 100);
+  EXPECT_EQ(run.state().typedKey, "x");
+}
+
+}  // namespace
