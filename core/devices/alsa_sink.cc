@@ -24,9 +24,14 @@ constexpr auto kLag = 10ms;
 constexpr auto kFill = 20ms;
 // The device's own buffer, room above the fill for late passes.
 constexpr unsigned kBufferMicros = 80000;
-// Drift is corrected once the heard time is this far off, a few frames a pass.
-constexpr auto kDriftTolerance = 1ms;
-constexpr std::int64_t kMostFramesPerCorrection = 24;
+// The device's delay report is taken as a reference over its first second
+// (some plugins report with a bias); drift from that reference is corrected
+// once it passes the tolerance, one frame a pass (at most 200 parts per
+// million). A report that does not follow the frames added or dropped is not
+// trusted beyond kMostCorrection in all.
+constexpr int kReferencePasses = 200;
+constexpr auto kDriftTolerance = 2ms;
+constexpr std::int64_t kMostCorrection = 480;
 
 // ALSA's own messages go to stderr beside ours; the errors it returns say
 // the same, and we report those once, in our words.
@@ -189,15 +194,24 @@ void AlsaSink::correctDrift(std::int64_t frames) {
   const Nanos heardLate = clock_.now() +
                           Nanos(delay * 1'000'000'000LL / kSampleRate) -
                           (timeOfSample(next_) + latency_);
-  if (std::chrono::abs(heardLate) < kDriftTolerance) return;
-  const std::int64_t off =
-      std::min(std::abs(framesOf(heardLate)), kMostFramesPerCorrection);
+  if (referencePasses_ < kReferencePasses) {
+    reference_ += heardLate / kReferencePasses;
+    ++referencePasses_;
+    return;
+  }
+  const Nanos drift = heardLate - reference_;
+  if (std::chrono::abs(drift) < kDriftTolerance) return;
+  const std::int64_t off = 1;
+  if (std::abs(framesAdded_ - framesDropped_ +
+               (drift > Nanos(0) ? -off : off)) > kMostCorrection) {
+    return;
+  }
   {
     std::lock_guard lock(mutex_);
     // Only inside a silence, where frames added or dropped cannot be heard.
     if (!renderer_.silentIn(next_, frames + off)) return;
   }
-  if (heardLate > Nanos(0)) {
+  if (drift > Nanos(0)) {
     next_ += off;
     framesDropped_ += off;
   } else {

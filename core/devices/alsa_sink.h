@@ -84,6 +84,8 @@ class AlsaSink final : public SoundSink {
 
   // Render thread only.
   std::int64_t next_ = 0;  // next timeline sample to write
+  Nanos reference_{0};     // the heard offset the device reported at first
+  int referencePasses_ = 0;
   std::vector<float> block_;
   std::vector<std::int16_t> pcmBlock_;
   std::atomic<bool> stopping_{false};
