@@ -51,8 +51,12 @@ Decimal shortestDecimal(float magnitude) {
 std::string plainForm(const Decimal& d) {
   const int digits = static_cast<int>(d.digits.size());
   if (d.exponent < 0) {
-    // No leading zero before the point: 0.5 is ".5".
-    return "." + std::string(-d.exponent - 1, '0') + d.digits;
+    // No leading zero before the point: 0.5 is ".5". (Built by appends:
+    // "." + std::string trips a false -Wrestrict in GCC 12 at -O3.)
+    std::string out = ".";
+    out.append(static_cast<std::size_t>(-d.exponent - 1), '0');
+    out += d.digits;
+    return out;
   }
   const int whole = d.exponent + 1;
   if (digits <= whole) return d.digits + std::string(whole - digits, '0');
@@ -61,7 +65,10 @@ std::string plainForm(const Decimal& d) {
 
 std::string exponentForm(const Decimal& d) {
   std::string out = d.digits.substr(0, 1);
-  if (d.digits.size() > 1) out += "." + d.digits.substr(1);
+  if (d.digits.size() > 1) {
+    out += '.';
+    out += d.digits.substr(1);
+  }
   out += d.exponent < 0 ? "E-" : "E+";
   const int magnitude = std::abs(d.exponent);
   if (magnitude < 10) out += '0';
