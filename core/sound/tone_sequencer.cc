@@ -40,29 +40,29 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   TimelineTicks start = end_;
   const TimePoint previousEnd = timeAt(end_);
   const TimePoint now = clock_.now();
-  if (now < previousEnd) {
-    // One sound ahead: the new sound abuts the one before, which must end
-    // first.
-    waiter_.waitUntil(previousEnd);
-  } else if (now > previousEnd) {
-    // The caller was late: the gap is silence and the sound starts now.
-    start = positionAt(now);
-  }
+  // The caller was late: the gap is silence and the sound starts now.
+  if (now > previousEnd) start = positionAt(now);
   LaidSound sound;
   sound.start = start;
   sound.end = start + TimelineTicks(std::min(ticks, kLongestRequestTicks));
   sound.hertz = hertz;
   sound.audible = audible(hertz);
   sound.keyed = keyed;
-  end_ = sound.end;
-  sink_.lay(sound);
   if (keyed && keyLine_ != nullptr) {
-    // The line follows the tone as it is heard, not as it is laid.
+    // The line follows the tone as it is heard, not as it is laid. Both
+    // edges are handed over before the wait below, so the line thread meets
+    // the start on its own deadline rather than after this thread wakes (a
+    // Ctrl-Break in the wait drops them again through stopNow()).
     const Nanos latency = sink_.latency();
     keyLine_->schedule(timeAt(sound.start) + latency, true);
     keyLine_->schedule(timeAt(sound.end) + latency, false);
     keyedUntil_ = timeAt(sound.end) + latency;
   }
+  // One sound ahead: the new sound abuts the one before, which must end
+  // first.
+  if (now < previousEnd) waiter_.waitUntil(previousEnd);
+  end_ = sound.end;
+  sink_.lay(sound);
 }
 
 void ToneSequencer::drain() { waiter_.waitUntil(timeAt(end_)); }

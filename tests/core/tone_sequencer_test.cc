@@ -202,3 +202,33 @@ TEST_F(ToneSequencerTest, StopNowFlushesTheOutputAndAlwaysReleasesTheLine) {
 }
 
 }  // namespace
+
+namespace {
+
+// The key line thread meets a keyed tone's start on its own deadline: both
+// edges are handed to it before the request waits for the sound before.
+TEST(ToneSequencerKeyLineTest, KeyedEdgesAreScheduledBeforeTheRequestWaits) {
+  core::ManualClock clock;
+  std::size_t changesAtWait = 0;
+  test_support::RecordingSound* recorder = nullptr;
+  struct SnapshotWaiter final : core::Waiter {
+    core::ManualClock& clock;
+    std::function<void()> onWait;
+    SnapshotWaiter(core::ManualClock& c, std::function<void()> f)
+        : clock(c), onWait(std::move(f)) {}
+    void waitUntil(core::TimePoint deadline) override {
+      onWait();
+      clock.sleepUntil(deadline);
+    }
+  } waiter(clock, [&] { changesAtWait = recorder->keyLineChanges().size(); });
+  test_support::RecordingSound sound(clock, waiter);
+  recorder = &sound;
+  sound.request(core::kSilenceHertz, Ticks(2));
+  sound.request(600, Ticks(1.092f), true);
+  EXPECT_EQ(changesAtWait, 2u);
+  ASSERT_EQ(sound.keyLineChanges().size(), 2u);
+  EXPECT_NEAR(sound.keyLineChanges()[0].first, 2, 1e-6);
+  EXPECT_TRUE(sound.keyLineChanges()[0].second);
+}
+
+}  // namespace
