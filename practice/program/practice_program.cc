@@ -1,0 +1,183 @@
+#include "practice/program/practice_program.h"
+
+#include <getopt.h>
+
+#include <exception>
+#include <iostream>
+#include <memory>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/console/keyboard.h"
+#include "core/console/screen.h"
+#include "core/devices/key_line_device.h"
+#include "core/devices/key_line_scheduler.h"
+#include "core/devices/sound_output.h"
+#include "core/devices/terminal.h"
+#include "core/keyline/key_line_option.h"
+#include "core/sound/sound_option.h"
+#include "core/system/clock.h"
+#include "core/system/errors.h"
+#include "core/system/files.h"
+#include "practice/practice_engine.h"
+
+namespace practice {
+namespace {
+
+struct Options {
+  core::SoundChoice sound;
+  core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  bool help = false;
+  bool version = false;
+};
+
+void printUsage(const char* program, const Edition& edition,
+                std::ostream& out) {
+  out << "Usage: " << program << " [--sound=DEVICE]"
+      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "") << "\n"
+      << "       " << program << " --help | --version\n"
+      << "Morse code practice: characters from a file, the keyboard or random\n"
+         "groups, sounded and echoed"
+      << (edition.usesKeyLine ? ", with the serial key line keyed in step" : "")
+      << ".\n\n"
+         "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac "
+         ".ogg) or none\n";
+  if (edition.usesKeyLine) {
+    out << "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
+           "none\n"
+           "                     (default break:/dev/ttyS0, used only if it "
+           "opens)\n";
+  }
+  out << "  --help             this text\n"
+         "  --version          the version\n";
+}
+
+Options parseOptions(const Edition& edition, int argc, char** argv) {
+  enum { kSound = 1, kKeyLine, kHelp, kVersion };
+  std::vector<option> longOptions = {
+      {"sound", required_argument, nullptr, kSound},
+      {"help", no_argument, nullptr, kHelp},
+      {"version", no_argument, nullptr, kVersion},
+  };
+  if (edition.usesKeyLine) {
+    longOptions.push_back({"key-line", required_argument, nullptr, kKeyLine});
+  }
+  longOptions.push_back({nullptr, 0, nullptr, 0});
+  Options options;
+  opterr = 0;
+  for (;;) {
+    const int found = getopt_long(argc, argv, ":", longOptions.data(), nullptr);
+    if (found == -1) break;
+    switch (found) {
+      case kSound:
+        options.sound = core::parseSoundOption(optarg);
+        break;
+      case kKeyLine:
+        options.keyLine = core::parseKeyLineOption(optarg);
+        break;
+      case kHelp:
+        options.help = true;
+        break;
+      case kVersion:
+        options.version = true;
+        break;
+      case ':':
+        throw core::UsageError(std::string("option '") + argv[optind - 1] +
+                               "' needs a value");
+      default:
+        throw core::UsageError(std::string("unknown option '") +
+                               argv[optind - 1] + "'");
+    }
+  }
+  if (optind < argc) {
+    throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
+                           "'");
+  }
+  return options;
+}
+
+// Each kept notice on a line of its own, named by the program.
+void printNotices(const char* program, const std::string& notices) {
+  std::istringstream lines(notices);
+  for (std::string line; std::getline(lines, line);) {
+    if (!line.empty()) std::cerr << program << ": " << line << "\n";
+  }
+}
+
+int practise(const Edition& edition, const Options& options,
+             std::ostream& notices) {
+  core::MonotonicClock clock;
+  // Opened before the terminal is taken, so a refusal prints plainly. An
+  // edition without a key line never opens the serial port.
+  std::unique_ptr<core::KeyingLine> keyingLine;
+  if (edition.usesKeyLine) {
+    keyingLine = core::openKeyingLine(options.keyLine, notices);
+  }
+  core::Screen screen;
+  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+                                &screen, clock);
+  core::Keyboard keyboard(clock, session.keys());
+  keyboard.setIdleHook([&session] { session.present(); });
+  // The thread keys the line as the tones are heard, with the values found.
+  std::unique_ptr<core::KeyLineThread> scheduler;
+  if (keyingLine) {
+    scheduler = std::make_unique<core::KeyLineThread>(
+        *keyingLine, core::initKeyingLine(*keyingLine));
+  }
+  std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
+      options.sound, clock, keyboard, scheduler.get(), notices);
+  core::DiskFileSystem files;
+  core::SystemTimeOfDay timeOfDay;
+  PracticeDevices devices{clock,
+                          screen,
+                          keyboard,
+                          *sound,
+                          files,
+                          timeOfDay,
+                          !core::stdinIsTerminal(),
+                          !core::stdoutIsTerminal(),
+                          keyingLine.get(),
+                          scheduler.get()};
+  int status = runPractice(edition, devices);
+  session.present();
+  if (status == kTerminatedStatus && session.terminateSignal() != 0) {
+    status = 128 + session.terminateSignal();
+  }
+  return status;
+}
+
+}  // namespace
+
+int runPracticeProgram(const char* program, const Edition& edition, int argc,
+                       char** argv) {
+  // Notices from the devices are kept while the terminal shows the screen and
+  // printed once it is back to normal.
+  std::ostringstream notices;
+  int status = 0;
+  try {
+    const Options options = parseOptions(edition, argc, argv);
+    if (options.help) {
+      printUsage(program, edition, std::cout);
+      return 0;
+    }
+    if (options.version) {
+      std::cout << program << " " << CWSUITE_VERSION << "\n";
+      return 0;
+    }
+    status = practise(edition, options, notices);
+  } catch (const core::UsageError& e) {
+    std::cerr << program << ": " << e.what() << "\nTry '" << program
+              << " --help' for more.\n";
+    return 2;
+  } catch (const std::exception& e) {
+    // A device that cannot be used (core::DeviceError) or a system failure.
+    printNotices(program, notices.str());
+    std::cerr << program << ": " << e.what() << "\n";
+    return 1;
+  }
+  printNotices(program, notices.str());
+  return status;
+}
+
+}  // namespace practice
