@@ -12,9 +12,8 @@ namespace linesend {
 
 using Kind = core::InputEvent::Kind;
 
-KeyerConsole::KeyerConsole(core::KeyInput& keys, core::Clock& clock,
-                           std::ostream& out)
-    : keys_(keys), clock_(clock), out_(out) {}
+KeyerConsole::KeyerConsole(core::KeyInput& keys, std::ostream& out)
+    : keys_(keys), out_(out) {}
 
 void KeyerConsole::write(std::string_view text) {
   out_ << text;

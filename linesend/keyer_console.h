@@ -1,7 +1,7 @@
 // The keyer's console: plain output that scrolls, keys read without echo from
 // a type-ahead buffer, and the numeric line input of its prompts. Input that
 // arrives while the keyer keys is taken into the buffer in the order typed.
-// Program thread only; keys, clock and out must outlive this object.
+// Program thread only; keys and out must outlive this object.
 #pragma once
 
 #include <deque>
@@ -22,7 +22,7 @@ inline constexpr unsigned char kBreakCharacter = 3;
 // the tests (scripted keys on a manual clock, a string stream).
 class KeyerConsole {
  public:
-  KeyerConsole(core::KeyInput& keys, core::Clock& clock, std::ostream& out);
+  KeyerConsole(core::KeyInput& keys, std::ostream& out);
 
   // Written and flushed at once.
   void write(std::string_view text);
@@ -61,7 +61,6 @@ class KeyerConsole {
   std::string readLine();
 
   core::KeyInput& keys_;
-  core::Clock& clock_;
   std::ostream& out_;
   std::deque<core::InputEvent> typeAhead_;
   std::function<void()> onBreak_;

@@ -45,7 +45,7 @@ int run(int argc, char* argv[]) {
       core::openSoundOutput(options.sound, clock, waiter, nullptr, std::cerr);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
-  linesend::KeyerConsole console(session.keys(), clock, std::cout);
+  linesend::KeyerConsole console(session.keys(), std::cout);
   linesend::Keyer keyer(linesend::keyerAlphabet(), *line, *sound, clock,
                         console, options.step);
   try {

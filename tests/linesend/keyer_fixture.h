@@ -125,7 +125,7 @@ struct VirtualKeyer {
   core::TimePoint start_ = clock.now();
   test_support::ScriptedKeyInput keys{clock};
   std::ostringstream out;
-  linesend::KeyerConsole console{keys, clock, out};
+  linesend::KeyerConsole console{keys, out};
   RecordingLine line;
   RecordingTone tone{clock};
   linesend::Keyer keyer{

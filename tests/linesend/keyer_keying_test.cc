@@ -85,7 +85,7 @@ TEST(KeyingTest, TheRateFollowsTheStepLength) {
   const core::TimePoint start = clock.now();
   test_support::ScriptedKeyInput keys(clock);
   std::ostringstream out;
-  linesend::KeyerConsole console(keys, clock, out);
+  linesend::KeyerConsole console(keys, out);
   RecordingLine line(clock, 0x03);
   RecordingTone tone(clock);
   linesend::Keyer keyer(linesend::keyerAlphabet(), line, tone, clock, console,
