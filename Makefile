@@ -26,10 +26,12 @@ test: build
 test-asan:
 	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DCWSUITE_ASAN=ON -DCWSUITE_BENCH=OFF $(CMAKE_FLAGS)"
 
-# The threaded parts under ThreadSanitizer.
+# The threaded parts under ThreadSanitizer: their own tests, the device
+# tests (the sound render thread, the key-line thread) and the programs run
+# end to end.
 test-tsan: build-tsan-configure
 	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L threaded
+	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L "threaded|device_tests|e2e"
 
 build-tsan-configure: deps
 	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCWSUITE_TSAN=ON -DCWSUITE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null

@@ -9,6 +9,11 @@ endfunction()
 
 if(CWSUITE_ASAN)
   add_compile_options(-fsanitize=address,undefined -fno-omit-frame-pointer -fno-sanitize-recover=undefined)
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU")
+    # Under the sanitizers GCC 12 reports false maybe-uninitialized warnings
+    # inside libstdc++'s own headers (std::regex, std::function).
+    add_compile_options(-Wno-maybe-uninitialized)
+  endif()
   add_link_options(-fsanitize=address,undefined)
 endif()
 if(CWSUITE_FUZZ)
