@@ -29,7 +29,7 @@ int run(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::cout << "linesend (cwsuite) " CWSUITE_VERSION "\n";
+    std::cout << "linesend " CWSUITE_VERSION "\n";
     return 0;
   }
 
