@@ -24,15 +24,6 @@ constexpr auto kLag = 10ms;
 constexpr auto kFill = 20ms;
 // The device's own buffer, room above the fill for late passes.
 constexpr unsigned kBufferMicros = 80000;
-// The device's delay report is taken as a reference over its first second
-// (some plugins report with a bias); drift from that reference is corrected
-// once it passes the tolerance, one frame a pass (at most 200 parts per
-// million). A report that does not follow the frames added or dropped is not
-// trusted beyond kMostCorrection in all.
-constexpr int kReferencePasses = 200;
-constexpr auto kDriftTolerance = 2ms;
-constexpr std::int64_t kMostCorrection = 480;
-
 // ALSA's own messages go to stderr beside ours; the errors it returns say
 // the same, and we report those once, in our words.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -134,6 +125,7 @@ TimePoint AlsaSink::timeOfSample(std::int64_t sample) const {
 void AlsaSink::run() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
   next_ = framesOf(clock_.now() - epoch_ - kLag);
+  first_ = next_;
   prefill();
   TimePoint wake = clock_.now();
   while (!stopping_ && pcm_ != nullptr) {
@@ -167,10 +159,9 @@ void AlsaSink::pump() {
     prefill();
     return;
   }
-  std::int64_t frames = limit - next_;
-  if (frames <= 0) return;
-  correctDrift(frames);
-  frames = limit - next_;
+  if (limit <= next_) return;
+  correctDrift();
+  const std::int64_t frames = limit - next_;
   if (frames <= 0) return;
   block_.resize(static_cast<std::size_t>(frames));
   {
@@ -186,7 +177,7 @@ void AlsaSink::pump() {
   if (write(pcmBlock_.data(), frames)) next_ += frames;
 }
 
-void AlsaSink::correctDrift(std::int64_t frames) {
+void AlsaSink::correctDrift() {
   if (!paced_) return;
   snd_pcm_sframes_t delay = 0;
   if (snd_pcm_delay(pcm_, &delay) < 0) return;
@@ -194,29 +185,19 @@ void AlsaSink::correctDrift(std::int64_t frames) {
   const Nanos heardLate = clock_.now() +
                           Nanos(delay * 1'000'000'000LL / kSampleRate) -
                           (timeOfSample(next_) + latency_);
-  if (referencePasses_ < kReferencePasses) {
-    reference_ += heardLate / kReferencePasses;
-    ++referencePasses_;
-    return;
-  }
-  const Nanos drift = heardLate - reference_;
-  if (std::chrono::abs(drift) < kDriftTolerance) return;
-  const std::int64_t off = 1;
-  if (std::abs(framesAdded_ - framesDropped_ +
-               (drift > Nanos(0) ? -off : off)) > kMostCorrection) {
-    return;
-  }
+  bool silent;
   {
     std::lock_guard lock(mutex_);
     // Only inside a silence, where frames added or dropped cannot be heard.
-    if (!renderer_.silentIn(next_, frames + off)) return;
+    silent = renderer_.silentIn(next_, DriftCorrection::kMostStep);
   }
-  if (drift > Nanos(0)) {
-    next_ += off;
-    framesDropped_ += off;
-  } else {
-    pcmBlock_.assign(static_cast<std::size_t>(off), 0);
-    if (write(pcmBlock_.data(), off)) framesAdded_ += off;
+  const std::int64_t change = drift_.pass(heardLate, next_ - first_, silent);
+  if (change < 0) {
+    next_ -= change;
+    framesDropped_ -= change;
+  } else if (change > 0) {
+    pcmBlock_.assign(static_cast<std::size_t>(change), 0);
+    if (write(pcmBlock_.data(), change)) framesAdded_ += change;
   }
 }
 

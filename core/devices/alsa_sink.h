@@ -12,6 +12,7 @@
 #include <thread>
 #include <vector>
 
+#include "core/sound/drift_correction.h"
 #include "core/sound/sound_sink.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/clock.h"
@@ -55,7 +56,7 @@ class AlsaSink final : public SoundSink {
   // One pass: render what real time allows and write it.
   void pump();
   void prefill();
-  void correctDrift(std::int64_t frames);
+  void correctDrift();
   // False once the device has failed.
   bool write(const std::int16_t* samples, std::int64_t frames);
   void fail(int error);
@@ -83,9 +84,9 @@ class AlsaSink final : public SoundSink {
   std::atomic<bool> failed_{false};
 
   // Render thread only.
-  std::int64_t next_ = 0;  // next timeline sample to write
-  Nanos reference_{0};     // the heard offset the device reported at first
-  int referencePasses_ = 0;
+  std::int64_t next_ = 0;   // next timeline sample to write
+  std::int64_t first_ = 0;  // the first one written
+  DriftCorrection drift_{kSampleRate};
   std::vector<float> block_;
   std::vector<std::int16_t> pcmBlock_;
   std::atomic<bool> stopping_{false};
