@@ -1,7 +1,8 @@
 // Sound through ALSA: a render thread renders the timeline a little behind
 // real time and writes it with a small, steady buffer, so a tone laid at t
-// is heard at t + latency(). lay/cut/stopNow come from the program's thread;
-// the PCM belongs to the render thread.
+// is heard at t + latency(), held there by frames added or dropped in
+// silences as the device's clock runs off the monotonic one. lay/cut/stopNow
+// come from the program's thread; the PCM belongs to the render thread.
 #pragma once
 
 #include <atomic>
