@@ -6,28 +6,15 @@
 #include <string_view>
 
 #include "cwdrill/cwdrill_alphabet.h"
+#include "tests/support/international_codes.h"
 
 namespace cwdrill {
 namespace {
 
 using core::Lookup;
 using Kind = Lookup::Kind;
-
-// International Morse letters by walking the code tree: a dot goes left, a
-// dash right, from the root; the heap order of the tree spells this string.
-char letterOf(std::string_view code) {
-  static constexpr std::string_view kTree = "ETIANMSURWDKGOHVF*L*PJBXCYZQ**";
-  std::size_t node = 1;
-  for (const char symbol : code) node = 2 * node + (symbol == '-' ? 1 : 0);
-  return node >= 2 && node - 2 < kTree.size() ? kTree[node - 2] : '*';
-}
-
-// Digits: n dots then dashes up to five for 1..5, dashes then dots for 6..0.
-std::string digitCode(int d) {
-  if (d >= 1 && d <= 5) return std::string(d, '.') + std::string(5 - d, '-');
-  const int dashes = d == 0 ? 5 : d - 5;
-  return std::string(dashes, '-') + std::string(5 - dashes, '.');
-}
+using test_support::digitCode;
+using test_support::letterOf;
 
 TEST(CwdrillAlphabetTest, LettersAndDigitsHaveTheirInternationalCodes) {
   const core::MorseAlphabet& a = cwdrillAlphabet();
