@@ -9,6 +9,11 @@
 
 namespace core {
 
+namespace {
+// How close to a deadline a wait stops polling and sleeps out the rest.
+constexpr Nanos kFinalStretch = std::chrono::microseconds(200);
+}  // namespace
+
 TerminalKeyInput::TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
                                    SignalWatch& watch, Clock& clock)
     : fd_(fd), decoder_(std::move(decoder)), watch_(watch), clock_(clock) {}
@@ -40,10 +45,20 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
     if (decoder_ && decoder_->waiting()) {
       wake = std::min(wake, lastByte_ + KeyDecoder::kEscapeTimeout);
     }
+    if (polled && wake != TimePoint::max() && wake - now <= kFinalStretch) {
+      // The last stretch on the clock's absolute sleep, which is exact where
+      // poll is not: the keyer's elements end on these deadlines.
+      clock_.sleepUntil(wake);
+      continue;
+    }
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
     if (wake != TimePoint::max()) {
-      const auto ns = std::max<Nanos::rep>(0, (wake - now).count());
+      // The kernel lets poll overrun its timeout by about 0.5 % of it (the
+      // slack of a non-realtime task), so it is asked to wake a little early.
+      const Nanos remaining = wake - now;
+      const auto ns = std::max<Nanos::rep>(
+          0, (remaining - remaining / 100 - kFinalStretch / 2).count());
       timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
       timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
       timeoutPtr = &timeout;
