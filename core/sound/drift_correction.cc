@@ -15,6 +15,10 @@ constexpr std::int64_t kSmoothing = 8;
 
 std::int64_t DriftCorrection::pass(Nanos heardLate, std::int64_t elapsedFrames,
                                    bool silent) {
+  if (settlePasses_ < kSettlePasses) {
+    ++settlePasses_;
+    return 0;
+  }
   if (referencePasses_ < kReferencePasses) {
     reference_ += heardLate / kReferencePasses;
     ++referencePasses_;

@@ -11,8 +11,13 @@ namespace core {
 
 class DriftCorrection {
  public:
-  // The report is learned over this many passes first (some plugins report
-  // with a bias); drift is measured from that reference.
+  // The first kSettlePasses reports are not used: through PulseAudio the
+  // report can climb by a few milliseconds in the first second and a half
+  // while the server settles its latency, and frames dropped for that are
+  // frames lost from the fill. The report is then learned over
+  // kReferencePasses (some plugins report with a bias); drift is measured
+  // from that reference.
+  static constexpr int kSettlePasses = 300;
   static constexpr int kReferencePasses = 200;
   // Correction starts past kStart and goes on until the drift is below kStop.
   static constexpr Nanos kStart{2'000'000};
@@ -43,6 +48,7 @@ class DriftCorrection {
 
  private:
   int rate_;
+  int settlePasses_ = 0;
   int referencePasses_ = 0;
   Nanos reference_{0};
   Nanos drift_{0};

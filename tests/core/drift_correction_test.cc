@@ -6,6 +6,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cstdint>
 #include <cstdlib>
@@ -28,10 +29,16 @@ struct Device {
   Nanos jump{0};               // silence the server inserts at jumpAt
   double jumpAt = -1;          // seconds
   bool followsCorrection = true;
+  // The report alone climbs by this much between 0.3 s and 1.3 s, as
+  // PulseAudio's does at times while its server settles.
+  Nanos startupClimb{0};
 };
 
 struct Outcome {
-  Nanos worstAfterSettling{0};  // |heard - bias| after settleSeconds
+  // The true offset where the correction holds it: its mean while the
+  // reference is learned, and the furthest it strays from there afterwards.
+  double heldMs = 0;
+  Nanos worstAfterSettling{0};
   std::int64_t changesInTone = 0;
   std::int64_t largestStep = 0;
   std::int64_t net = 0;
@@ -40,7 +47,7 @@ struct Outcome {
 };
 
 // Runs the correction against the device for `seconds`, one pass at a time.
-Outcome run(const Device& d, double seconds, double settleSeconds = 2) {
+Outcome run(const Device& d, double seconds, double settleSeconds = 3) {
   DriftCorrection correction(kRate);
   Outcome r;
   std::uint32_t noise = 12345;
@@ -59,7 +66,11 @@ Outcome run(const Device& d, double seconds, double settleSeconds = 2) {
         heardMs - std::chrono::duration<double, std::milli>(d.bias).count();
     noise = noise * 1664525u + 1013904223u;
     const double jitter = d.jitterMs * ((noise >> 8) / double(1 << 24) * 2 - 1);
-    const Nanos report(static_cast<std::int64_t>((heardMs + jitter) * 1e6));
+    const double climbMs =
+        std::chrono::duration<double, std::milli>(d.startupClimb).count() *
+        std::clamp(t - 0.3, 0.0, 1.0);
+    const Nanos report(
+        static_cast<std::int64_t>((heardMs + jitter + climbMs) * 1e6));
     const bool silent = (k / 6) % 2 == 1;
     const std::int64_t change =
         correction.pass(report, k * kPassFrames, silent);
@@ -71,10 +82,14 @@ Outcome run(const Device& d, double seconds, double settleSeconds = 2) {
         k * kPassFrames * DriftCorrection::kMostPartsPerMillion / 1'000'000;
     if (std::abs(net) > bound) r.boundKept = false;
     if (std::abs(trueOff) > 2.5) r.lastOffMark = t;
+    const std::int64_t learned = k - DriftCorrection::kSettlePasses;
+    if (learned >= 0 && learned < DriftCorrection::kReferencePasses) {
+      r.heldMs += trueOff / DriftCorrection::kReferencePasses;
+    }
     if (t >= settleSeconds) {
-      r.worstAfterSettling =
-          std::max(r.worstAfterSettling,
-                   Nanos(static_cast<std::int64_t>(std::abs(trueOff) * 1e6)));
+      r.worstAfterSettling = std::max(
+          r.worstAfterSettling,
+          Nanos(static_cast<std::int64_t>(std::abs(trueOff - r.heldMs) * 1e6)));
     }
   }
   r.net = net;
@@ -98,6 +113,8 @@ TEST(DriftCorrectionTest, AClockThatRunsOffIsHeldNearTheMarkForTenMinutes) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     const Outcome r = run(c.device, 600);
+    // Held where it stood 2.5 s in, which is at most 1 ms off the start.
+    EXPECT_LE(std::abs(r.heldMs), 1.0);
     EXPECT_LE(r.worstAfterSettling, 2500us);
     EXPECT_EQ(r.changesInTone, 0);
     EXPECT_LE(r.largestStep, DriftCorrection::kMostStep);
@@ -108,10 +125,26 @@ TEST(DriftCorrectionTest, AClockThatRunsOffIsHeldNearTheMarkForTenMinutes) {
   }
 }
 
-TEST(DriftCorrectionTest, SteadyDeviceWithAJitteryReportIsLeftAlone) {
-  const Outcome r = run({0, 3ms, 1.5}, 120);
-  EXPECT_EQ(r.net, 0);
-  EXPECT_EQ(r.largestStep, 0);
+TEST(DriftCorrectionTest, SteadyDeviceIsLeftAlone) {
+  struct Case {
+    const char* name;
+    Device device;
+  };
+  Device climbing;
+  climbing.startupClimb = 3ms;
+  Device falling;
+  falling.startupClimb = -3ms;
+  const Case cases[] = {
+      {"jittery report", {0, 3ms, 1.5}},
+      {"report climbing 3 ms at start-up", climbing},
+      {"report falling 3 ms at start-up", falling},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Outcome r = run(c.device, 120);
+    EXPECT_EQ(r.net, 0);
+    EXPECT_EQ(r.largestStep, 0);
+  }
 }
 
 TEST(DriftCorrectionTest, SilenceInsertedByTheServerIsMadeGoodWithinSeconds) {
