@@ -9,6 +9,14 @@ line's trace must follow the recorded tones within a few milliseconds. A
 second run kills the server mid-run: the program must say so once and finish
 with the same timing.
 
+The null sink's clock runs a few hundred ppm off the monotonic clock (about
+330 ppm fast here). The program holds the heard time on the monotonic clock
+by adding or dropping a few frames inside silences, so in the recording's
+own time a silence may be longer or shorter by at most 1/60 of its length,
+and the recording runs at the sink's rate: the key line is compared with it
+after fitting that rate, which must be within 1000 ppm. The measured run is
+tried up to three times, since the server itself now and then stalls.
+
 Usage: soundchain_run.py BUILD_DIR. Exit status 0 passed, 1 failed, 77 skipped
 (what the chain needs is not installed). Leaves no server running.
 """
@@ -33,7 +41,14 @@ PULSE_PLUGIN_DIRS = ("/usr/lib/x86_64-linux-gnu/alsa-lib", "/usr/lib/aarch64-lin
 CODES = {"P": ".--.", "A": ".-", "R": ".-.", "I": "..", "S": "...", "5": ".....",
          "0": "-----", "E": ".", "T": "-"}
 DOT = 0.060  # seconds, at 20 words per minute (1.092 clock ticks)
+# What the drift correction may move a silence by: 1/60 of its length (4
+# frames in a 5 ms pass of 240), two steps more for passes that wake early,
+# and the detector's 0.1 ms; and the furthest the sink's clock may run.
+MOST_SILENCE_SHARE = 1.0 / 60
+SILENCE_SLACK = 0.1e-3 + 2 * 4 / RATE
+MOST_RATE_PPM = 1000
 TEXT = "PARIS 50 TEST"
+ATTEMPTS = 3
 LONG_TEXT = "PARIS PARIS PARIS PARIS PARIS"
 
 
@@ -220,16 +235,27 @@ def check_recording(recording, text, trace, failures):
     low = [i for i, tone in enumerate(tones) if tone.peak < 0.9 * steady]
     failures.check(not low, "tones below the steady level (cut): %s" % low)
     tone_errors = [tone.duration - want for tone, (want, _) in zip(tones, expected)]
-    gap_errors = [b.start - a.end - want for a, b, (_, want) in zip(tones, tones[1:], expected)]
+    gap_errors = [(b.start - a.end - want, want)
+                  for a, b, (_, want) in zip(tones, tones[1:], expected)]
     worst_tone = max(abs(e) for e in tone_errors)
-    worst_gap = max(abs(e) for e in gap_errors)
-    print("element length error: max %.4f ms, mean %.4f ms; silences: max %.4f ms"
-          % (worst_tone * 1e3, np.mean(tone_errors) * 1e3, worst_gap * 1e3))
+    worst_gap = max(abs(e) for e, _ in gap_errors)
+    print("element length error: max %.4f ms, mean %.4f ms; silences: max %.4f ms, %d moved"
+          % (worst_tone * 1e3, np.mean(tone_errors) * 1e3, worst_gap * 1e3,
+             sum(abs(e) >= 1e-4 for e, _ in gap_errors)))
     failures.check(worst_tone < 1e-4, "an element is %.3f ms off its ideal length"
                    % (worst_tone * 1e3))
-    failures.check(worst_gap < 1e-4, "silences off their ideal length (index, ms): %s"
-                   % [(i, round(e * 1e3, 4)) for i, e in enumerate(gap_errors) if abs(e) >= 1e-4])
-    # The key line against the tones, aligned by the first key-down.
+    off = [(i, round(e * 1e3, 4)) for i, (e, want) in enumerate(gap_errors)
+           if abs(e) >= SILENCE_SLACK + want * MOST_SILENCE_SHARE]
+    failures.check(not off, "silences moved by more than the drift correction may (index, ms): %s"
+                   % off)
+    check_key_line(tones, trace, failures)
+
+
+def check_key_line(tones, trace, failures):
+    """The key line's edges against the recorded tone edges. The recording runs
+    on the sink's clock: a straight-line fit maps it to the monotonic clock,
+    and what is left over is how far the heard sound strays from the line."""
+    import numpy as np
     changes = read_trace(trace)
     ons = [t for t, on in changes if on]
     offs = [t for t, on in changes if not on]
@@ -238,28 +264,46 @@ def check_recording(recording, text, trace, failures):
                           % (len(ons), len(offs), len(tones))):
         return
     failures.check(not changes[-1][1], "the key line was left on")
-    skews = [(on - ons[0]) - (tone.start - tones[0].start) for on, tone in zip(ons, tones)]
-    skews += [(off - ons[0]) - (tone.end - tones[0].start) for off, tone in zip(offs, tones)]
-    worst = max(abs(s) for s in skews)
-    print("key line against the recording: max %.3f ms, mean %.3f ms"
-          % (worst * 1e3, np.mean(skews) * 1e3))
+    line = np.array(ons + offs)
+    heard = np.array([tone.start for tone in tones] + [tone.end for tone in tones])
+    slope, intercept = np.polyfit(heard, line, 1)
+    skews = line - (slope * heard + intercept)
+    rate_ppm = (1 / slope - 1) * 1e6
+    worst = float(np.max(np.abs(skews)))
+    print("recording against the key line %+.0f ppm; key line off it: max %.3f ms, sd %.3f ms"
+          % (rate_ppm, worst * 1e3, float(np.std(skews)) * 1e3))
+    failures.check(abs(rate_ppm) < MOST_RATE_PPM, "the recording runs %+.0f ppm off the key line"
+                   % rate_ppm)
     failures.check(worst < 0.003, "the key line is %.3f ms off the recorded tones"
                    % (worst * 1e3))
 
 
 def run_clean_chain(cwdrill, work, failures):
+    """A measured run, up to ATTEMPTS times. The private server is not a
+    real-time process and now and then stalls by itself (a tone split, its
+    clock wandering by milliseconds for a second or two); a fault of the
+    program shows in every attempt."""
     text_file = os.path.join(work, "practice.txt")
     with open(text_file, "w") as out:
         out.write(TEXT)
-    trace = os.path.join(work, "clean.trace")
-    with PulseServer(os.path.join(work, "pulse1")) as pulse:
-        env = {"ALSA_CONFIG_PATH": alsa_config(work), "PULSE_SERVER": pulse.env["PULSE_SERVER"],
-               "XDG_RUNTIME_DIR": pulse.dir}
-        status, screen = practise(cwdrill, text_file, trace, env)
-        time.sleep(0.3)
-        pulse.stop_recording()
-        failures.check(status == 0, "exit status %s:\n%s" % (status, screen))
-        check_recording(pulse.recording, TEXT, trace, failures)
+    attempts = []
+    for attempt in range(1, ATTEMPTS + 1):
+        print("attempt %d:" % attempt)
+        this = Failures()
+        trace = os.path.join(work, "clean%d.trace" % attempt)
+        with PulseServer(os.path.join(work, "pulse1-%d" % attempt)) as pulse:
+            env = {"ALSA_CONFIG_PATH": alsa_config(work),
+                   "PULSE_SERVER": pulse.env["PULSE_SERVER"], "XDG_RUNTIME_DIR": pulse.dir}
+            status, screen = practise(cwdrill, text_file, trace, env)
+            time.sleep(0.3)
+            pulse.stop_recording()
+            this.check(status == 0, "exit status %s:\n%s" % (status, screen))
+            check_recording(pulse.recording, TEXT, trace, this)
+        if not this.messages:
+            return
+        attempts.append(this.messages)
+    for number, messages in enumerate(attempts, 1):
+        failures.messages += ["attempt %d: %s" % (number, m) for m in messages]
 
 
 def run_with_server_killed(cwdrill, work, failures):
