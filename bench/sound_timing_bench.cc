@@ -23,6 +23,7 @@
 
 #include "core/devices/alsa_sink.h"
 #include "core/devices/key_line_scheduler.h"
+#include "core/devices/realtime_priority.h"
 #include "core/devices/sound_output.h"
 #include "core/morse/element_timing.h"
 #include "core/sound/sound_option.h"
@@ -86,6 +87,8 @@ int main(int argc, char** argv) {
     if (c == '?') return 2;
   }
   try {
+    // Laid from this thread, as the practice programs lay theirs.
+    core::raiseToRealtime(core::kProgramPriority);
     core::MonotonicClock clock;
     core::ClockWaiter waiter(clock);
     NotingLine line;
@@ -174,6 +177,11 @@ int main(int argc, char** argv) {
                 std::chrono::duration<double, std::milli>(latency).count());
     printFigures("request return after previous end", lateMs);
     printFigures("key-line edge error", edgeMs);
+    if (!edgeMs.empty()) {
+      const auto worst = std::max_element(edgeMs.begin(), edgeMs.end());
+      std::printf("worst key-line edge: number %td of %zu\n",
+                  worst - edgeMs.begin() + 1, edgeMs.size());
+    }
     std::printf(
         "key-line writes %zu (the last ones the release at the end), edges "
         "%zu\n",

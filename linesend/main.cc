@@ -9,6 +9,7 @@
 
 #include "core/console/keyboard.h"
 #include "core/devices/key_line_device.h"
+#include "core/devices/realtime_priority.h"
 #include "core/devices/sound_output.h"
 #include "core/devices/terminal.h"
 #include "core/system/clock.h"
@@ -48,6 +49,8 @@ int run(int argc, char* argv[]) {
   linesend::KeyerConsole console(session.keys(), std::cout);
   linesend::Keyer keyer(linesend::keyerAlphabet(), *line, *sound, clock,
                         console, options.step);
+  // The keyer keys the line from this thread: real-time when permitted.
+  core::raiseToRealtime(core::kKeyLinePriority);
   try {
     keyer.runKeyer();
   } catch (const core::TerminateRequested&) {

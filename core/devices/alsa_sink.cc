@@ -9,6 +9,7 @@
 #include <cmath>
 #include <ostream>
 
+#include "core/devices/realtime_priority.h"
 #include "core/system/errors.h"
 
 namespace core {
@@ -124,6 +125,7 @@ TimePoint AlsaSink::timeOfSample(std::int64_t sample) const {
 
 void AlsaSink::run() {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  raiseToRealtime(kSoundPriority);
   next_ = framesOf(clock_.now() - epoch_ - kLag);
   first_ = next_;
   prefill();

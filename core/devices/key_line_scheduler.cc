@@ -4,6 +4,8 @@
 
 #include <chrono>
 
+#include "core/devices/realtime_priority.h"
+
 namespace core {
 namespace {
 
@@ -15,7 +17,12 @@ constexpr auto kSpin = std::chrono::microseconds(250);
 }  // namespace
 
 KeyLineThread::KeyLineThread(KeyingLine& line, KeyLineValues values)
-    : line_(line), values_(values), thread_([this] { run(); }) {}
+    : line_(line), values_(values), thread_([this] { run(); }) {
+  // On a busy machine a new thread may wait milliseconds for its first run:
+  // the first edge must not.
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return running_; });
+}
 
 KeyLineThread::~KeyLineThread() {
   {
@@ -55,7 +62,10 @@ void KeyLineThread::releaseNow() {
 void KeyLineThread::run() {
   // The kernel's default 50 us timer slack would be most of the error allowed.
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  raiseToRealtime(kKeyLinePriority);
   std::unique_lock lock(mutex_);
+  running_ = true;
+  wake_.notify_all();
   while (!stopping_) {
     if (queue_.empty()) {
       wake_.wait(lock);

@@ -39,6 +39,7 @@ class KeyLineThread final : public KeyLineScheduler {
   std::condition_variable wake_;
   std::deque<std::pair<TimePoint, bool>> queue_;  // guarded by mutex_
   bool stopping_ = false;                         // guarded by mutex_
+  bool running_ = false;  // guarded by mutex_; set once the thread is ready
   // Counts releases, so a change waited for outside the lock is still due.
   unsigned long releases_ = 0;  // guarded by mutex_
   std::thread thread_;

@@ -13,6 +13,7 @@
 #include "core/console/screen.h"
 #include "core/devices/key_line_device.h"
 #include "core/devices/key_line_scheduler.h"
+#include "core/devices/realtime_priority.h"
 #include "core/devices/sound_output.h"
 #include "core/devices/terminal.h"
 #include "core/keyline/key_line_option.h"
@@ -139,6 +140,8 @@ int practise(const Edition& edition, const Options& options,
                           !core::stdoutIsTerminal(),
                           keyingLine.get(),
                           scheduler.get()};
+  // The tones are laid from this thread.
+  core::raiseToRealtime(core::kProgramPriority);
   int status = runPractice(edition, devices);
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
