@@ -2,7 +2,6 @@
 // devices the command line names, runs the keyer, and turns what ends it into
 // the exit status. RAII releases the key line and restores the terminal on
 // every way out.
-#include <sys/prctl.h>
 
 #include <iostream>
 #include <memory>
@@ -34,8 +33,6 @@ int run(int argc, char* argv[]) {
     return 0;
   }
 
-  // Wake-ups on the step deadlines without the kernel's default 50 us slack.
-  prctl(PR_SET_TIMERSLACK, 1UL);
   core::MonotonicClock clock;
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
@@ -49,8 +46,8 @@ int run(int argc, char* argv[]) {
   linesend::KeyerConsole console(session.keys(), std::cout);
   linesend::Keyer keyer(linesend::keyerAlphabet(), *line, *sound, clock,
                         console, options.step);
-  // The keyer keys the line from this thread: real-time when permitted.
-  core::raiseToRealtime(core::kKeyLinePriority);
+  // The keyer keys the line from this thread, on the step deadlines.
+  core::becomeTimingThread(core::kKeyLinePriority);
   try {
     keyer.runKeyer();
   } catch (const core::TerminateRequested&) {

@@ -111,13 +111,17 @@ void Keyboard::runRoutine(Trap& trap) {
   trap.routine();
 }
 
+PcKey Keyboard::popTypeAhead() {
+  PcKey key = std::move(typeAhead_.front());
+  typeAhead_.pop_front();
+  return key;
+}
+
 PcKey Keyboard::poll() {
   // A Ctrl-Break taken in here is thrown at the next step boundary.
   takeInArrived();
   if (typeAhead_.empty()) return {};
-  PcKey key = std::move(typeAhead_.front());
-  typeAhead_.pop_front();
-  return key;
+  return popTypeAhead();
 }
 
 PcKey Keyboard::waitKey() {
@@ -127,9 +131,7 @@ PcKey Keyboard::waitKey() {
     if (!takeInOne()) throw InputEnded{};
     throwIfBreak();
   }
-  PcKey key = std::move(typeAhead_.front());
-  typeAhead_.pop_front();
-  return key;
+  return popTypeAhead();
 }
 
 PcKey Keyboard::pollWait() {
@@ -143,9 +145,7 @@ PcKey Keyboard::pollWait() {
     throwIfBreak();
     if (typeAhead_.empty()) return {};
   }
-  PcKey key = std::move(typeAhead_.front());
-  typeAhead_.pop_front();
-  return key;
+  return popTypeAhead();
 }
 
 void Keyboard::waitUntil(TimePoint deadline) {

@@ -77,6 +77,9 @@ class Keyboard final : public Waiter {
   };
 
  private:
+  // Takes the first key of the type-ahead, which must not be empty.
+  PcKey popTypeAhead();
+
   struct Trap {
     std::function<void()> routine;
     bool pending = false;

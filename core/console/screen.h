@@ -55,7 +55,9 @@ class Screen {
   void write(std::string_view text);
   // write(text) and then a line end.
   void writeLine(std::string_view text);
-  void hideKeyLabels() { labelsHidden_ = true; }
+  // The text screen draws no function-key labels, so there is nothing to
+  // hide; kept so the console can ask it as the old screen was asked.
+  void hideKeyLabels() {}
 
   const Cell& cell(int row, int column) const;
   // The characters of a row, trailing blanks included (80 characters).
@@ -73,7 +75,6 @@ class Screen {
   int column_ = 1;
   int foreground_ = 7;
   int background_ = 0;
-  bool labelsHidden_ = false;
   std::uint64_t version_ = 0;
   ScreenObserver* observer_ = nullptr;
 };

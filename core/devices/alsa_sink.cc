@@ -1,7 +1,6 @@
 #include "core/devices/alsa_sink.h"
 
 #include <alsa/asoundlib.h>
-#include <sys/prctl.h>
 
 #include <algorithm>
 #include <cerrno>
@@ -124,8 +123,7 @@ TimePoint AlsaSink::timeOfSample(std::int64_t sample) const {
 }
 
 void AlsaSink::run() {
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  raiseToRealtime(kSoundPriority);
+  becomeTimingThread(kSoundPriority);
   next_ = framesOf(clock_.now() - epoch_ - kLag);
   first_ = next_;
   prefill();

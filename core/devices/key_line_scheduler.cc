@@ -1,7 +1,5 @@
 #include "core/devices/key_line_scheduler.h"
 
-#include <sys/prctl.h>
-
 #include <chrono>
 
 #include "core/devices/realtime_priority.h"
@@ -60,9 +58,7 @@ void KeyLineThread::releaseNow() {
 }
 
 void KeyLineThread::run() {
-  // The kernel's default 50 us timer slack would be most of the error allowed.
-  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  raiseToRealtime(kKeyLinePriority);
+  becomeTimingThread(kKeyLinePriority);
   std::unique_lock lock(mutex_);
   running_ = true;
   wake_.notify_all();

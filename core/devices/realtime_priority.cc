@@ -1,6 +1,7 @@
 #include "core/devices/realtime_priority.h"
 
 #include <sched.h>
+#include <sys/prctl.h>
 #include <sys/resource.h>
 
 #include <algorithm>
@@ -27,6 +28,11 @@ bool raiseToRealtime(int priority) {
   }
   if (limit.rlim_cur >= static_cast<rlim_t>(priority)) return false;
   return setFifo(static_cast<int>(limit.rlim_cur));
+}
+
+void becomeTimingThread(int priority) {
+  prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
+  raiseToRealtime(priority);
 }
 
 }  // namespace core

@@ -35,8 +35,7 @@ void MorseSender::sendElement(Ticks duration) {
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
     sound_.request(roundHertz(toneFrequency_), duration, keyLine_);
-  const Ticks silence(timing_.dotTicks);
-  if (silence > Ticks::zero()) sound_.request(kSilenceHertz, silence);
+  sendSilence(Ticks(timing_.dotTicks));
 }
 
 void MorseSender::sendCharacter(int row) {
@@ -44,13 +43,16 @@ void MorseSender::sendCharacter(int row) {
     // Durations are read at each element: a speed change applies at once.
     sendElement(Ticks(symbol == '.' ? timing_.dotTicks : timing_.dashTicks));
   }
-  const Ticks gap(kCharacterGapUnits * timing_.unitTicks);
-  if (gap > Ticks::zero()) sound_.request(kSilenceHertz, gap);
+  sendSilence(Ticks(kCharacterGapUnits * timing_.unitTicks));
 }
 
 void MorseSender::sendWordGap() {
-  const Ticks gap(kWordGapUnits * timing_.unitTicks);
-  if (gap > Ticks::zero()) sound_.request(kSilenceHertz, gap);
+  sendSilence(Ticks(kWordGapUnits * timing_.unitTicks));
+}
+
+void MorseSender::sendSilence(Ticks duration) {
+  // A silence of no length would stop the sound before it.
+  if (duration > Ticks::zero()) sound_.request(kSilenceHertz, duration);
 }
 
 }  // namespace core

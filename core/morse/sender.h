@@ -26,6 +26,8 @@ class MorseSender {
   void sendWordGap();
 
  private:
+  void sendSilence(Ticks duration);
+
   ToneSound& sound_;
   const MorseAlphabet& alphabet_;
   const ElementTiming& timing_;

@@ -43,8 +43,6 @@ class DriftCorrection {
 
   // Frames added less frames dropped so far.
   std::int64_t net() const { return net_; }
-  // The smoothed drift from the reference (0 until it is learned).
-  Nanos drift() const { return drift_; }
 
  private:
   int rate_;

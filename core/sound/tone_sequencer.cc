@@ -1,7 +1,6 @@
 #include "core/sound/tone_sequencer.h"
 
 #include <algorithm>
-#include <cmath>
 
 namespace core {
 

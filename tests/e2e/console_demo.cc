@@ -8,7 +8,6 @@
 
 #include "core/console/screen.h"
 #include "core/devices/terminal.h"
-#include "core/system/errors.h"
 
 namespace {
 
@@ -95,9 +94,6 @@ int main(int argc, char** argv) {
   try {
     if (argc > 1 && std::strcmp(argv[1], "--lines") == 0) return runLines();
     return runFullScreen();
-  } catch (const core::DeviceError& e) {
-    std::fprintf(stderr, "console_demo: %s\n", e.what());
-    return 1;
   } catch (const std::exception& e) {
     std::fprintf(stderr, "console_demo: %s\n", e.what());
     return 1;
