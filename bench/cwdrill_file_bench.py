@@ -29,6 +29,7 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 import ptyharness  # noqa: E402
+from key_trace import read_trace  # noqa: E402
 from soundchain_envelope import find_tones  # noqa: E402
 
 
@@ -83,8 +84,7 @@ def main():
             dots = max(1, round(gap / dot))
             gap_errors.append(gap - dots * dot)
 
-        with open(trace) as lines:
-            changes = [(float(t) / 1000.0, s == "on") for t, s in (l.split() for l in lines)]
+        changes = read_trace(trace)
         edges_audio = [e for t in tones for e in (t.start, t.end)]
         edges_line = [t for t, _ in changes][:len(edges_audio)]
         edge_errors = [(l - edges_line[0]) - (a - edges_audio[0])

@@ -23,13 +23,9 @@ HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 
 import ptyharness  # noqa: E402
+from key_trace import read_trace  # noqa: E402
 
 DOT = 0.030  # 40 words per minute
-
-
-def trace_changes(path):
-    with open(path) as lines:
-        return [(float(t) / 1000.0, s == "on") for t, s in (line.split() for line in lines)]
 
 
 def main():
@@ -67,7 +63,7 @@ def main():
     user = after.ru_utime - before.ru_utime
     system = after.ru_stime - before.ru_stime
 
-    changes = trace_changes(trace)
+    changes = read_trace(trace)
     ons = [t for t, on in changes if on]
     offs = [t for t, on in changes if not on]
     # The last element may be cut by the Ctrl-C that ends the run.

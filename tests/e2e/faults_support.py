@@ -7,6 +7,7 @@ import shutil
 import tempfile
 import unittest
 
+import key_trace
 import ptyharness
 
 # A dot at 20 words per minute, seconds.
@@ -19,14 +20,7 @@ def program(name):
 
 def read_trace(path):
     """[(seconds, on)] from a trace key line file; [] if there is none."""
-    if not os.path.exists(path):
-        return []
-    changes = []
-    with open(path) as lines:
-        for line in lines:
-            stamp, state = line.split()
-            changes.append((float(stamp) / 1000.0, state == "on"))
-    return changes
+    return key_trace.read_trace(path) if os.path.exists(path) else []
 
 
 class FaultTest(unittest.TestCase):

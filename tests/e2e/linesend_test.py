@@ -6,6 +6,7 @@ import subprocess
 import tempfile
 import unittest
 
+from key_trace import read_trace
 from ptyharness import PtyProgram, build_dir
 
 STARS = "*" * 79
@@ -18,18 +19,8 @@ def linesend():
     return os.path.join(build_dir(), "linesend", "linesend")
 
 
-def read_trace(path):
-    """The trace as a list of (milliseconds, on)."""
-    changes = []
-    with open(path) as trace:
-        for line in trace:
-            when, state = line.split()
-            changes.append((float(when), state == "on"))
-    return changes
-
-
 def marks(changes):
-    """Key-down lengths in milliseconds, checking that on and off alternate."""
+    """Key-down lengths in seconds, checking that on and off alternate."""
     lengths = []
     for i in range(0, len(changes) - 1, 2):
         (down, on), (up, off) = changes[i], changes[i + 1]

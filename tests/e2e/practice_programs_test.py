@@ -11,6 +11,7 @@ import wave
 
 import numpy as np
 
+from key_trace import read_trace
 from ptyharness import PtyProgram, build_dir
 from soundchain_envelope import find_tones
 
@@ -21,11 +22,6 @@ PARIS = [1, 3, 3, 1, 1, 3, 1, 3, 1, 1, 1, 1, 1, 1]
 
 def program(name):
     return os.path.join(build_dir(), name, name)
-
-
-def read_trace(path):
-    with open(path) as lines:
-        return [(float(t) / 1000.0, s == "on") for t, s in (line.split() for line in lines)]
 
 
 def read_wav(path):

@@ -32,6 +32,8 @@ import time
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
+from key_trace import read_trace  # noqa: E402
+
 SKIP = 77
 RATE = 48000
 PULSE_PLUGIN_DIRS = ("/usr/lib/x86_64-linux-gnu/alsa-lib", "/usr/lib/aarch64-linux-gnu/alsa-lib",
@@ -175,16 +177,6 @@ def alsa_config(directory):
                   "pcm.!default { type pulse }\n"
                   "ctl.!default { type pulse }\n")
     return path
-
-
-def read_trace(path):
-    """[(seconds, on)] from the trace key line's file."""
-    changes = []
-    with open(path) as lines:
-        for line in lines:
-            stamp, state = line.split()
-            changes.append((float(stamp) / 1000.0, state == "on"))
-    return changes
 
 
 def practise(cwdrill, text_file, trace, env, during=None, timeout=60.0):
