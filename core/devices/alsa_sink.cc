@@ -99,9 +99,9 @@ void AlsaSink::cut(TimelineTicks at) {
   renderer_.cut(at);
 }
 
-void AlsaSink::stopNow(TimelineTicks at) {
+// Everything laid is dropped, so where it was to be cut does not matter.
+void AlsaSink::stopNow(TimelineTicks /*at*/) {
   std::lock_guard lock(mutex_);
-  renderer_.cut(at);
   renderer_.clear();
   dropRequested_ = true;
   stopped_ = true;

@@ -68,12 +68,13 @@ void KeyLineThread::run() {
       continue;
     }
     const TimePoint at = queue_.front().first;
-    if (std::chrono::steady_clock::now() < at - kSpin) {
+    const auto now = std::chrono::steady_clock::now();
+    if (now < at - kSpin) {
       // Woken early by a new entry or a release: look at the queue again.
       wake_.wait_until(lock, at - kSpin);
       continue;
     }
-    if (std::chrono::steady_clock::now() < at) {
+    if (now < at) {
       const unsigned long releases = releases_;
       lock.unlock();
       while (std::chrono::steady_clock::now() < at) {

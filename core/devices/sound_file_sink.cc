@@ -54,8 +54,9 @@ void SoundFileSink::lay(const LaidSound& sound) {
   if (file_ == nullptr) return;
   if (!started_) {
     started_ = true;
-    origin_ = sampleAt(sound.start) - renderer_.leadSamples();
-    written_ = origin_;
+    // Sample 0 of the file: just before the first sound, by the lead of a
+    // tone's rising edge.
+    written_ = sampleAt(sound.start) - renderer_.leadSamples();
   }
   // Nothing laid later reaches back before this sound's rising edge.
   renderTo(sampleAt(sound.start) - renderer_.leadSamples());

@@ -33,9 +33,6 @@ class SoundFileSink final : public SoundSink {
 
   // Renders to the end of the last sound and closes; later sounds are lost.
   void finish();
-  // Sample 0 of the file on the timeline: just before the first sound, by
-  // the lead of a tone's rising edge.
-  std::int64_t originSample() const { return origin_; }
 
  private:
   void renderTo(std::int64_t sample);
@@ -45,7 +42,6 @@ class SoundFileSink final : public SoundSink {
   SNDFILE* file_ = nullptr;
   ToneRenderer renderer_;
   bool started_ = false;
-  std::int64_t origin_ = 0;
   std::int64_t written_ = 0;  // timeline sample the file has reached
   TimelineTicks end_{0};
 };

@@ -26,8 +26,8 @@ class SoundOutput final : public ToneSound {
   SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock, Waiter& waiter,
               KeyLineScheduler* keyLine, TimePoint epoch);
   // Ends the sound now (a file is completed up to now; a device plays out the
-  // little it holds unless stopNow() came first), the key line up if a tone
-  // held it, the device closed. Never throws.
+  // little it holds), the key line up if a tone held it, the device closed.
+  // Never throws.
   ~SoundOutput() override;
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;
@@ -36,8 +36,6 @@ class SoundOutput final : public ToneSound {
     sequencer_.request(hertz, duration, keyed);
   }
   void drain() override { sequencer_.drain(); }
-  // Ctrl-Break: silence at once, dropping what the device holds.
-  void stopNow() { sequencer_.stopNow(); }
   // Waits for what is playing, then starts the bell's tone (never keyed)
   // and returns while it sounds.
   void beep();
