@@ -1,7 +1,5 @@
 #include "practice/practice_engine.h"
 
-#include <cmath>
-
 #include "core/console/key_input.h"
 
 namespace practice {

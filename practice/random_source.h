@@ -4,7 +4,6 @@
 #pragma once
 
 #include <cstdint>
-#include <string>
 
 #include "core/morse/alphabet.h"
 #include "practice/practice_state.h"

@@ -61,10 +61,6 @@ class RecordingKeyLineScheduler final : public core::KeyLineScheduler {
   const std::vector<std::pair<double, bool>>& changes() const {
     return changes_;
   }
-  // Exact times of the changes.
-  const std::vector<std::pair<core::TimePoint, bool>>& times() const {
-    return times_;
-  }
   int releases() const { return releases_; }
 
  private:
