@@ -131,11 +131,19 @@ void CursesRenderer::putCell(int row, int column, const Cell& cell) {
 void CursesRenderer::draw(const Screen& model, bool all) {
   if (finished_) return;
   if (all) clearok(curscr, TRUE);
+  const bool every = all || !drawnValid_;
   const int rows = std::min(Screen::kRows, LINES);
   const int width = std::min(Screen::kColumns, COLS);
   for (int r = 1; r <= rows; ++r) {
-    for (int c = 1; c <= width; ++c) putCell(r, c, model.cell(r, c));
+    for (int c = 1; c <= width; ++c) {
+      const Cell& cell = model.cell(r, c);
+      Cell& drawn = drawn_[r - 1][c - 1];
+      if (!every && drawn == cell) continue;
+      putCell(r, c, cell);
+      drawn = cell;
+    }
   }
+  drawnValid_ = true;
   move(std::min(model.row(), rows) - 1, std::min(model.column(), width) - 1);
   refresh();
 }

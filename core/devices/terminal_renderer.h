@@ -3,6 +3,7 @@
 // the TerminalSession; only the program's thread calls it.
 #pragma once
 
+#include <array>
 #include <cstdio>
 #include <map>
 #include <string>
@@ -50,6 +51,10 @@ class CursesRenderer {
   bool finished_ = false;
   bool alternateScreen_ = false;
   std::map<int, short> pairs_;
+  // What was last put in each cell, so a draw puts only the cells changed
+  // since (curses would send no more, but every put costs a colour lookup).
+  std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> drawn_{};
+  bool drawnValid_ = false;
 };
 
 // The model's rows as plain text: trailing blanks trimmed, trailing empty
