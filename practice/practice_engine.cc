@@ -1,6 +1,6 @@
 #include "practice/practice_engine.h"
 
-#include "core/console/key_input.h"
+#include "platform/key_input.h"
 
 namespace practice {
 

@@ -8,7 +8,7 @@
 #include <string>
 
 #include "core/morse/element_timing.h"
-#include "core/system/files.h"
+#include "platform/file_system.h"
 
 namespace practice {
 

@@ -1,4 +1,4 @@
-#include "core/devices/key_line_device.h"
+#include "devices/key_line_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -11,7 +11,8 @@
 #include <string>
 #include <vector>
 
-#include "core/devices/trace_key_line.h"
+#include "devices/monotonic_clock.h"
+#include "devices/trace_key_line.h"
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
 

@@ -4,10 +4,11 @@
 
 #include <sstream>
 
-#include "core/devices/alsa_sink.h"
-#include "core/devices/key_line_scheduler.h"
+#include "devices/alsa_sink.h"
+#include "devices/key_line_scheduler.h"
 #include "core/keyline/no_key_line.h"
 #include "core/sound/tone_sequencer.h"
+#include "devices/monotonic_clock.h"
 
 namespace {
 
