@@ -1,9 +1,9 @@
 #include "devices/key_line_device.h"
 
-#include "devices/monotonic_clock.h"
-#include "devices/trace_key_line.h"
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
+#include "devices/trace_key_line.h"
 
 namespace core {
 namespace {
@@ -22,7 +22,7 @@ SerialKeying keyingOf(KeyLineChoice::Kind kind) {
 }  // namespace
 
 std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
-                                           std::ostream& notices) {
+                                           NoticeSink& notices) {
   switch (choice.kind) {
     case KeyLineChoice::Kind::kNone:
       return std::make_unique<NoKeyLine>();

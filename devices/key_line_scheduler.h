@@ -10,8 +10,8 @@
 #include <thread>
 #include <utility>
 
-#include "platform/keying_line.h"
 #include "platform/clock.h"
+#include "platform/keying_line.h"
 
 namespace core {
 

@@ -11,10 +11,10 @@
 #include <memory>
 #include <optional>
 
-#include "platform/key_input.h"
 #include "core/console/screen.h"
 #include "devices/signals.h"
 #include "platform/clock.h"
+#include "platform/key_input.h"
 
 namespace core {
 

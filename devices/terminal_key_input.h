@@ -9,8 +9,8 @@
 #include <optional>
 
 #include "core/console/key_decoder.h"
-#include "platform/key_input.h"
 #include "devices/signals.h"
+#include "platform/key_input.h"
 
 namespace core {
 

@@ -7,8 +7,8 @@
 
 #include <algorithm>
 
-#include "devices/terminal_glyphs.h"
 #include "core/system/errors.h"
+#include "devices/terminal_glyphs.h"
 
 namespace core {
 namespace {

@@ -9,12 +9,12 @@
 #include <string>
 #include <system_error>
 
+#include "core/system/errors.h"
 #include "devices/terminal.h"
 #include "devices/terminal_glyphs.h"
 #include "devices/terminal_key_input.h"
 #include "devices/terminal_keys.h"
 #include "devices/terminal_renderer.h"
-#include "core/system/errors.h"
 
 namespace core {
 

@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "platform/key_input.h"
 #include "platform/clock.h"
+#include "platform/key_input.h"
 
 namespace linesend {
 

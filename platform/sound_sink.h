@@ -3,8 +3,8 @@
 // Called from the program's thread; a sink with a thread of its own locks.
 #pragma once
 
-#include "platform/ticks.h"
 #include "platform/clock.h"
+#include "platform/ticks.h"
 
 namespace core {
 

@@ -8,11 +8,11 @@
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "platform/keying_line.h"
 #include "platform/time_of_day.h"
 #include "platform/tone_sound.h"
-#include "platform/clock.h"
-#include "platform/file_system.h"
 
 namespace practice {
 

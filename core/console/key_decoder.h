@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "platform/key_input.h"
 #include "platform/clock.h"
+#include "platform/key_input.h"
 
 namespace core {
 

@@ -3,10 +3,10 @@
 // Program thread only; clock, waiter, sink and keyLine must outlive this.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/keying_line.h"
 #include "platform/sound_sink.h"
 #include "platform/tone_sound.h"
-#include "platform/clock.h"
 #include "platform/waiter.h"
 
 namespace core {

@@ -6,10 +6,10 @@
 #include <utility>
 #include <vector>
 
-#include "platform/keying_line.h"
-#include "platform/sound_sink.h"
 #include "core/sound/tone_sequencer.h"
 #include "platform/clock.h"
+#include "platform/keying_line.h"
+#include "platform/sound_sink.h"
 #include "platform/waiter.h"
 #include "tests/support/manual_clock.h"
 

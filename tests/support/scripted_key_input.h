@@ -7,8 +7,8 @@
 #include <map>
 #include <string_view>
 
-#include "platform/key_input.h"
 #include "platform/clock.h"
+#include "platform/key_input.h"
 #include "tests/support/manual_clock.h"
 
 namespace test_support {
