@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <ostream>
 
 #include "core/devices/realtime_priority.h"
 #include "core/system/errors.h"
@@ -35,7 +34,7 @@ std::int64_t framesOf(Nanos d) {
 }  // namespace
 
 AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-                   std::ostream& notices)
+                   NoticeSink& notices)
     : name_(name), clock_(clock), epoch_(epoch), notices_(notices) {
   const auto refuse = [&](const char* what, int error) {
     if (pcm_ != nullptr) snd_pcm_close(pcm_);
@@ -230,9 +229,8 @@ bool AlsaSink::write(const std::int16_t* samples, std::int64_t frames) {
 }
 
 void AlsaSink::fail(int error) {
-  notices_ << "sound device " << name_ << " failed (" << snd_strerror(error)
-           << "); going on without sound\n";
-  notices_.flush();
+  notices_.notice("sound device " + name_ + " failed (" + snd_strerror(error) +
+                  "); going on without sound");
   snd_pcm_close(pcm_);
   pcm_ = nullptr;
   failed_ = true;

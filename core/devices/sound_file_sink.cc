@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ostream>
 #include <vector>
 
 #include "core/system/errors.h"
@@ -29,7 +28,7 @@ constexpr std::int64_t kBlock = 4800;
 
 }  // namespace
 
-SoundFileSink::SoundFileSink(const std::string& path, std::ostream& notices)
+SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices)
     : path_(path), notices_(notices) {
   SF_INFO info{};
   info.samplerate = kSampleRate;
@@ -85,8 +84,8 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     block.resize(static_cast<std::size_t>(count));
     renderer_.render(written_, block);
     if (sf_writef_float(file_, block.data(), count) != count) {
-      notices_ << "sound file " << path_ << ": writing failed ("
-               << sf_strerror(file_) << "); the rest is not written\n";
+      notices_.notice("sound file " + path_ + ": writing failed (" +
+                      sf_strerror(file_) + "); the rest is not written");
       sf_close(file_);
       file_ = nullptr;
       return;

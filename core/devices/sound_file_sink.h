@@ -5,11 +5,11 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <string>
 
 #include "core/sound/sound_sink.h"
 #include "core/sound/tone_renderer.h"
+#include "core/system/notice_sink.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -21,7 +21,7 @@ class SoundFileSink final : public SoundSink {
   // or if the extension is none of the three. A write that fails later is
   // reported once on `notices` and the file is left as it is.
   // notices must outlive this object.
-  SoundFileSink(const std::string& path, std::ostream& notices);
+  SoundFileSink(const std::string& path, NoticeSink& notices);
   // Renders what is laid to its end and closes the file.
   ~SoundFileSink() override;
   SoundFileSink(const SoundFileSink&) = delete;
@@ -38,7 +38,7 @@ class SoundFileSink final : public SoundSink {
   void renderTo(std::int64_t sample);
 
   std::string path_;
-  std::ostream& notices_;
+  NoticeSink& notices_;
   SNDFILE* file_ = nullptr;
   ToneRenderer renderer_;
   bool started_ = false;

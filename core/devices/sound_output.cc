@@ -1,7 +1,5 @@
 #include "core/devices/sound_output.h"
 
-#include <ostream>
-
 #include "core/devices/alsa_sink.h"
 #include "core/devices/sound_file_sink.h"
 #include "core/system/errors.h"
@@ -31,14 +29,14 @@ void SoundOutput::beep() {
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices) {
+                                             NoticeSink& notices) {
   return openSoundOutput(choice, clock, waiter, keyLine, notices, "default");
 }
 
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices,
+                                             NoticeSink& notices,
                                              const std::string& defaultPcm) {
   const TimePoint epoch = clock.now();
   std::unique_ptr<SoundSink> sink;
@@ -57,7 +55,7 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
         sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices);
       } catch (const DeviceError& e) {
         if (choice.named) throw;
-        notices << e.what() << "; going on without sound\n";
+        notices.notice(std::string(e.what()) + "; going on without sound");
         sink = std::make_unique<SilentSink>();
       }
       break;

@@ -2,7 +2,6 @@
 // ALSA, an audio file or nothing, owning its device. Program thread only.
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -12,6 +11,7 @@
 #include "core/sound/tone_sequencer.h"
 #include "core/sound/tone_sound.h"
 #include "core/system/clock.h"
+#include "core/system/notice_sink.h"
 #include "core/system/waiter.h"
 
 namespace core {
@@ -58,12 +58,12 @@ class SoundOutput final : public ToneSound {
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices);
+                                             NoticeSink& notices);
 // The same with another PCM standing for the default device.
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices,
+                                             NoticeSink& notices,
                                              const std::string& defaultPcm);
 
 }  // namespace core
