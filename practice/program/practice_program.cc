@@ -140,7 +140,6 @@ int practise(const Edition& edition, const Options& options,
                           timeOfDay,
                           !core::stdinIsTerminal(),
                           !core::stdoutIsTerminal(),
-                          keyingLine.get(),
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
