@@ -7,7 +7,7 @@
 #include <deque>
 #include <span>
 
-#include "core/sound/sound_sink.h"
+#include "platform/sound_sink.h"
 
 namespace core {
 

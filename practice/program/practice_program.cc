@@ -10,17 +10,20 @@
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/devices/key_line_device.h"
-#include "core/devices/key_line_scheduler.h"
-#include "core/devices/realtime_priority.h"
-#include "core/devices/sound_output.h"
-#include "core/devices/terminal.h"
 #include "core/keyline/key_line_option.h"
 #include "core/sound/sound_option.h"
-#include "core/system/clock.h"
 #include "core/system/errors.h"
-#include "core/system/files.h"
 #include "core/system/notice_sink.h"
+#include "devices/disk_file_system.h"
+#include "devices/key_line_device.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
+#include "devices/system_time_of_day.h"
+#include "devices/terminal.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "practice/practice_engine.h"
 
 namespace practice {
@@ -137,7 +140,6 @@ int practise(const Edition& edition, const Options& options,
                           timeOfDay,
                           !core::stdinIsTerminal(),
                           !core::stdoutIsTerminal(),
-                          keyingLine.get(),
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
