@@ -11,8 +11,8 @@
 #include <stdexcept>
 #include <system_error>
 
-#include "core/devices/serial_key_line.h"
-#include "core/devices/trace_key_line.h"
+#include "devices/serial_key_line.h"
+#include "devices/trace_key_line.h"
 
 namespace core {
 namespace {
