@@ -4,6 +4,7 @@
 
 #include "core/devices/alsa_sink.h"
 #include "core/devices/sound_file_sink.h"
+#include "core/sound/air_sound.h"
 #include "core/system/errors.h"
 
 namespace core {
@@ -31,15 +32,19 @@ void SoundOutput::beep() {
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices) {
-  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default");
+                                             std::ostream& notices,
+                                             const SoundStyle& style) {
+  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default",
+                         style);
 }
 
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
                                              std::ostream& notices,
-                                             const std::string& defaultPcm) {
+                                             const std::string& defaultPcm,
+                                             const SoundStyle& wanted) {
+  const SoundStyle style = settleSeed(wanted);
   const TimePoint epoch = clock.now();
   std::unique_ptr<SoundSink> sink;
   switch (choice.kind) {
@@ -47,14 +52,16 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       sink = std::make_unique<SilentSink>();
       break;
     case SoundChoice::Kind::kFile:
-      sink = std::make_unique<SoundFileSink>(choice.name, notices);
+      sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
       break;
     case SoundChoice::Kind::kAlsa:
-      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices);
+      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
+                                        style);
       break;
     case SoundChoice::Kind::kDefault:
       try {
-        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices);
+        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices,
+                                          style);
       } catch (const DeviceError& e) {
         if (choice.named) throw;
         notices << e.what() << "; going on without sound\n";
