@@ -27,6 +27,7 @@
 #include "core/devices/sound_output.h"
 #include "core/morse/element_timing.h"
 #include "core/sound/sound_option.h"
+#include "core/system/notice_sink.h"
 
 namespace {
 
@@ -101,8 +102,9 @@ int main(int argc, char** argv) {
     {
       core::KeyLineThread keyLine(line,
                                   core::KeyLineValues{0, core::kBreakBit});
+      core::NoticeStream notices(std::cerr);
       auto out = core::openSoundOutput(core::parseSoundOption(sound), clock,
-                                       waiter, &keyLine, std::cerr);
+                                       waiter, &keyLine, notices);
       latency = out->latency();
       core::ToneSequencer& seq = out->sequencer();
       core::ElementTiming timing;

@@ -13,6 +13,7 @@
 #include "core/devices/terminal.h"
 #include "core/system/clock.h"
 #include "core/system/errors.h"
+#include "core/system/notice_sink.h"
 #include "core/system/waiter.h"
 #include "linesend/keyer.h"
 #include "linesend/keyer_alphabet.h"
@@ -34,13 +35,15 @@ int run(int argc, char* argv[]) {
   }
 
   core::MonotonicClock clock;
+  // The console scrolls: a device's trouble is shown at once, on stderr.
+  core::NoticeStream notices(std::cerr);
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
   const std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, std::cerr);
+      core::openKeyingLine(options.keyLine, notices);
   const auto sound =
-      core::openSoundOutput(options.sound, clock, waiter, nullptr, std::cerr);
+      core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);

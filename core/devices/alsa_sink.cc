@@ -6,7 +6,6 @@
 #include <cerrno>
 #include <chrono>
 #include <cmath>
-#include <ostream>
 
 #include "core/devices/realtime_priority.h"
 #include "core/sound/air_sound.h"
@@ -36,7 +35,7 @@ std::int64_t framesOf(Nanos d) {
 }  // namespace
 
 AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-                   std::ostream& notices, const SoundStyle& style)
+                   NoticeSink& notices, const SoundStyle& style)
     : name_(name),
       clock_(clock),
       epoch_(epoch),
@@ -241,9 +240,8 @@ bool AlsaSink::write(const std::int16_t* samples, std::int64_t frames) {
 }
 
 void AlsaSink::fail(int error) {
-  notices_ << "sound device " << name_ << " failed (" << snd_strerror(error)
-           << "); going on without sound\n";
-  notices_.flush();
+  notices_.notice("sound device " + name_ + " failed (" + snd_strerror(error) +
+                  "); going on without sound");
   snd_pcm_close(pcm_);
   pcm_ = nullptr;
   failed_ = true;

@@ -7,7 +7,6 @@
 
 #include <atomic>
 #include <cstdint>
-#include <iosfwd>
 #include <mutex>
 #include <string>
 #include <thread>
@@ -21,6 +20,7 @@
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/clock.h"
+#include "core/system/notice_sink.h"
 
 typedef struct _snd_pcm snd_pcm_t;
 
@@ -30,12 +30,12 @@ class AlsaSink final : public SoundSink {
  public:
   // Opens the PCM `name` ("default", "null", "hw:0"...) for the timeline that
   // starts at `epoch`; throws DeviceError naming it if it cannot. A device
-  // that fails later is reported once on `notices` and then stays silent.
-  // clock and notices must outlive this object.
+  // that fails later is reported once on `notices`, from the render thread,
+  // and then stays silent. clock and notices must outlive this object.
   // The style's edges, noise and fading are heard; its rate is not (the
   // device runs at 48 kHz). Its seed must be settled.
   AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-           std::ostream& notices, const SoundStyle& style = {});
+           NoticeSink& notices, const SoundStyle& style = {});
   // Plays out what is laid up to now (at most the latency), unless stopNow()
   // came last, stops the thread and closes the device.
   ~AlsaSink() override;
@@ -72,7 +72,7 @@ class AlsaSink final : public SoundSink {
   std::string name_;
   Clock& clock_;
   const TimePoint epoch_;
-  std::ostream& notices_;
+  NoticeSink& notices_;
   snd_pcm_t* pcm_ = nullptr;
   Nanos latency_{0};
   std::int64_t fillFrames_ = 0;

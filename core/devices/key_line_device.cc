@@ -21,7 +21,7 @@ SerialKeying keyingOf(KeyLineChoice::Kind kind) {
 }  // namespace
 
 std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
-                                           std::ostream& notices) {
+                                           NoticeSink& notices) {
   switch (choice.kind) {
     case KeyLineChoice::Kind::kNone:
       return std::make_unique<NoKeyLine>();

@@ -2,12 +2,12 @@
 // modem line, a trace file, or none. Called once at start-up, program thread.
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 
 #include "core/devices/serial_key_line.h"  // releaseKeyLineFromSignal()
 #include "core/keyline/key_line_option.h"
 #include "core/keyline/keying_line.h"
+#include "core/system/notice_sink.h"
 
 namespace core {
 
@@ -16,6 +16,6 @@ namespace core {
 // naming it. Later refusals and failures are reported once on `notices`,
 // which must outlive the line. The line is released when it is destroyed.
 std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
-                                           std::ostream& notices);
+                                           NoticeSink& notices);
 
 }  // namespace core

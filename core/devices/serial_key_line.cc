@@ -8,7 +8,6 @@
 #include <atomic>
 #include <cerrno>
 #include <cstdint>
-#include <ostream>
 #include <system_error>
 
 #include "core/keyline/no_key_line.h"
@@ -88,7 +87,7 @@ int openSerialPort(const std::string& path) {
 }
 
 SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
-                             std::ostream& notices, Ioctl ioctl)
+                             NoticeSink& notices, Ioctl ioctl)
     : fd_(fd),
       keying_(keying),
       path_(std::move(path)),
@@ -173,14 +172,13 @@ void SerialKeyLine::giveUp(int error) {
   working_ = false;
   unregister(fd_, keying_);
   if (error == EIO || error == ENODEV || error == ENXIO) {
-    notices_ << "key line " << path_ << ": the port stopped working ("
-             << reason(error)
-             << "), perhaps unplugged; going on without the key line"
-             << std::endl;
+    notices_.notice("key line " + path_ + ": the port stopped working (" +
+                    reason(error) +
+                    "), perhaps unplugged; going on without the key line");
   } else {
-    notices_ << "key line " << path_ << ": the port cannot "
-             << lineName(keying_) << " (" << reason(error)
-             << "); going on without the key line" << std::endl;
+    notices_.notice("key line " + path_ + ": the port cannot " +
+                    lineName(keying_) + " (" + reason(error) +
+                    "); going on without the key line");
   }
 }
 

@@ -4,10 +4,10 @@
 #pragma once
 
 #include <functional>
-#include <iosfwd>
 #include <string>
 
 #include "core/keyline/keying_line.h"
+#include "core/system/notice_sink.h"
 
 namespace core {
 
@@ -26,10 +26,10 @@ class SerialKeyLine final : public KeyingLine {
 
   // Takes ownership of `fd`. A modem line is put to key up at once: opening
   // the port raised it. A port that refuses, or fails later (unplugged), is
-  // reported once on `notices` and the line goes on as no line at all.
-  // notices must outlive this object.
+  // reported once on `notices` (from the thread that keys the line) and the
+  // line goes on as no line at all. notices must outlive this object.
   SerialKeyLine(int fd, SerialKeying keying, std::string path,
-                std::ostream& notices, Ioctl ioctl = {});
+                NoticeSink& notices, Ioctl ioctl = {});
   // Key up, then close.
   ~SerialKeyLine() override;
   SerialKeyLine(const SerialKeyLine&) = delete;
@@ -51,7 +51,7 @@ class SerialKeyLine final : public KeyingLine {
   int fd_;
   SerialKeying keying_;
   std::string path_;
-  std::ostream& notices_;
+  NoticeSink& notices_;
   Ioctl ioctl_;
   bool working_ = true;
   bool stateKnown_ = false;

@@ -4,7 +4,6 @@
 
 #include <algorithm>
 #include <cctype>
-#include <ostream>
 #include <vector>
 
 #include "core/sound/air_sound.h"
@@ -39,7 +38,7 @@ constexpr std::int64_t kBlock = 4800;
 
 }  // namespace
 
-SoundFileSink::SoundFileSink(const std::string& path, std::ostream& notices,
+SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
                              const SoundStyle& style)
     : path_(path),
       notices_(notices),
@@ -111,8 +110,8 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     renderer_.render(written_, block_);
     if (noise_) noise_->addTo(block_);
     if (sf_writef_float(file_, block_.data(), count) != count) {
-      notices_ << "sound file " << path_ << ": writing failed ("
-               << sf_strerror(file_) << "); the rest is not written\n";
+      notices_.notice("sound file " + path_ + ": writing failed (" +
+                      sf_strerror(file_) + "); the rest is not written");
       sf_close(file_);
       file_ = nullptr;
       return;

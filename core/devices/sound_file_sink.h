@@ -6,7 +6,6 @@
 #pragma once
 
 #include <cstdint>
-#include <iosfwd>
 #include <optional>
 #include <string>
 #include <vector>
@@ -15,6 +14,7 @@
 #include "core/sound/sound_sink.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
+#include "core/system/notice_sink.h"
 
 typedef struct sf_private_tag SNDFILE;
 
@@ -31,7 +31,7 @@ class SoundFileSink final : public SoundSink {
   // style's rate. A write that fails later is reported once on `notices`
   // and the file is left as it is. The style's seed must be settled.
   // notices must outlive this object.
-  SoundFileSink(const std::string& path, std::ostream& notices,
+  SoundFileSink(const std::string& path, NoticeSink& notices,
                 const SoundStyle& style = {});
   // Renders what is laid to its end and closes the file.
   ~SoundFileSink() override;
@@ -49,7 +49,7 @@ class SoundFileSink final : public SoundSink {
   void renderTo(std::int64_t sample);
 
   std::string path_;
-  std::ostream& notices_;
+  NoticeSink& notices_;
   int rate_;
   SNDFILE* file_ = nullptr;
   ToneRenderer renderer_;

@@ -1,7 +1,5 @@
 #include "core/devices/sound_output.h"
 
-#include <ostream>
-
 #include "core/devices/alsa_sink.h"
 #include "core/devices/sound_file_sink.h"
 #include "core/sound/air_sound.h"
@@ -32,7 +30,7 @@ void SoundOutput::beep() {
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices,
+                                             NoticeSink& notices,
                                              const SoundStyle& style) {
   return openSoundOutput(choice, clock, waiter, keyLine, notices, "default",
                          style);
@@ -41,7 +39,7 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices,
+                                             NoticeSink& notices,
                                              const std::string& defaultPcm,
                                              const SoundStyle& wanted) {
   const SoundStyle style = settleSeed(wanted);
@@ -64,7 +62,7 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                           style);
       } catch (const DeviceError& e) {
         if (choice.named) throw;
-        notices << e.what() << "; going on without sound\n";
+        notices.notice(std::string(e.what()) + "; going on without sound");
         sink = std::make_unique<SilentSink>();
       }
       break;

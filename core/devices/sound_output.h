@@ -2,7 +2,6 @@
 // ALSA, an audio file or nothing, owning its device. Program thread only.
 #pragma once
 
-#include <iosfwd>
 #include <memory>
 #include <string>
 
@@ -13,6 +12,7 @@
 #include "core/sound/tone_sequencer.h"
 #include "core/sound/tone_sound.h"
 #include "core/system/clock.h"
+#include "core/system/notice_sink.h"
 #include "core/system/waiter.h"
 
 namespace core {
@@ -60,13 +60,13 @@ class SoundOutput final : public ToneSound {
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices,
+                                             NoticeSink& notices,
                                              const SoundStyle& style = {});
 // The same with another PCM standing for the default device.
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             std::ostream& notices,
+                                             NoticeSink& notices,
                                              const std::string& defaultPcm,
                                              const SoundStyle& style = {});
 

@@ -5,7 +5,6 @@
 
 #include <cerrno>
 #include <cstdio>
-#include <ostream>
 #include <system_error>
 
 #include "core/keyline/no_key_line.h"
@@ -30,7 +29,7 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 TraceKeyLine::TraceKeyLine(const std::string& path, const Clock& clock,
-                           std::ostream& notices)
+                           NoticeSink& notices)
     : path_(path), clock_(clock), notices_(notices) {
   do {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
@@ -68,9 +67,9 @@ void TraceKeyLine::trace(bool on) {
                               micros / 1000, micros % 1000, on ? "on" : "off");
   if (!writeAll(fd_, line, static_cast<std::size_t>(n))) {
     working_ = false;
-    notices_ << "key line trace " << path_ << ": cannot write ("
-             << std::generic_category().message(errno) << "); tracing stops"
-             << std::endl;
+    notices_.notice("key line trace " + path_ + ": cannot write (" +
+                    std::generic_category().message(errno) +
+                    "); tracing stops");
   }
 }
 

@@ -3,21 +3,21 @@
 // Each line is written at once (no buffering). One thread at a time.
 #pragma once
 
-#include <iosfwd>
 #include <string>
 
 #include "core/keyline/keying_line.h"
 #include "core/system/clock.h"
+#include "core/system/notice_sink.h"
 
 namespace core {
 
 class TraceKeyLine final : public KeyingLine {
  public:
   // Creates or truncates `path`; throws DeviceError naming it if it cannot.
-  // A write that fails later is reported once on `notices` and tracing stops.
-  // clock and notices must outlive this object.
+  // A write that fails later is reported once on `notices`, from the thread
+  // that keys the line, and tracing stops. clock and notices must outlive it.
   TraceKeyLine(const std::string& path, const Clock& clock,
-               std::ostream& notices);
+               NoticeSink& notices);
   // A line still on is traced off, then the file is closed.
   ~TraceKeyLine() override;
   TraceKeyLine(const TraceKeyLine&) = delete;
@@ -33,7 +33,7 @@ class TraceKeyLine final : public KeyingLine {
   int fd_;
   std::string path_;
   const Clock& clock_;
-  std::ostream& notices_;
+  NoticeSink& notices_;
   bool on_ = false;
   bool working_ = true;
 };

@@ -5,7 +5,6 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
@@ -22,6 +21,7 @@
 #include "core/system/clock.h"
 #include "core/system/errors.h"
 #include "core/system/files.h"
+#include "core/system/notice_sink.h"
 #include "practice/practice_engine.h"
 
 namespace practice {
@@ -151,15 +151,14 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
 }
 
 // Each kept notice on a line of its own, named by the program.
-void printNotices(const char* program, const std::string& notices) {
-  std::istringstream lines(notices);
-  for (std::string line; std::getline(lines, line);) {
+void printNotices(const char* program, const core::NoticeLog& notices) {
+  for (const std::string& line : notices.lines()) {
     if (!line.empty()) std::cerr << program << ": " << line << "\n";
   }
 }
 
 int practise(const Edition& edition, const Options& options,
-             std::ostream& notices) {
+             core::NoticeLog& notices) {
   core::MonotonicClock clock;
   // Opened before the terminal is taken, so a refusal prints plainly. An
   // edition without a key line never opens the serial port.
@@ -190,7 +189,6 @@ int practise(const Edition& edition, const Options& options,
                           timeOfDay,
                           !core::stdinIsTerminal(),
                           !core::stdoutIsTerminal(),
-                          keyingLine.get(),
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
@@ -208,7 +206,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
-  std::ostringstream notices;
+  core::NoticeLog notices;
   int status = 0;
   try {
     const Options options = parseOptions(edition, argc, argv);
@@ -227,11 +225,11 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     return 2;
   } catch (const std::exception& e) {
     // A device that cannot be used (core::DeviceError) or a system failure.
-    printNotices(program, notices.str());
+    printNotices(program, notices);
     std::cerr << program << ": " << e.what() << "\n";
     return 1;
   }
-  printNotices(program, notices.str());
+  printNotices(program, notices);
   return status;
 }
 

@@ -6,7 +6,6 @@
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
@@ -20,7 +19,7 @@ class AlsaSinkTest : public ::testing::Test {
  protected:
   core::MonotonicClock clock;
   core::ClockWaiter waiter{clock};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 };
 
 TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
@@ -48,7 +47,7 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
     EXPECT_EQ(stats.underruns, 0);
   }
   EXPECT_GT(written, 0);
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(AlsaSinkTest, StopNowDropsTheSoundAndTheOutputGoesOn) {

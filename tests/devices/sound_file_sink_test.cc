@@ -9,7 +9,6 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "core/sound/tone_sequencer.h"
@@ -45,7 +44,7 @@ class SoundFileSinkTest : public ::testing::Test {
                               ("sound_file_test_" + std::to_string(getpid()));
   core::ManualClock clock;
   core::ClockWaiter waiter{clock};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 
   void SetUp() override { std::filesystem::create_directories(dir); }
 };
@@ -123,7 +122,7 @@ TEST_F(SoundFileSinkTest, WavMatchesTheTimelineToTheSampleLateGapsIncluded) {
        n < static_cast<std::size_t>(at(lateStart) - 200); ++n) {
     ASSERT_EQ(r.samples[n], 0.0f) << n;
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SoundFileSinkTest, FlacAndOggCarryTheSameLengthOfSound) {

@@ -91,7 +91,7 @@ class SoundFileStyleTest : public ::testing::Test {
   std::filesystem::path dir;
   core::ManualClock clock;
   core::ClockWaiter waiter{clock};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 };
 
 // A plain envelope decoder: the level over 4 ms windows against half its
@@ -153,7 +153,7 @@ TEST_F(SoundFileStyleTest, LossyFormatsDecodeBackToTheText) {
     EXPECT_EQ(r.info.samplerate, c.rate);
     EXPECT_EQ(decode(r.samples, c.rate), text);
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SoundFileStyleTest, QualityTradesTheSizeOfALossyFile) {

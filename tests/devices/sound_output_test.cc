@@ -8,7 +8,6 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 
 #include "core/system/errors.h"
 #include "tests/support/recording_sound.h"
@@ -23,7 +22,7 @@ class SoundOutputTest : public ::testing::Test {
   core::ManualClock clock;
   core::ClockWaiter waiter{clock};
   test_support::RecordingKeyLineScheduler keyLine{clock, clock.now()};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 };
 
 TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
@@ -43,13 +42,13 @@ TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
 TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {
   auto out = core::openSoundOutput({}, clock, waiter, &keyLine, notices,
                                    "no_such_pcm_here");
-  const std::string said = notices.str();
+  const std::string said = notices.text();
   EXPECT_NE(said.find("no_such_pcm_here"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   out->request(600, Ticks(1), true);
   out->request(600, Ticks(1), true);
   EXPECT_EQ(keyLine.changes().size(), 4u);
-  EXPECT_EQ(notices.str(), said);
+  EXPECT_EQ(notices.text(), said);
 }
 
 TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
@@ -68,7 +67,7 @@ TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
           core::DeviceError);
     }
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SoundOutputTest, TheFileEndsWhereTheOutputIsClosedAndTheLineIsReleased) {

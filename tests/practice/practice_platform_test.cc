@@ -42,7 +42,7 @@ class PracticePlatformTest : public testing::Test {
   test_support::ScriptedKeyInput keys{clock};
   core::Keyboard keyboard{clock, keys};
   core::Screen screen;
-  PracticeConsole console{screen, keyboard};
+  PracticeConsole console{screen, keyboard, clock};
   std::string log;
   LoggingSound inner{log};
   SteppedSound sound{inner, keyboard};

@@ -69,13 +69,13 @@ class PracticeRun {
   int run() {
     devices_.emplace(practice::PracticeDevices{
         clock, screen, keyboard, sound, files, timeOfDay, inputRedirected,
-        outputRedirected, nullptr, &sound.keyLine()});
+        outputRedirected, &sound.keyLine()});
     engine_.emplace(edition_, *devices_);
     status = engine_->run();
     return status;
   }
 
-  const practice::PracticeState& state() const { return engine_->state(); }
+  const practice::PracticeEngine& engine() const { return *engine_; }
 
   // A screen row without its trailing blanks.
   std::string row(int r) const {
@@ -112,7 +112,7 @@ class PracticeRun {
   // gap, " / " for a word gap, "!" for the wrong-answer tone and "~" for the
   // silence after it, "?" for anything else. Element silences are dropped.
   std::string morse() const {
-    const core::ElementTiming& t = state().timing;
+    const core::ElementTiming& t = engine().controls().timing();
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-4; };
     std::string out;
     for (const auto& s : sound.sounds()) {

@@ -2,8 +2,6 @@
 // render thread reads them (null PCM): run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
 #include "core/devices/alsa_sink.h"
 #include "core/devices/key_line_scheduler.h"
 #include "core/keyline/no_key_line.h"
@@ -16,7 +14,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
   core::ClockWaiter waiter(clock);
   core::NoKeyLine line;
   core::KeyLineThread keyLine(line, core::initKeyingLine(line));
-  std::ostringstream notices;
+  core::NoticeLog notices;
   const core::TimePoint epoch = clock.now();
   core::AlsaSink sink("null", clock, epoch, notices);
   core::ToneSequencer seq(clock, waiter, sink, &keyLine, epoch);
@@ -30,7 +28,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
   const core::AlsaSink::Stats stats = sink.stats();
   EXPECT_FALSE(stats.failed);
   EXPECT_GT(stats.framesWritten, 0);
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 }  // namespace

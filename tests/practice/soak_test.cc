@@ -134,16 +134,6 @@ class TallyTone final : public core::ToneSound {
   core::ToneSound& inner_;
 };
 
-// A line control register that holds what is written.
-class HeldLine final : public core::KeyingLine {
- public:
-  std::uint16_t readLineControl() override { return value_; }
-  void writeLineControl(std::uint16_t value) override { value_ = value; }
-
- private:
-  std::uint16_t value_ = 0;
-};
-
 // The arrow keys of a random walk of speed and pitch, kept where neither
 // bound of the live controls applies, with the values they must lead to.
 struct LiveScript {
@@ -223,7 +213,6 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   core::Screen screen;
   StatusWatch status;
   screen.setObserver(&status);
-  HeldLine line;
 
   keys.typeText(" ");
   keys.typeText("random\rn\r20\r");
@@ -234,7 +223,7 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
 
   practice::PracticeDevices devices{clock, screen,    keyboard, tone,
                                     files, timeOfDay, false,    false,
-                                    &line, &keyLine};
+                                    &keyLine};
   practice::PracticeEngine engine(cwdrill::cwdrillEdition(), devices);
   ASSERT_EQ(engine.run(), 0);
 
@@ -242,8 +231,8 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   EXPECT_EQ(clock.now(), start + kLength);
   EXPECT_EQ(keys.remaining(), 0u);
   EXPECT_GT(script.keys.size(), 24u * 10);
-  EXPECT_EQ(engine.state().timing.wordsPerMinute, script.wordsPerMinute);
-  EXPECT_EQ(engine.state().toneFrequency, script.pitch);
+  EXPECT_EQ(engine.controls().timing().wordsPerMinute, script.wordsPerMinute);
+  EXPECT_EQ(engine.controls().toneFrequency(), script.pitch);
   EXPECT_EQ(status.wpm, core::formatNumber(script.wordsPerMinute));
   EXPECT_EQ(status.freq, core::formatNumber(script.pitch));
   EXPECT_NE(screen.rowText(screen.row()).find("*Break*"), std::string::npos);

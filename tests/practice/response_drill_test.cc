@@ -64,7 +64,7 @@ TEST_F(ResponseDrillTest, AnswerCases) {
     }
     EXPECT_EQ(one.run(), 0);
     EXPECT_EQ(one.morse(), c.morse);
-    EXPECT_EQ(one.row(4), one.state().currentCharacter);
+    EXPECT_EQ(one.row(4), one.engine().loop().currentCharacter());
   }
 }
 
@@ -125,7 +125,7 @@ TEST_F(ResponseDrillTest, ArrowKeysAndF9NeverCountAsAnswers) {
   const auto& s = run.sound.sounds();
   EXPECT_EQ(s.front().hertz, 600);
   EXPECT_EQ(s.at(3).hertz, 662);
-  EXPECT_EQ(run.state().typedKey, "E");
+  EXPECT_EQ(run.engine().drill().typedKey(), "E");
 }
 
 TEST_F(ResponseDrillTest, WordGapsAndSkippedCharactersAreNotDrilled) {

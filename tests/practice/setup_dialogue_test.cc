@@ -50,10 +50,10 @@ TEST(CwdrillSetupTest, SourceAnswersInEveryForm) {
     if (c.source == Source::kRandom) run.keys.breakAt(run.afterTicks(50));
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.wrote(kResponsePrompt), c.asksResponse);
-    EXPECT_EQ(run.state().sourceName, c.sourceName);
-    EXPECT_EQ(run.state().randomSource, c.source == Source::kRandom ? 1 : 0);
-    EXPECT_EQ(run.state().responseMode, c.asksResponse ? 1 : 0);
-    EXPECT_EQ(run.state().timing.wordsPerMinute, 20);
+    EXPECT_EQ(run.engine().settings().sourceName, c.sourceName);
+    EXPECT_EQ(run.engine().settings().randomSource, c.source == Source::kRandom);
+    EXPECT_EQ(run.engine().settings().responseMode, c.asksResponse);
+    EXPECT_EQ(run.engine().settings().wordsPerMinute, 20);
     if (c.source == Source::kFile) {
       EXPECT_EQ(run.files.opened(), std::vector<std::string>{c.sourceName});
     } else {
@@ -66,18 +66,19 @@ TEST(CwdrillSetupTest, SourceAnswersInEveryForm) {
 TEST(CwdrillSetupTest, ResponseAnswers) {
   struct Case {
     const char* answer;
-    float responseMode;
+    bool responseMode;
     const char* typedKey;
   };
-  const Case cases[] = {{"y", 1, "y"}, {"yes", 1, "yes"}, {"   y", 1, "y"},
-                        {"Y", 0, "Y"}, {"n", 0, "n"},     {"", 0, ""}};
+  const Case cases[] = {{"y", true, "y"},  {"yes", true, "yes"},
+                        {"   y", true, "y"}, {"Y", false, "Y"},
+                        {"n", false, "n"}, {"", false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
     PracticeRun run{cwdrill::cwdrillEdition()};
     run.setUpFile("drill.txt", "", "20", c.answer);
     EXPECT_EQ(run.run(), 0);
-    EXPECT_EQ(run.state().responseMode, c.responseMode);
-    EXPECT_EQ(run.state().typedKey, c.typedKey);
+    EXPECT_EQ(run.engine().settings().responseMode, c.responseMode);
+    EXPECT_EQ(run.engine().settings().typedKey, c.typedKey);
   }
 }
 
@@ -101,7 +102,7 @@ TEST(CwdrillSetupTest, SpeedIsTakenAsTyped) {
     run.files.add("MORSE.TXT", "e");
     run.typeAhead(" ", answers);
     EXPECT_EQ(run.run(), 0);
-    EXPECT_EQ(run.state().timing.wordsPerMinute, c.wordsPerMinute);
+    EXPECT_EQ(run.engine().settings().wordsPerMinute, c.wordsPerMinute);
     EXPECT_EQ(run.wrote("Redo from start"), c.redo);
     // The status shows the speed exactly as typed.
     EXPECT_TRUE(run.wrote("wpm: " + core::formatNumber(c.wordsPerMinute)));
@@ -179,8 +180,8 @@ TEST(CwdrillSetupTest, ArrowKeyAtTheIntroductionContinuesLikeAnyKey) {
   run.keys.typeText("\r20\r");
   EXPECT_EQ(run.run(), 0);
   // The arrow reached the key reader: no trap is armed yet.
-  EXPECT_EQ(run.state().typedKey, core::scanKey(core::scan::kUp));
-  EXPECT_EQ(run.state().toneFrequency, 600);
+  EXPECT_EQ(run.engine().settings().typedKey, core::scanKey(core::scan::kUp));
+  EXPECT_EQ(run.engine().controls().toneFrequency(), 600);
   EXPECT_TRUE(run.wrote("Select source"));
 }
 

@@ -52,7 +52,7 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
                   key(c.keys[i]));
     }
     EXPECT_EQ(one.run(), 0);
-    EXPECT_FLOAT_EQ(one.state().toneFrequency, c.pitch);
+    EXPECT_FLOAT_EQ(one.engine().controls().toneFrequency(), c.pitch);
     EXPECT_EQ(one.row(2).substr(62), c.status);
     // Written in the middle of a dot, a change applies from the next tone.
     const auto& s = one.sound.sounds();
@@ -67,7 +67,7 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
 TEST_F(LiveControlsTest, UpThenDownGivesExactly600Again) {
   EXPECT_EQ(
       practise({{0.5, key(core::scan::kUp)}, {5, key(core::scan::kDown)}}), 0);
-  EXPECT_EQ(run.state().toneFrequency, 600.0f);
+  EXPECT_EQ(run.engine().controls().toneFrequency(), 600.0f);
 }
 
 TEST_F(LiveControlsTest, LongPitchOverflowsIntoRowThree) {
@@ -80,7 +80,7 @@ TEST_F(LiveControlsTest, LongPitchOverflowsIntoRowThree) {
 
 TEST_F(LiveControlsTest, RightArrowAt20GivesTheDotOf21) {
   EXPECT_EQ(practise({{0.5, key(core::scan::kRight)}}), 0);
-  EXPECT_EQ(run.state().timing.wordsPerMinute, 21);
+  EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, 21);
   EXPECT_EQ(run.row(1).substr(63), "wpm:  21");
   const auto& s = run.sound.sounds();
   // The silence after the first dot was requested before the change.
@@ -117,7 +117,7 @@ TEST_F(LiveControlsTest, PauseHoldsTheSendingAndLeavesGreenOnBlack) {
   // Everything written after the pause is green on black.
   EXPECT_EQ(run.screen.cell(4, 1), (core::Cell{'E', 2, 0}));
   EXPECT_EQ(run.row(4), std::string(20, 'E'));
-  EXPECT_EQ(run.state().typedKey, "x");
+  EXPECT_EQ(run.engine().controls().pauseKey(), "x");
 }
 
 TEST_F(LiveControlsTest, F9DuringAPauseGivesASecondPause) {
@@ -147,7 +147,7 @@ TEST_F(LiveControlsTest, ArrowsStillActDuringAPause) {
   // Written in the notice's colours, blinking black on light grey.
   EXPECT_EQ(status, (core::Cell{'6', 16, 7}));
   EXPECT_EQ(run.sound.sounds()[3].hertz, 662);
-  EXPECT_EQ(run.state().typedKey, "x");
+  EXPECT_EQ(run.engine().controls().pauseKey(), "x");
 }
 
 TEST_F(LiveControlsTest, PitchStaysWhereTheToneCanSoundIt) {
@@ -163,7 +163,7 @@ TEST_F(LiveControlsTest, PitchStaysWhereTheToneCanSoundIt) {
     for (int i = 0; i < 45; ++i)
       one.keys.at(one.afterTicks(0.5 + 3 * i), key(c.scanCode));
     EXPECT_EQ(one.run(), 0);
-    const float f = one.state().toneFrequency;
+    const float f = one.engine().controls().toneFrequency();
     EXPECT_GE(core::roundHertz(f), 37);
     EXPECT_LE(core::roundHertz(f), 32766);
     // It stopped at the last step inside the range.
@@ -182,7 +182,7 @@ TEST_F(LiveControlsTest, SpeedNeverGoesBelowOneByTheArrows) {
                       {100, key(core::scan::kLeft)}},
                      "2.5"),
             0);
-  EXPECT_EQ(run.state().timing.wordsPerMinute, 1.5f);
+  EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, 1.5f);
   EXPECT_EQ(run.row(1).substr(63), "wpm:  1.5");
 }
 
@@ -205,7 +205,7 @@ TEST_F(LiveControlsTest, PlainStreamGetsNeitherStatusNorPauseNoticeButKeepsBoth)
   for (const auto& s : run.sound.sounds()) raised |= s.hertz == 662;
   EXPECT_TRUE(raised);
   EXPECT_GT(run.ticksNow(), 100);
-  EXPECT_EQ(run.state().typedKey, "x");
+  EXPECT_EQ(run.engine().controls().pauseKey(), "x");
 }
 
 }  // namespace

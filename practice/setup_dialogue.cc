@@ -1,12 +1,9 @@
-// The set-up dialogue: introduction, choice of source, response question,
-// practice file, random seed and speed.
+#include "practice/setup_dialogue.h"
+
 #include <algorithm>
 #include <cctype>
-#include <string>
 #include <string_view>
-
-#include "practice/practice_engine.h"
-#include "practice/random_source.h"
+#include <vector>
 
 namespace practice {
 
@@ -49,53 +46,47 @@ float secondsOf(const std::string& timeOfDay) {
 }
 }  // namespace
 
-void PracticeEngine::practiceSetup() {
+void SetupDialogue::run(PracticeSettings& settings) {
   console_.writeLine(edition_.introductionTitle);
   for (std::string_view line : kIntroduction) console_.writeLine(line);
   console_.write("Type any key to continue ");
-  state_.typedKey = waitKey();
+  settings.typedKey = console_.waitKey();
   console_.clear();
 
   for (const std::string& line : edition_.menuLines) console_.writeLine(line);
-  state_.sourceName = readText(edition_.sourcePrompt);
-  chooseSource();
-  state_.timing.wordsPerMinute = readNumber(edition_.speedPrompt);
+  settings.sourceName = console_.readText(edition_.sourcePrompt);
+  chooseSource(settings);
+  settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
   console_.clear();
 }
 
-void PracticeEngine::chooseSource() {
-  std::string& name = state_.sourceName;
-  if (name.empty()) name = state_.defaultFileName;
-  if (name == state_.defaultFileName) {
-    openPracticeFile();
+void SetupDialogue::chooseSource(PracticeSettings& settings) {
+  std::string& name = settings.sourceName;
+  if (name.empty()) name = kDefaultFileName;
+  if (name == kDefaultFileName) {
+    openPracticeFile(settings);
     return;
   }
   if (isOneOf(name, edition_.keyboardAnswers)) name = kKeyboardSourceName;
   if (name == kKeyboardSourceName) {
-    state_.responseMode = 0;
-    state_.randomSource = 0;
+    settings.responseMode = false;
+    settings.randomSource = false;
     return;
   }
-  state_.typedKey = readText(edition_.responsePrompt);
-  if (!state_.typedKey.empty() && state_.typedKey[0] == 'y')
-    state_.responseMode = 1;
+  settings.typedKey = console_.readText(edition_.responsePrompt);
+  if (!settings.typedKey.empty() && settings.typedKey[0] == 'y')
+    settings.responseMode = true;
   if (isOneOf(name, edition_.randomAnswers)) {
-    state_.randomSource = 1;
-    reseedFromClock();
-    state_.groupCharacterCount = 0;
-    state_.groupCount = 0;
+    settings.randomSource = true;
+    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
     return;
   }
-  openPracticeFile();
+  openPracticeFile(settings);
 }
 
-void PracticeEngine::openPracticeFile() {
-  state_.randomSource = 0;
-  state_.practiceFile = devices_.files.openForReading(state_.sourceName);
-}
-
-void PracticeEngine::reseedFromClock() {
-  seedRandom(state_.randomState, secondsOf(devices_.timeOfDay.now()));
+void SetupDialogue::openPracticeFile(PracticeSettings& settings) {
+  settings.randomSource = false;
+  settings.practiceFile = files_.openForReading(settings.sourceName);
 }
 
 }  // namespace practice

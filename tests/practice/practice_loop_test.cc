@@ -171,8 +171,8 @@ TEST(CwdrillKeyboardTest, TypedKeysAreSoundedAndOnlyCharactersWithARowEcho) {
   EXPECT_EQ(run.morse(), ".  / ..... ");
   EXPECT_EQ(run.row(4), "E");
   EXPECT_EQ(run.row(5), "5");
-  EXPECT_EQ(run.state().sourceName, "kybd:");
-  EXPECT_EQ(run.state().responseMode, 0);
+  EXPECT_EQ(run.engine().settings().sourceName, "kybd:");
+  EXPECT_EQ(run.engine().settings().responseMode, false);
   EXPECT_TRUE(run.files.opened().empty());
   EXPECT_TRUE(run.watch.bells.empty());
   // What was read has been sounded before the end.
@@ -186,7 +186,7 @@ TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
   run.typeAhead(" ", {"random", "n", "20"});
   run.keys.breakAt(run.afterTicks(3000));
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(run.state().randomSource, 1);
+  EXPECT_EQ(run.engine().settings().randomSource, true);
   EXPECT_EQ(run.timeOfDay.calls(), 1);
 
   // The same draws, made here from the generator seeded with 37.
@@ -217,8 +217,8 @@ TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
        p = sent.find(" / ", p + 1))
     ++groupGaps;
   EXPECT_EQ(groupGaps, 12);
-  EXPECT_LE(run.state().groupCharacterCount, 5);
-  EXPECT_LE(run.state().groupCount, 13);
+  EXPECT_LE(run.engine().loop().randomGroups().groupCharacterCount, 5);
+  EXPECT_LE(run.engine().loop().randomGroups().groupCount, 13);
   // Ctrl-Break ends the run: "*Break*" at the cursor and no bell.
   EXPECT_TRUE(run.watch.bells.empty());
   EXPECT_TRUE(run.wrote("*Break*"));
