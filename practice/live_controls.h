@@ -4,9 +4,9 @@
 // step boundaries through the console's key traps. Program thread only.
 #pragma once
 
-#include "core/console/key_input.h"
 #include "core/morse/element_timing.h"
 #include "core/morse/sender.h"
+#include "platform/key_input.h"
 #include "practice/edition.h"
 #include "practice/practice_platform.h"
 

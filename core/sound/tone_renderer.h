@@ -9,7 +9,7 @@
 #include <span>
 
 #include "core/sound/fading.h"
-#include "core/sound/sound_sink.h"
+#include "platform/sound_sink.h"
 
 namespace core {
 

@@ -6,8 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/devices/trace_key_line.h"
 #include "core/system/errors.h"
+#include "devices/trace_key_line.h"
+#include "tests/support/manual_clock.h"
 
 namespace core {
 namespace {

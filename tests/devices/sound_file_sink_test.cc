@@ -1,6 +1,6 @@
 // The file output read back with libsndfile: lengths and edges exact to the
 // sample, late gaps rendered as silence, the three formats, refused names.
-#include "core/devices/sound_file_sink.h"
+#include "devices/sound_file_sink.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -13,6 +13,7 @@
 
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 

@@ -15,11 +15,12 @@
 #include <string>
 #include <vector>
 
-#include "core/devices/sound_file_sink.h"
+#include "devices/sound_file_sink.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
 #include "tests/support/international_codes.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
