@@ -153,6 +153,9 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
   return options;
 }
 
+// Thrown from a wait once a device reported a loss.
+struct OutputLost {};
+
 // Each kept notice on a line of its own, named by the program.
 void printNotices(const char* program, const core::NoticeLog& notices) {
   for (const std::string& line : notices.lines()) {
@@ -173,7 +176,12 @@ int practise(const Edition& edition, const Options& options,
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
-  keyboard.setIdleHook([&session] { session.present(); });
+  // Before each wait: the terminal brought up to date, and a run that has
+  // lost output it was asked to write (a full disk) ended now.
+  keyboard.setIdleHook([&session, &notices] {
+    session.present();
+    if (notices.lost()) throw OutputLost{};
+  });
   // The thread keys the line as the tones are heard, with the values found.
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
@@ -195,7 +203,12 @@ int practise(const Edition& edition, const Options& options,
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices);
+  int status;
+  try {
+    status = runPractice(edition, devices);
+  } catch (const OutputLost&) {
+    return 1;  // the loss is one of the notices printed after the run
+  }
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();
@@ -222,6 +235,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       return 0;
     }
     status = practise(edition, options, notices);
+    // A sound file is complete only once its output is closed, at the end.
+    if (notices.lost() && status == 0) status = 1;
   } catch (const core::UsageError& e) {
     std::cerr << program << ": " << e.what() << "\nTry '" << program
               << " --help' for more.\n";
