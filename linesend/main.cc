@@ -7,6 +7,7 @@
 #include <memory>
 
 #include "core/console/keyboard.h"
+#include "core/options/option_parser.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "devices/key_line_device.h"
@@ -67,8 +68,7 @@ int main(int argc, char* argv[]) {
   try {
     return run(argc, argv);
   } catch (const core::UsageError& e) {
-    std::cerr << "linesend: " << e.what()
-              << "\nTry 'linesend --help' for more information.\n";
+    core::printUsageError(std::cerr, "linesend", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "linesend: " << e.what() << '\n';

@@ -1,16 +1,15 @@
 #include "practice/program/practice_program.h"
 
-#include <getopt.h>
-
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
 #include "core/keyline/key_line_option.h"
+#include "core/options/option_parser.h"
 #include "core/sound/sound_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
@@ -36,69 +35,32 @@ struct Options {
   bool version = false;
 };
 
-void printUsage(const char* program, const Edition& edition,
-                std::ostream& out) {
-  out << "Usage: " << program << " [--sound=DEVICE]"
-      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "") << "\n"
-      << "       " << program << " --help | --version\n"
-      << "Morse code practice: characters from a file, the keyboard or random\n"
-         "groups, sounded and echoed"
-      << (edition.usesKeyLine ? ", with the serial key line keyed in step" : "")
-      << ".\n\n"
-         "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac "
-         ".ogg) or none\n";
+// The program's options, each stored into `options` as it is parsed. An
+// edition without a key line has no --key-line.
+core::OptionParser optionParser(const char* program, const Edition& edition,
+                                Options& options) {
+  core::OptionParser parser(
+      program, "[OPTION]...",
+      std::string("Morse code practice: characters from a file, the keyboard "
+                  "or random\ngroups, sounded and echoed") +
+          (edition.usesKeyLine ? ", with the serial key line keyed in step"
+                               : "") +
+          ".\n");
+  parser.value("sound", "DEVICE",
+               "default, alsa:NAME, file:PATH (.wav .flac .ogg) or none",
+               [&options](std::string_view v) {
+                 options.sound = core::parseSoundOption(v);
+               });
   if (edition.usesKeyLine) {
-    out << "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
-           "none\n"
-           "                     (default break:/dev/ttyS0, used only if it "
-           "opens)\n";
+    parser.value("key-line", "DEVICE",
+                 "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
+                 "(default break:/dev/ttyS0, used only if it opens)",
+                 [&options](std::string_view v) {
+                   options.keyLine = core::parseKeyLineOption(v);
+                 });
   }
-  out << "  --help             this text\n"
-         "  --version          the version\n";
-}
-
-Options parseOptions(const Edition& edition, int argc, char** argv) {
-  enum { kSound = 1, kKeyLine, kHelp, kVersion };
-  std::vector<option> longOptions = {
-      {"sound", required_argument, nullptr, kSound},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-  };
-  if (edition.usesKeyLine) {
-    longOptions.push_back({"key-line", required_argument, nullptr, kKeyLine});
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-  Options options;
-  opterr = 0;
-  for (;;) {
-    const int found = getopt_long(argc, argv, ":", longOptions.data(), nullptr);
-    if (found == -1) break;
-    switch (found) {
-      case kSound:
-        options.sound = core::parseSoundOption(optarg);
-        break;
-      case kKeyLine:
-        options.keyLine = core::parseKeyLineOption(optarg);
-        break;
-      case kHelp:
-        options.help = true;
-        break;
-      case kVersion:
-        options.version = true;
-        break;
-      case ':':
-        throw core::UsageError(std::string("option '") + argv[optind - 1] +
-                               "' needs a value");
-      default:
-        throw core::UsageError(std::string("unknown option '") +
-                               argv[optind - 1] + "'");
-    }
-  }
-  if (optind < argc) {
-    throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
-                           "'");
-  }
-  return options;
+  parser.helpAndVersion(options.help, options.version);
+  return parser;
 }
 
 // Each kept notice on a line of its own, named by the program.
@@ -160,9 +122,11 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
   core::NoticeLog notices;
   int status = 0;
   try {
-    const Options options = parseOptions(edition, argc, argv);
+    Options options;
+    const core::OptionParser parser = optionParser(program, edition, options);
+    parser.parse(argc, argv);
     if (options.help) {
-      printUsage(program, edition, std::cout);
+      std::cout << parser.usage();
       return 0;
     }
     if (options.version) {
@@ -171,8 +135,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     }
     status = practise(edition, options, notices);
   } catch (const core::UsageError& e) {
-    std::cerr << program << ": " << e.what() << "\nTry '" << program
-              << " --help' for more.\n";
+    core::printUsageError(std::cerr, program, e.what());
     return 2;
   } catch (const std::exception& e) {
     // A device that cannot be used (core::DeviceError) or a system failure.
