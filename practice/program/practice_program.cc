@@ -11,6 +11,7 @@
 #include "core/keyline/key_line_option.h"
 #include "core/options/option_parser.h"
 #include "core/sound/sound_option.h"
+#include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "devices/disk_file_system.h"
@@ -30,6 +31,8 @@ namespace {
 
 struct Options {
   core::SoundChoice sound;
+  core::SoundStyle style;
+  bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   bool help = false;
   bool version = false;
@@ -46,11 +49,43 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
           (edition.usesKeyLine ? ", with the serial key line keyed in step"
                                : "") +
           ".\n");
-  parser.value("sound", "DEVICE",
-               "default, alsa:NAME, file:PATH (.wav .flac .ogg) or none",
-               [&options](std::string_view v) {
-                 options.sound = core::parseSoundOption(v);
-               });
+  core::SoundStyle& style = options.style;
+  parser
+      .value("sound", "DEVICE",
+             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
+             "none",
+             [&options](std::string_view v) {
+               options.sound = core::parseSoundOption(v);
+             })
+      .value("rate", "HZ",
+             "a sound file's sample rate, 8000 to 96000 (default 48000)",
+             [&options](std::string_view v) {
+               core::parseRateOption(v, options.style);
+               options.rateGiven = true;
+             })
+      .value("quality", "Q",
+             "a lossy file's quality, 0 (smallest) to 10 (best)",
+             [&style](std::string_view v) {
+               core::parseQualityOption(v, style);
+             })
+      .value("rise", "MS", "the tone's rise and fall time, 1 to 10 ms (default 5)",
+             [&style](std::string_view v) {
+               core::parseRiseOption(v, style);
+             })
+      .value("noise", "DB",
+             "band noise at that signal-to-noise ratio in 500 Hz, -10 to 60",
+             [&style](std::string_view v) {
+               core::parseNoiseOption(v, style);
+             })
+      .value("qsb", "PERIOD",
+             "the signal fades and returns over PERIOD seconds, 1 to 600",
+             [&style](std::string_view v) {
+               core::parseQsbOption(v, style);
+             })
+      .value("seed", "N", "the same noise and fading on every run",
+             [&style](std::string_view v) {
+               core::parseSeedOption(v, style);
+             });
   if (edition.usesKeyLine) {
     parser.value("key-line", "DEVICE",
                  "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
@@ -91,7 +126,7 @@ int practise(const Edition& edition, const Options& options,
         *keyingLine, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
-      options.sound, clock, keyboard, scheduler.get(), notices);
+      options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
   PracticeDevices devices{clock,
@@ -125,6 +160,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     Options options;
     const core::OptionParser parser = optionParser(program, edition, options);
     parser.parse(argc, argv);
+    core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     if (options.help) {
       std::cout << parser.usage();
       return 0;
