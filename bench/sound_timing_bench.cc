@@ -21,13 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "core/devices/alsa_sink.h"
-#include "core/devices/key_line_scheduler.h"
-#include "core/devices/realtime_priority.h"
-#include "core/devices/sound_output.h"
 #include "core/morse/element_timing.h"
 #include "core/sound/sound_option.h"
 #include "core/system/notice_sink.h"
+#include "devices/alsa_sink.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
 
 namespace {
 

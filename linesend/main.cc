@@ -7,18 +7,19 @@
 #include <memory>
 
 #include "core/console/keyboard.h"
-#include "core/devices/key_line_device.h"
-#include "core/devices/realtime_priority.h"
-#include "core/devices/sound_output.h"
-#include "core/devices/terminal.h"
-#include "core/system/clock.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
-#include "core/system/waiter.h"
+#include "devices/key_line_device.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
+#include "devices/terminal.h"
 #include "linesend/keyer.h"
 #include "linesend/keyer_alphabet.h"
 #include "linesend/keyer_console.h"
 #include "linesend/keyer_options.h"
+#include "platform/clock.h"
+#include "platform/waiter.h"
 
 namespace {
 

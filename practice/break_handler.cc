@@ -1,7 +1,7 @@
 #include "practice/break_handler.h"
 
 #include "core/console/keyboard.h"
-#include "core/system/files.h"
+#include "platform/file_system.h"
 
 namespace practice {
 

@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/console/number_format.h"
-#include "core/sound/tone_sound.h"
+#include "platform/tone_sound.h"
 
 namespace practice {
 

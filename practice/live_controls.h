@@ -6,9 +6,9 @@
 
 #include <optional>
 
-#include "core/console/key_input.h"
 #include "core/morse/element_timing.h"
 #include "core/morse/sender.h"
+#include "platform/key_input.h"
 #include "practice/edition.h"
 #include "practice/practice_platform.h"
 

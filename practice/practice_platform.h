@@ -12,10 +12,11 @@
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/keyline/keying_line.h"
-#include "core/sound/tone_sound.h"
-#include "core/system/clock.h"
-#include "core/system/files.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/keying_line.h"
+#include "platform/time_of_day.h"
+#include "platform/tone_sound.h"
 
 namespace practice {
 

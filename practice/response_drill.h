@@ -4,8 +4,8 @@
 
 #include <string>
 
-#include "core/console/key_input.h"
 #include "core/morse/sender.h"
+#include "platform/key_input.h"
 #include "practice/practice_platform.h"
 
 namespace practice {

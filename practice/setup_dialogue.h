@@ -8,8 +8,8 @@
 #include <memory>
 #include <string>
 
-#include "core/console/key_input.h"
-#include "core/system/files.h"
+#include "platform/file_system.h"
+#include "platform/key_input.h"
 #include "practice/edition.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"

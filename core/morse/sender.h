@@ -4,7 +4,7 @@
 
 #include "core/morse/alphabet.h"
 #include "core/morse/element_timing.h"
-#include "core/sound/tone_sound.h"
+#include "platform/tone_sound.h"
 
 namespace core {
 

@@ -1,7 +1,7 @@
 // The ALSA output against ALSA's null PCM (no sound card needed): it opens,
 // reports its latency, never runs ahead of real time, stops at once, and a
 // PCM that does not exist is refused by name.
-#include "core/devices/alsa_sink.h"
+#include "devices/alsa_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -9,6 +9,7 @@
 
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
 
 namespace {
 

@@ -1,4 +1,4 @@
-#include "core/devices/key_line_device.h"
+#include "devices/key_line_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,9 +10,10 @@
 #include <string>
 #include <vector>
 
-#include "core/devices/trace_key_line.h"
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
+#include "devices/trace_key_line.h"
 
 namespace core {
 namespace {

@@ -1,4 +1,4 @@
-#include "core/devices/serial_key_line.h"
+#include "devices/serial_key_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -1,6 +1,6 @@
 // The file output read back with libsndfile: lengths and edges exact to the
 // sample, late gaps rendered as silence, the three formats, refused names.
-#include "core/devices/sound_file_sink.h"
+#include "devices/sound_file_sink.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -13,6 +13,7 @@
 
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -165,7 +166,7 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
 
 TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
   for (const std::string& name :
-       {path("a.mp3"), path("noext"), path("no/such/dir/a.wav")}) {
+       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav")}) {
     SCOPED_TRACE(name);
     try {
       core::SoundFileSink sink(name, notices);

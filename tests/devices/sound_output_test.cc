@@ -1,6 +1,6 @@
 // Opening the --sound choice: none and file keep the timeline, a failing
 // default falls back to no sound with one line, a named device must open.
-#include "core/devices/sound_output.h"
+#include "devices/sound_output.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -10,6 +10,7 @@
 #include <filesystem>
 
 #include "core/system/errors.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/recording_sound.h"
 
 namespace {

@@ -6,6 +6,7 @@
 
 #include <string>
 
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_key_input.h"
 

@@ -13,8 +13,10 @@
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/system/clock.h"
+#include "platform/clock.h"
+#include "platform/time_of_day.h"
 #include "practice/practice_engine.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_key_input.h"

@@ -17,10 +17,12 @@
 #include "core/console/keyboard.h"
 #include "core/console/number_format.h"
 #include "core/console/screen.h"
-#include "core/keyline/keying_line.h"
 #include "core/sound/tone_sequencer.h"
 #include "cwdrill/cwdrill_edition.h"
+#include "platform/keying_line.h"
+#include "platform/time_of_day.h"
 #include "practice/practice_engine.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_key_input.h"
 

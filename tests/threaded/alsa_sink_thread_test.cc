@@ -2,10 +2,11 @@
 // render thread reads them (null PCM): run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
-#include "core/devices/alsa_sink.h"
-#include "core/devices/key_line_scheduler.h"
 #include "core/keyline/no_key_line.h"
 #include "core/sound/tone_sequencer.h"
+#include "devices/alsa_sink.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
 
 namespace {
 
