@@ -4,7 +4,7 @@
 #include <cmath>
 
 #include "core/morse/sender.h"
-#include "core/sound/tone_sound.h"
+#include "platform/tone_sound.h"
 #include "core/system/errors.h"
 
 namespace practice {
