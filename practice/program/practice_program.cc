@@ -34,6 +34,7 @@ struct Options {
   core::SoundStyle style;
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  RunOptions run;
   bool help = false;
   bool version = false;
 };
@@ -94,7 +95,23 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
                    options.keyLine = core::parseKeyLineOption(v);
                  });
   }
-  parser.helpAndVersion(options.help, options.version);
+  RunOptions& run = options.run;
+  parser
+      .value("source", "SOURCE",
+             "answers the source question: random, keyboard or a file (the "
+             "introduction then takes no key)",
+             [&run](std::string_view v) { setSource(run, v); })
+      .value("response", "yes|no", "answers the response question",
+             [&run](std::string_view v) { setResponse(run, v); })
+      .value("wpm", "N", "answers the speed question",
+             [&run](std::string_view v) { setWordsPerMinute(run, v); })
+      .value("tone", "HZ", "the start pitch (37 to 32766)",
+             [&run](std::string_view v) { setToneFrequency(run, v); })
+      .value("groups", "N", "a random run ends after N groups",
+             [&run](std::string_view v) { setGroups(run, v); })
+      .value("minutes", "M", "a random run ends after M minutes",
+             [&run](std::string_view v) { setMinutes(run, v); })
+      .helpAndVersion(options.help, options.version);
   return parser;
 }
 
@@ -140,7 +157,7 @@ int practise(const Edition& edition, const Options& options,
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices);
+  int status = runPractice(edition, devices, options.run);
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();
