@@ -101,7 +101,7 @@ int main(int argc, char** argv) {
     bool isAlsa = false;
     double cpu = 0, elapsed = 0;
     {
-      core::KeyLineThread keyLine(line,
+      core::KeyLineThread keyLine(line, clock,
                                   core::KeyLineValues{0, core::kBreakBit});
       core::NoticeStream notices(std::cerr);
       auto out = core::openSoundOutput(core::parseSoundOption(sound), clock,

@@ -42,7 +42,7 @@ int run(int argc, char* argv[]) {
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
   const std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, notices);
+      core::openKeyingLine(options.keyLine, clock, notices);
   const auto sound =
       core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,

@@ -115,7 +115,7 @@ int practise(const Edition& edition, const Options& options,
   // edition without a key line never opens the serial port.
   std::unique_ptr<core::KeyingLine> keyingLine;
   if (edition.usesKeyLine) {
-    keyingLine = core::openKeyingLine(options.keyLine, notices);
+    keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
   }
   core::Screen screen;
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
@@ -126,7 +126,7 @@ int practise(const Edition& edition, const Options& options,
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
     scheduler = std::make_unique<core::KeyLineThread>(
-        *keyingLine, core::initKeyingLine(*keyingLine));
+        *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices);
