@@ -132,15 +132,11 @@ int practise(const Edition& edition, const Options& options,
       options.sound, clock, keyboard, scheduler.get(), notices);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{clock,
+  PracticeDevices devices{{clock, session.keys(), *sound, files, timeOfDay,
+                           scheduler.get(), !core::stdinIsTerminal(),
+                           !core::stdoutIsTerminal()},
                           screen,
-                          keyboard,
-                          *sound,
-                          files,
-                          timeOfDay,
-                          !core::stdinIsTerminal(),
-                          !core::stdoutIsTerminal(),
-                          scheduler.get()};
+                          keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
   int status = runPractice(edition, devices);
