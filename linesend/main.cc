@@ -9,6 +9,7 @@
 #include "core/console/keyboard.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/key_line_device.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
@@ -31,7 +32,7 @@ int run(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::cout << "linesend " CWSUITE_VERSION "\n";
+    std::cout << "linesend " << cwsuite::kVersion << "\n";
     return 0;
   }
 

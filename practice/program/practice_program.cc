@@ -14,6 +14,7 @@
 #include "core/sound/sound_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
 #include "devices/key_line_device.h"
 #include "devices/key_line_scheduler.h"
@@ -162,7 +163,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       return 0;
     }
     if (options.version) {
-      std::cout << program << " " << CWSUITE_VERSION << "\n";
+      std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
     status = practise(edition, options, notices);
