@@ -7,6 +7,7 @@
 #include <chrono>
 #include <cmath>
 
+#include "core/sound/air_sound.h"
 #include "core/system/errors.h"
 #include "devices/realtime_priority.h"
 
@@ -34,8 +35,13 @@ std::int64_t framesOf(Nanos d) {
 }  // namespace
 
 AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-                   NoticeSink& notices)
-    : name_(name), clock_(clock), epoch_(epoch), notices_(notices) {
+                   NoticeSink& notices, const SoundStyle& style)
+    : name_(name),
+      clock_(clock),
+      epoch_(epoch),
+      notices_(notices),
+      renderer_(makeToneRenderer(style, kSampleRate)),
+      noise_(makeAirNoise(style, kSampleRate)) {
   const auto refuse = [&](const char* what, int error) {
     if (pcm_ != nullptr) snd_pcm_close(pcm_);
     pcm_ = nullptr;
@@ -88,6 +94,7 @@ AlsaSink::~AlsaSink() {
 }
 
 void AlsaSink::lay(const LaidSound& sound) {
+  if (sound.keyed && sound.audible) keyedHertz_ = sound.hertz;
   std::lock_guard lock(mutex_);
   stopped_ = false;
   renderer_.add(sound);
@@ -167,6 +174,10 @@ void AlsaSink::pump() {
     std::lock_guard lock(mutex_);
     renderer_.render(next_, block_);
     renderer_.forget(next_ + frames);
+  }
+  if (noise_) {
+    if (const int hertz = keyedHertz_; hertz != 0) noise_->retune(hertz);
+    noise_->addTo(block_);
   }
   pcmBlock_.resize(block_.size());
   for (std::size_t i = 0; i < block_.size(); ++i) {

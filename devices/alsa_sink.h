@@ -12,7 +12,11 @@
 #include <thread>
 #include <vector>
 
+#include <optional>
+
+#include "core/sound/air_noise.h"
 #include "core/sound/drift_correction.h"
+#include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
 #include "platform/clock.h"
@@ -28,8 +32,10 @@ class AlsaSink final : public SoundSink {
   // starts at `epoch`; throws DeviceError naming it if it cannot. A device
   // that fails later is reported once on `notices`, from the render thread,
   // and then stays silent. clock and notices must outlive this object.
+  // The style's edges, noise and fading are heard; its rate is not (the
+  // device runs at 48 kHz). Its seed must be settled.
   AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-           NoticeSink& notices);
+           NoticeSink& notices, const SoundStyle& style = {});
   // Plays out what is laid up to now (at most the latency), unless stopNow()
   // came last, stops the thread and closes the device.
   ~AlsaSink() override;
@@ -84,7 +90,11 @@ class AlsaSink final : public SoundSink {
   std::atomic<long> framesDropped_{0};
   std::atomic<bool> failed_{false};
 
+  // The pitch of the last keyed tone laid, for the noise's band.
+  std::atomic<int> keyedHertz_{0};
+
   // Render thread only.
+  std::optional<AirNoise> noise_;
   std::int64_t next_ = 0;   // next timeline sample to write
   std::int64_t first_ = 0;  // the first one written
   DriftCorrection drift_{kSampleRate};

@@ -1,5 +1,6 @@
 #include "devices/sound_output.h"
 
+#include "core/sound/air_sound.h"
 #include "core/system/errors.h"
 #include "devices/alsa_sink.h"
 #include "devices/sound_file_sink.h"
@@ -29,15 +30,19 @@ void SoundOutput::beep() {
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             NoticeSink& notices) {
-  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default");
+                                             NoticeSink& notices,
+                                             const SoundStyle& style) {
+  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default",
+                         style);
 }
 
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
                                              NoticeSink& notices,
-                                             const std::string& defaultPcm) {
+                                             const std::string& defaultPcm,
+                                             const SoundStyle& wanted) {
+  const SoundStyle style = settleSeed(wanted);
   const TimePoint epoch = clock.now();
   std::unique_ptr<SoundSink> sink;
   switch (choice.kind) {
@@ -45,14 +50,16 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       sink = std::make_unique<SilentSink>();
       break;
     case SoundChoice::Kind::kFile:
-      sink = std::make_unique<SoundFileSink>(choice.name, notices);
+      sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
       break;
     case SoundChoice::Kind::kAlsa:
-      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices);
+      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
+                                        style);
       break;
     case SoundChoice::Kind::kDefault:
       try {
-        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices);
+        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices,
+                                          style);
       } catch (const DeviceError& e) {
         if (choice.named) throw;
         notices.notice(std::string(e.what()) + "; going on without sound");

@@ -6,6 +6,7 @@
 #include <string>
 
 #include "core/sound/sound_option.h"
+#include "core/sound/sound_style.h"
 #include "core/sound/tone_sequencer.h"
 #include "core/system/notice_sink.h"
 #include "platform/clock.h"
@@ -55,15 +56,18 @@ class SoundOutput final : public ToneSound {
 // run goes on without sound, with the same timing. A device the user named
 // that cannot be opened throws DeviceError naming it. Later failures of the
 // device are reported on `notices` too; it must outlive the output.
+// The tones sound as `style` asks (its seed settled here when none is given).
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
-                                             NoticeSink& notices);
+                                             NoticeSink& notices,
+                                             const SoundStyle& style = {});
 // The same with another PCM standing for the default device.
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
                                              NoticeSink& notices,
-                                             const std::string& defaultPcm);
+                                             const std::string& defaultPcm,
+                                             const SoundStyle& style = {});
 
 }  // namespace core

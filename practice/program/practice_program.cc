@@ -12,6 +12,7 @@
 #include "core/console/screen.h"
 #include "core/keyline/key_line_option.h"
 #include "core/sound/sound_option.h"
+#include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"
@@ -32,7 +33,10 @@ namespace {
 
 struct Options {
   core::SoundChoice sound;
+  core::SoundStyle style;
+  bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  RunOptions run;
   bool help = false;
   bool version = false;
 };
@@ -40,28 +44,78 @@ struct Options {
 void printUsage(const char* program, const Edition& edition,
                 std::ostream& out) {
   out << "Usage: " << program << " [--sound=DEVICE]"
-      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "") << "\n"
+      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "")
+      << " [set-up and run options]\n"
       << "       " << program << " --help | --version\n"
       << "Morse code practice: characters from a file, the keyboard or random\n"
          "groups, sounded and echoed"
       << (edition.usesKeyLine ? ", with the serial key line keyed in step" : "")
       << ".\n\n"
          "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac "
-         ".ogg) or none\n";
+         ".ogg .opus .mp3)\n"
+         "                     or none\n"
+         "  --rate=HZ          a sound file's sample rate, 8000 to 96000 "
+         "(default 48000)\n"
+         "  --quality=Q        a lossy file's quality, 0 (smallest) to 10 "
+         "(best)\n"
+         "  --rise=MS          the tone's rise and fall time, 1 to 10 ms "
+         "(default 5)\n"
+         "  --noise=DB         band noise at that signal-to-noise ratio in "
+         "500 Hz, -10 to 60\n"
+         "  --qsb=PERIOD       the signal fades and returns over PERIOD "
+         "seconds, 1 to 600\n"
+         "  --seed=N           the same noise and fading on every run\n";
   if (edition.usesKeyLine) {
     out << "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
            "none\n"
            "                     (default break:/dev/ttyS0, used only if it "
            "opens)\n";
   }
-  out << "  --help             this text\n"
+  out << "  --source=SOURCE    answers the source question: random, keyboard "
+         "or a file\n"
+         "                     (the introduction then takes no key)\n"
+         "  --response=yes|no  answers the response question\n"
+         "  --wpm=N            answers the speed question\n"
+         "  --tone=HZ          the start pitch (37 to 32766)\n"
+         "  --groups=N         a random run ends after N groups\n"
+         "  --minutes=M        a random run ends after M minutes\n"
+         "  --help             this text\n"
          "  --version          the version\n";
 }
 
 Options parseOptions(const Edition& edition, int argc, char** argv) {
-  enum { kSound = 1, kKeyLine, kHelp, kVersion };
+  enum {
+    kSound = 1,
+    kKeyLine,
+    kHelp,
+    kVersion,
+    kRate,
+    kQuality,
+    kRise,
+    kNoise,
+    kQsb,
+    kSeed,
+    kSource,
+    kResponse,
+    kWpm,
+    kTone,
+    kGroups,
+    kMinutes
+  };
   std::vector<option> longOptions = {
       {"sound", required_argument, nullptr, kSound},
+      {"rate", required_argument, nullptr, kRate},
+      {"quality", required_argument, nullptr, kQuality},
+      {"rise", required_argument, nullptr, kRise},
+      {"noise", required_argument, nullptr, kNoise},
+      {"qsb", required_argument, nullptr, kQsb},
+      {"seed", required_argument, nullptr, kSeed},
+      {"source", required_argument, nullptr, kSource},
+      {"response", required_argument, nullptr, kResponse},
+      {"wpm", required_argument, nullptr, kWpm},
+      {"tone", required_argument, nullptr, kTone},
+      {"groups", required_argument, nullptr, kGroups},
+      {"minutes", required_argument, nullptr, kMinutes},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
   };
@@ -81,6 +135,43 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       case kKeyLine:
         options.keyLine = core::parseKeyLineOption(optarg);
         break;
+      case kRate:
+        core::parseRateOption(optarg, options.style);
+        options.rateGiven = true;
+        break;
+      case kQuality:
+        core::parseQualityOption(optarg, options.style);
+        break;
+      case kRise:
+        core::parseRiseOption(optarg, options.style);
+        break;
+      case kNoise:
+        core::parseNoiseOption(optarg, options.style);
+        break;
+      case kQsb:
+        core::parseQsbOption(optarg, options.style);
+        break;
+      case kSeed:
+        core::parseSeedOption(optarg, options.style);
+        break;
+      case kSource:
+        setSource(options.run, optarg);
+        break;
+      case kResponse:
+        setResponse(options.run, optarg);
+        break;
+      case kWpm:
+        setWordsPerMinute(options.run, optarg);
+        break;
+      case kTone:
+        setToneFrequency(options.run, optarg);
+        break;
+      case kGroups:
+        setGroups(options.run, optarg);
+        break;
+      case kMinutes:
+        setMinutes(options.run, optarg);
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -99,6 +190,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
                            "'");
   }
+  core::checkSoundStyle(options.style, options.sound, options.rateGiven);
   return options;
 }
 
@@ -130,7 +222,7 @@ int practise(const Edition& edition, const Options& options,
         *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
-      options.sound, clock, keyboard, scheduler.get(), notices);
+      options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
   PracticeDevices devices{{clock, session.keys(), *sound, files, timeOfDay,
@@ -140,7 +232,7 @@ int practise(const Edition& edition, const Options& options,
                           keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices);
+  int status = runPractice(edition, devices, options.run);
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();

@@ -166,7 +166,7 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
 
 TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
   for (const std::string& name :
-       {path("a.mp3"), path("noext"), path("no/such/dir/a.wav")}) {
+       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav")}) {
     SCOPED_TRACE(name);
     try {
       core::SoundFileSink sink(name, notices);

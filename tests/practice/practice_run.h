@@ -74,7 +74,7 @@ class PracticeRun {
          inputRedirected, outputRedirected},
         screen,
         keyboard});
-    engine_.emplace(edition_, *devices_);
+    engine_.emplace(edition_, *devices_, options);
     status = engine_->run();
     return status;
   }
@@ -152,6 +152,8 @@ class PracticeRun {
   test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
   core::Screen screen;
   ScreenWatch watch{clock};
+  // The command-line options of the run.
+  practice::RunOptions options;
   bool inputRedirected = false;
   bool outputRedirected = false;
   int status = -1;
