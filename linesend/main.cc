@@ -10,6 +10,7 @@
 #include "core/options/option_parser.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/key_line_device.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
@@ -32,7 +33,7 @@ int run(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::cout << "linesend " CWSUITE_VERSION "\n";
+    std::cout << "linesend " << cwsuite::kVersion << "\n";
     return 0;
   }
 
@@ -43,7 +44,7 @@ int run(int argc, char* argv[]) {
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
   const std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, notices);
+      core::openKeyingLine(options.keyLine, clock, notices);
   const auto sound =
       core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,

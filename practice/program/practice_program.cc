@@ -14,6 +14,7 @@
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
 #include "devices/key_line_device.h"
 #include "devices/key_line_scheduler.h"
@@ -129,7 +130,7 @@ int practise(const Edition& edition, const Options& options,
   // edition without a key line never opens the serial port.
   std::unique_ptr<core::KeyingLine> keyingLine;
   if (edition.usesKeyLine) {
-    keyingLine = core::openKeyingLine(options.keyLine, notices);
+    keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
   }
   core::Screen screen;
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
@@ -140,21 +141,17 @@ int practise(const Edition& edition, const Options& options,
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
     scheduler = std::make_unique<core::KeyLineThread>(
-        *keyingLine, core::initKeyingLine(*keyingLine));
+        *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{clock,
+  PracticeDevices devices{{clock, session.keys(), *sound, files, timeOfDay,
+                           scheduler.get(), !core::stdinIsTerminal(),
+                           !core::stdoutIsTerminal()},
                           screen,
-                          keyboard,
-                          *sound,
-                          files,
-                          timeOfDay,
-                          !core::stdinIsTerminal(),
-                          !core::stdoutIsTerminal(),
-                          scheduler.get()};
+                          keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
   int status = runPractice(edition, devices, options.run);
@@ -183,7 +180,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       return 0;
     }
     if (options.version) {
-      std::cout << program << " " << CWSUITE_VERSION << "\n";
+      std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
     status = practise(edition, options, notices);
