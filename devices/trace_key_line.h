@@ -38,4 +38,9 @@ class TraceKeyLine final : public KeyingLine {
   bool working_ = true;
 };
 
+// Async-signal-safe: when the most recently opened trace's last line says
+// "on", adds the "off" line with the time now, for signal paths where
+// destructors do not run. Returns true when it wrote one; errno is kept.
+bool closeTraceFromSignal() noexcept;
+
 }  // namespace core

@@ -24,11 +24,12 @@ int savedPosition(float value, int highest) {
 }  // namespace
 
 LiveControls::LiveControls(const Edition& edition, PracticeConsole& console,
-                           bool outputRedirected)
+                           bool outputRedirected,
+                           std::optional<float> startPitch)
     : edition_(edition),
       console_(console),
       outputRedirected_(outputRedirected),
-      toneFrequency_(edition.startPitch) {}
+      toneFrequency_(startPitch.value_or(edition.startPitch)) {}
 
 void LiveControls::computeTiming() { core::computeTiming(timing_); }
 

@@ -4,6 +4,8 @@
 // step boundaries through the console's key traps. Program thread only.
 #pragma once
 
+#include <optional>
+
 #include "core/morse/element_timing.h"
 #include "core/morse/sender.h"
 #include "platform/key_input.h"
@@ -16,10 +18,11 @@ namespace practice {
 // armed (the traps call it).
 class LiveControls final : public core::SendParameters {
  public:
-  // The pitch starts at the edition's; the speed is set by setSpeed.
-  // outputRedirected: a plain stream shows no status and no pause notice.
+  // The pitch starts at `startPitch`, else at the edition's; the speed is
+  // set by setSpeed. outputRedirected: a plain stream shows no status and no
+  // pause notice.
   LiveControls(const Edition& edition, PracticeConsole& console,
-               bool outputRedirected);
+               bool outputRedirected, std::optional<float> startPitch = {});
   LiveControls(const LiveControls&) = delete;
   LiveControls& operator=(const LiveControls&) = delete;
 

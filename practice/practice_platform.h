@@ -63,8 +63,12 @@ class PracticeConsole {
   // The set-up's line questions, through the line input.
   std::string readText(std::string_view prompt);
   float readNumber(std::string_view prompt);
+  // The same questions with the answer given: written as if typed.
+  std::string answerText(std::string_view prompt, std::string_view typed);
+  float answerNumber(std::string_view prompt, std::string_view typed);
 
   // Not step boundaries of their own:
+  core::TimePoint now() const { return clock_.now(); }
   // Waits `duration`, taking key presses in (Ctrl-Break ends the wait).
   void waitFor(std::chrono::nanoseconds duration);
   void discardTypeAhead() { keyboard_.discardTypeAhead(); }

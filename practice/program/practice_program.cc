@@ -35,6 +35,7 @@ struct Options {
   core::SoundStyle style;
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  RunOptions run;
   bool help = false;
   bool version = false;
 };
@@ -42,7 +43,8 @@ struct Options {
 void printUsage(const char* program, const Edition& edition,
                 std::ostream& out) {
   out << "Usage: " << program << " [--sound=DEVICE]"
-      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "") << "\n"
+      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "")
+      << " [set-up and run options]\n"
       << "       " << program << " --help | --version\n"
       << "Morse code practice: characters from a file, the keyboard or random\n"
          "groups, sounded and echoed"
@@ -68,7 +70,15 @@ void printUsage(const char* program, const Edition& edition,
            "                     (default break:/dev/ttyS0, used only if it "
            "opens)\n";
   }
-  out << "  --help             this text\n"
+  out << "  --source=SOURCE    answers the source question: random, keyboard "
+         "or a file\n"
+         "                     (the introduction then takes no key)\n"
+         "  --response=yes|no  answers the response question\n"
+         "  --wpm=N            answers the speed question\n"
+         "  --tone=HZ          the start pitch (37 to 32766)\n"
+         "  --groups=N         a random run ends after N groups\n"
+         "  --minutes=M        a random run ends after M minutes\n"
+         "  --help             this text\n"
          "  --version          the version\n";
 }
 
@@ -83,7 +93,13 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     kRise,
     kNoise,
     kQsb,
-    kSeed
+    kSeed,
+    kSource,
+    kResponse,
+    kWpm,
+    kTone,
+    kGroups,
+    kMinutes
   };
   std::vector<option> longOptions = {
       {"sound", required_argument, nullptr, kSound},
@@ -93,6 +109,12 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       {"noise", required_argument, nullptr, kNoise},
       {"qsb", required_argument, nullptr, kQsb},
       {"seed", required_argument, nullptr, kSeed},
+      {"source", required_argument, nullptr, kSource},
+      {"response", required_argument, nullptr, kResponse},
+      {"wpm", required_argument, nullptr, kWpm},
+      {"tone", required_argument, nullptr, kTone},
+      {"groups", required_argument, nullptr, kGroups},
+      {"minutes", required_argument, nullptr, kMinutes},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
   };
@@ -130,6 +152,24 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
         break;
       case kSeed:
         core::parseSeedOption(optarg, options.style);
+        break;
+      case kSource:
+        setSource(options.run, optarg);
+        break;
+      case kResponse:
+        setResponse(options.run, optarg);
+        break;
+      case kWpm:
+        setWordsPerMinute(options.run, optarg);
+        break;
+      case kTone:
+        setToneFrequency(options.run, optarg);
+        break;
+      case kGroups:
+        setGroups(options.run, optarg);
+        break;
+      case kMinutes:
+        setMinutes(options.run, optarg);
         break;
       case kHelp:
         options.help = true;
@@ -195,7 +235,7 @@ int practise(const Edition& edition, const Options& options,
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices);
+  int status = runPractice(edition, devices, options.run);
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();
