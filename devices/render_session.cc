@@ -4,7 +4,9 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
+#include <chrono>
 #include <clocale>
 #include <csignal>
 #include <cstdio>
@@ -21,9 +23,11 @@ namespace core {
 // them.
 class RenderSession::Keys final : public KeyInput {
  public:
-  Keys(SignalWatch& watch, RenderClock& clock) : watch_(watch), clock_(clock) {}
+  Keys(SignalWatch& watch, RenderClock& clock, RenderSession& session)
+      : watch_(watch), clock_(clock), session_(session) {}
 
   InputEvent next(TimePoint deadline) override {
+    session_.clockMoved(clock_.now());
     takeSignals();
     if (!queue_.empty()) {
       InputEvent e = queue_.front();
@@ -52,20 +56,25 @@ class RenderSession::Keys final : public KeyInput {
 
   SignalWatch& watch_;
   RenderClock& clock_;
+  RenderSession& session_;
   std::deque<InputEvent> queue_;
   int terminateSignal_ = 0;
 };
 
 class RenderSession::Observer final : public ScreenObserver {
  public:
-  explicit Observer(bool utf8) : utf8_(utf8) {}
+  Observer(bool utf8, RenderSession& session) : utf8_(utf8), session_(session) {}
   void textWritten(std::string_view text) override {
     const std::string out = plainStreamText(text, utf8_);
     std::fwrite(out.data(), 1, out.size(), stdout);
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) > ' ') session_.letterEchoed();
+    }
   }
 
  private:
   bool utf8_;
+  RenderSession& session_;
 };
 
 namespace {
@@ -116,12 +125,12 @@ class CountingFiles final : public FileSystem {
 }  // namespace
 
 RenderSession::RenderSession(Screen& screen, RenderClock& clock)
-    : screen_(screen) {
+    : screen_(screen), clock_(clock) {
   // Only the character type: number formatting must stay the C locale's.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
-  keys_ = std::make_unique<Keys>(watch_, clock);
-  observer_ = std::make_unique<Observer>(utf8_);
+  keys_ = std::make_unique<Keys>(watch_, clock, *this);
+  observer_ = std::make_unique<Observer>(utf8_, *this);
   screen_.setObserver(observer_.get());
 }
 
@@ -139,6 +148,27 @@ int RenderSession::terminateSignal() const { return keys_->terminateSignal(); }
 
 std::unique_ptr<FileSystem> RenderSession::countingFiles(FileSystem& inner) {
   return std::make_unique<CountingFiles>(inner, *this);
+}
+
+// Five letters a group.
+void RenderSession::countGroups(int groups) { lettersExpected_ = 5L * groups; }
+
+void RenderSession::timeMinutes(double minutes) { minutes_ = minutes; }
+
+void RenderSession::letterEchoed() {
+  // The set-up's texts come before the clock first moves.
+  if (lettersExpected_ <= 0 || clock_.now() == TimePoint{}) return;
+  ++lettersEchoed_;
+  showProgress(static_cast<int>(
+      std::min(100L, lettersEchoed_ * 100 / lettersExpected_)));
+}
+
+void RenderSession::clockMoved(TimePoint now) {
+  if (minutes_ <= 0) return;
+  const double done =
+      std::chrono::duration<double>(now.time_since_epoch()).count() /
+      (minutes_ * 60);
+  showProgress(static_cast<int>(std::min(1.0, done) * 100));
 }
 
 void RenderSession::showProgress(int percent) {

@@ -34,19 +34,31 @@ class RenderSession {
   // The practice files, read through a counter that moves the progress bar
   // by the share of the file read. inner must outlive the result.
   std::unique_ptr<FileSystem> countingFiles(FileSystem& inner);
+  // A random run of `groups` groups of five: the bar follows the letters
+  // echoed once the sound has started.
+  void countGroups(int groups);
+  // A random run of `minutes`: the bar follows the render clock.
+  void timeMinutes(double minutes);
   // Shows `percent` (0..100) when standard error is a terminal.
   void showProgress(int percent);
 
  private:
   class Keys;
   class Observer;
+  void letterEchoed();
+  void clockMoved(TimePoint now);
+
   Screen& screen_;
+  RenderClock& clock_;
   SignalWatch watch_;
   std::unique_ptr<Keys> keys_;
   std::unique_ptr<Observer> observer_;
   bool utf8_ = false;
   bool progressShown_ = false;
   int percent_ = -1;
+  long lettersExpected_ = 0;
+  long lettersEchoed_ = 0;
+  double minutes_ = 0;
 };
 
 }  // namespace core

@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "practice/practice_engine.h"
+#include "practice/program/render_run.h"
 
 namespace practice {
 namespace {
@@ -36,6 +37,7 @@ struct Options {
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
+  bool render = false;
   bool help = false;
   bool version = false;
 };
@@ -78,8 +80,17 @@ void printUsage(const char* program, const Edition& edition,
          "  --tone=HZ          the start pitch (37 to 32766)\n"
          "  --groups=N         a random run ends after N groups\n"
          "  --minutes=M        a random run ends after M minutes\n"
+         "  --render           the run at once into its --sound file, on its "
+         "own clock,\n"
+         "                     the text on standard output (needs --source "
+         "and, for\n"
+         "                     random groups, --groups or --minutes)\n"
          "  --help             this text\n"
          "  --version          the version\n";
+}
+
+RenderRequest renderRequest(const Options& options) {
+  return {options.sound, options.style, options.keyLine, options.run};
 }
 
 Options parseOptions(const Edition& edition, int argc, char** argv) {
@@ -99,7 +110,8 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     kWpm,
     kTone,
     kGroups,
-    kMinutes
+    kMinutes,
+    kRender
   };
   std::vector<option> longOptions = {
       {"sound", required_argument, nullptr, kSound},
@@ -115,6 +127,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       {"tone", required_argument, nullptr, kTone},
       {"groups", required_argument, nullptr, kGroups},
       {"minutes", required_argument, nullptr, kMinutes},
+      {"render", no_argument, nullptr, kRender},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
   };
@@ -171,6 +184,9 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       case kMinutes:
         setMinutes(options.run, optarg);
         break;
+      case kRender:
+        options.render = true;
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -190,6 +206,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
                            "'");
   }
   core::checkSoundStyle(options.style, options.sound, options.rateGiven);
+  if (options.render) checkRenderable(edition, renderRequest(options));
   return options;
 }
 
@@ -261,7 +278,9 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       std::cout << program << " " << CWSUITE_VERSION << "\n";
       return 0;
     }
-    status = practise(edition, options, notices);
+    status = options.render
+                 ? renderPractice(edition, renderRequest(options), notices)
+                 : practise(edition, options, notices);
   } catch (const core::UsageError& e) {
     std::cerr << program << ": " << e.what() << "\nTry '" << program
               << " --help' for more.\n";
