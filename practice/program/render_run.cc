@@ -28,6 +28,10 @@ void checkRenderable(const Edition& edition, const RenderRequest& request) {
         "--render cannot wait for the keyboard: give --source=FILE or "
         "--source=random");
   }
+  if (!run.wordsPerMinute) {
+    throw core::UsageError("--render needs --wpm: nobody is there to answer "
+                           "the speed question");
+  }
   if (run.response.value_or(false)) {
     throw core::UsageError(
         "--render cannot run the response drill: it waits for the keyboard");
@@ -81,8 +85,10 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
   core::DiskFileSystem disk;
   const std::unique_ptr<core::FileSystem> files = session.countingFiles(disk);
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{clock,     screen, keyboard, *sound, *files,
-                          timeOfDay, true,   true,     scheduler.get()};
+  PracticeDevices devices{{clock, session.keys(), *sound, *files, timeOfDay,
+                           scheduler.get(), true, true},
+                          screen,
+                          keyboard};
   int status = runPractice(edition, devices, run);
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {

@@ -75,8 +75,10 @@ class RenderRunTest : public ::testing::Test {
     auto out = core::openSoundOutput(core::parseSoundOption("file:" + sound),
                                      clock, keyboard, nullptr, notices,
                                      r.style);
-    practice::PracticeDevices devices{clock, screen, keyboard, *out, files,
-                                      timeOfDay, true, true, nullptr};
+    practice::PracticeDevices devices{
+        {clock, keys, *out, files, timeOfDay, nullptr, true, true},
+        screen,
+        keyboard};
     return practice::runPractice(cwdrill::cwdrillEdition(), devices, r.run);
   }
 
@@ -160,6 +162,9 @@ TEST_F(RenderRunTest, RunsThatWouldWaitOrKeyADeviceAreRefusedWithTheReason) {
   const Case cases[] = {
       {"no source", [](practice::RenderRequest& r) { r.run.source.reset(); },
        "--render needs --source"},
+      {"no speed",
+       [](practice::RenderRequest& r) { r.run.wordsPerMinute.reset(); },
+       "--render needs --wpm"},
       {"the keyboard",
        [](practice::RenderRequest& r) { practice::setSource(r.run, "keyboard"); },
        "cannot wait for the keyboard"},
