@@ -78,6 +78,11 @@ void printUsage(const char* program, const Edition& edition,
          "  --tone=HZ          the start pitch (37 to 32766)\n"
          "  --groups=N         a random run ends after N groups\n"
          "  --minutes=M        a random run ends after M minutes\n"
+         "  --effective-wpm=E  gaps stretched to E wpm overall, characters "
+         "at the\n"
+         "                     typed speed (E at most that speed)\n"
+         "  --spacing=standard gaps of 3 and 7 units at every speed "
+         "(default classic)\n"
          "  --help             this text\n"
          "  --version          the version\n";
 }
@@ -99,7 +104,9 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     kWpm,
     kTone,
     kGroups,
-    kMinutes
+    kMinutes,
+    kEffectiveWpm,
+    kSpacing
   };
   std::vector<option> longOptions = {
       {"sound", required_argument, nullptr, kSound},
@@ -115,6 +122,8 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       {"tone", required_argument, nullptr, kTone},
       {"groups", required_argument, nullptr, kGroups},
       {"minutes", required_argument, nullptr, kMinutes},
+      {"effective-wpm", required_argument, nullptr, kEffectiveWpm},
+      {"spacing", required_argument, nullptr, kSpacing},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
   };
@@ -171,6 +180,12 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       case kMinutes:
         setMinutes(options.run, optarg);
         break;
+      case kEffectiveWpm:
+        setEffectiveWordsPerMinute(options.run, optarg);
+        break;
+      case kSpacing:
+        setSpacing(options.run, optarg);
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -185,6 +200,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
                                argv[optind - 1] + "'");
     }
   }
+  checkRunOptions(options.run);
   if (optind < argc) {
     throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
                            "'");
