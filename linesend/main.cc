@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "core/console/keyboard.h"
+#include "core/options/option_parser.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/key_line_device.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
@@ -31,7 +33,7 @@ int run(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::cout << "linesend " CWSUITE_VERSION "\n";
+    std::cout << "linesend " << cwsuite::kVersion << "\n";
     return 0;
   }
 
@@ -42,7 +44,7 @@ int run(int argc, char* argv[]) {
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
   const std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, notices);
+      core::openKeyingLine(options.keyLine, clock, notices);
   const auto sound =
       core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
@@ -67,8 +69,7 @@ int main(int argc, char* argv[]) {
   try {
     return run(argc, argv);
   } catch (const core::UsageError& e) {
-    std::cerr << "linesend: " << e.what()
-              << "\nTry 'linesend --help' for more information.\n";
+    core::printUsageError(std::cerr, "linesend", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "linesend: " << e.what() << '\n';

@@ -70,8 +70,10 @@ class PracticeRun {
 
   int run() {
     devices_.emplace(practice::PracticeDevices{
-        clock, screen, keyboard, sound, files, timeOfDay, inputRedirected,
-        outputRedirected, &sound.keyLine()});
+        {clock, keys, sound, files, timeOfDay, &sound.keyLine(),
+         inputRedirected, outputRedirected},
+        screen,
+        keyboard});
     engine_.emplace(edition_, *devices_, options);
     status = engine_->run();
     return status;
