@@ -54,8 +54,15 @@ void checkRenderable(const Edition& edition, const RenderRequest& request) {
   }
 }
 
+namespace {
+
+// Thrown from a wait once a device reported a loss.
+struct OutputLost {};
+
+}  // namespace
+
 int renderPractice(const Edition& edition, const RenderRequest& request,
-                   core::NoticeSink& notices) {
+                   core::NoticeLog& notices) {
   // Nobody is there to answer: a response question not answered on the
   // command line is answered no.
   RunOptions run = request.run;
@@ -74,6 +81,9 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
   if (request.run.groups) session.countGroups(*request.run.groups);
   if (request.run.minutes) session.timeMinutes(*request.run.minutes);
   core::Keyboard keyboard(clock, session.keys());
+  keyboard.setIdleHook([&notices] {
+    if (notices.lost()) throw OutputLost{};
+  });
   std::unique_ptr<core::RenderKeyLine> scheduler;
   if (keyingLine) {
     scheduler = std::make_unique<core::RenderKeyLine>(
@@ -89,7 +99,12 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
                            scheduler.get(), true, true},
                           screen,
                           keyboard};
-  int status = runPractice(edition, devices, run);
+  int status;
+  try {
+    status = runPractice(edition, devices, run);
+  } catch (const OutputLost&) {
+    return 1;  // the loss is one of the notices printed after the run
+  }
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();

@@ -28,7 +28,8 @@ void checkRenderable(const Edition& edition, const RenderRequest& request);
 // Runs it and returns the exit status as runPractice() does (128 + signal
 // after SIGTERM/SIGHUP); a response question the options leave open is
 // answered no. REQUIRES: checkRenderable() passed.
+// A run whose output was lost (a full disk) ends at its next wait with 1.
 int renderPractice(const Edition& edition, const RenderRequest& request,
-                   core::NoticeSink& notices);
+                   core::NoticeLog& notices);
 
 }  // namespace practice
