@@ -1,6 +1,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -153,7 +154,14 @@ KeyInput& TerminalSession::keys() { return *keys_; }
 
 void TerminalSession::present() {
   if (!renderer_) {
-    std::fflush(stdout);
+    // A stream that cannot be written (a full disk, a closed reader with
+    // SIGPIPE ignored) loses the text: the run ends with the reason.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int error = errno;
+      std::clearerr(stdout);
+      throw std::system_error(error, std::generic_category(),
+                              "cannot write the standard output");
+    }
     return;
   }
   if (resized_) renderer_->resize();

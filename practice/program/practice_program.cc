@@ -65,29 +65,20 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
                core::parseRateOption(v, options.style);
                options.rateGiven = true;
              })
-      .value("quality", "Q",
-             "a lossy file's quality, 0 (smallest) to 10 (best)",
-             [&style](std::string_view v) {
-               core::parseQualityOption(v, style);
-             })
-      .value("rise", "MS", "the tone's rise and fall time, 1 to 10 ms (default 5)",
-             [&style](std::string_view v) {
-               core::parseRiseOption(v, style);
-             })
+      .value(
+          "quality", "Q", "a lossy file's quality, 0 (smallest) to 10 (best)",
+          [&style](std::string_view v) { core::parseQualityOption(v, style); })
+      .value("rise", "MS",
+             "the tone's rise and fall time, 1 to 10 ms (default 5)",
+             [&style](std::string_view v) { core::parseRiseOption(v, style); })
       .value("noise", "DB",
              "band noise at that signal-to-noise ratio in 500 Hz, -10 to 60",
-             [&style](std::string_view v) {
-               core::parseNoiseOption(v, style);
-             })
+             [&style](std::string_view v) { core::parseNoiseOption(v, style); })
       .value("qsb", "PERIOD",
              "the signal fades and returns over PERIOD seconds, 1 to 600",
-             [&style](std::string_view v) {
-               core::parseQsbOption(v, style);
-             })
+             [&style](std::string_view v) { core::parseQsbOption(v, style); })
       .value("seed", "N", "the same noise and fading on every run",
-             [&style](std::string_view v) {
-               core::parseSeedOption(v, style);
-             });
+             [&style](std::string_view v) { core::parseSeedOption(v, style); });
   if (edition.usesKeyLine) {
     parser.value("key-line", "DEVICE",
                  "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
@@ -116,6 +107,9 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
   return parser;
 }
 
+// Thrown from a wait once a device reported a loss.
+struct OutputLost {};
+
 // Each kept notice on a line of its own, named by the program.
 void printNotices(const char* program, const core::NoticeLog& notices) {
   for (const std::string& line : notices.lines()) {
@@ -136,7 +130,12 @@ int practise(const Edition& edition, const Options& options,
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
-  keyboard.setIdleHook([&session] { session.present(); });
+  // Before each wait: the terminal brought up to date, and a run that has
+  // lost output it was asked to write (a full disk) ended now.
+  keyboard.setIdleHook([&session, &notices] {
+    session.present();
+    if (notices.lost()) throw OutputLost{};
+  });
   // The thread keys the line as the tones are heard, with the values found.
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
@@ -147,14 +146,19 @@ int practise(const Edition& edition, const Options& options,
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{{clock, session.keys(), *sound, files, timeOfDay,
-                           scheduler.get(), !core::stdinIsTerminal(),
-                           !core::stdoutIsTerminal()},
-                          screen,
-                          keyboard};
+  PracticeDevices devices{
+      {clock, session.keys(), *sound, files, timeOfDay, scheduler.get(),
+       !core::stdinIsTerminal(), !core::stdoutIsTerminal()},
+      screen,
+      keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices, options.run);
+  int status;
+  try {
+    status = runPractice(edition, devices, options.run);
+  } catch (const OutputLost&) {
+    return 1;  // the loss is one of the notices printed after the run
+  }
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();
@@ -184,6 +188,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       return 0;
     }
     status = practise(edition, options, notices);
+    // A sound file is complete only once its output is closed, at the end.
+    if (notices.lost() && status == 0) status = 1;
   } catch (const core::UsageError& e) {
     core::printUsageError(std::cerr, program, e.what());
     return 2;
