@@ -26,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "practice/practice_engine.h"
+#include "practice/program/render_run.h"
 
 namespace practice {
 namespace {
@@ -36,6 +37,7 @@ struct Options {
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
+  bool render = false;
   bool help = false;
   bool version = false;
 };
@@ -103,12 +105,28 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
              [&run](std::string_view v) { setGroups(run, v); })
       .value("minutes", "M", "a random run ends after M minutes",
              [&run](std::string_view v) { setMinutes(run, v); })
+      .value("effective-wpm", "E",
+             "gaps stretched to E wpm overall, characters at the typed speed "
+             "(E at most that speed)",
+             [&run](std::string_view v) { setEffectiveWordsPerMinute(run, v); })
+      .value("spacing", "classic|standard",
+             "standard: gaps of 3 and 7 units at every speed (default classic)",
+             [&run](std::string_view v) { setSpacing(run, v); })
+      .flag("render", '\0',
+            "the whole run at once into the --sound file, on its own clock, "
+            "the text on standard output (with --source, --wpm and, for "
+            "random groups, --groups or --minutes)",
+            [&options] { options.render = true; })
       .helpAndVersion(options.help, options.version);
   return parser;
 }
 
 // Thrown from a wait once a device reported a loss.
 struct OutputLost {};
+
+RenderRequest renderRequest(const Options& options) {
+  return {options.sound, options.style, options.keyLine, options.run};
+}
 
 // Each kept notice on a line of its own, named by the program.
 void printNotices(const char* program, const core::NoticeLog& notices) {
@@ -179,6 +197,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     const core::OptionParser parser = optionParser(program, edition, options);
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
+    checkRunOptions(options.run);
+    if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -187,7 +207,9 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
-    status = practise(edition, options, notices);
+    status = options.render
+                 ? renderPractice(edition, renderRequest(options), notices)
+                 : practise(edition, options, notices);
     // A sound file is complete only once its output is closed, at the end.
     if (notices.lost() && status == 0) status = 1;
   } catch (const core::UsageError& e) {
