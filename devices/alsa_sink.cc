@@ -100,13 +100,13 @@ void AlsaSink::lay(const LaidSound& sound) {
   renderer_.add(sound);
 }
 
-void AlsaSink::cut(TimelineTicks at) {
+void AlsaSink::cut(Ticks at) {
   std::lock_guard lock(mutex_);
   renderer_.cut(at);
 }
 
 // Everything laid is dropped, so where it was to be cut does not matter.
-void AlsaSink::stopNow(TimelineTicks /*at*/) {
+void AlsaSink::stopNow(Ticks /*at*/) {
   std::lock_guard lock(mutex_);
   renderer_.clear();
   dropRequested_ = true;

@@ -43,8 +43,8 @@ class AlsaSink final : public SoundSink {
   AlsaSink& operator=(const AlsaSink&) = delete;
 
   void lay(const LaidSound& sound) override;
-  void cut(TimelineTicks at) override;
-  void stopNow(TimelineTicks at) override;
+  void cut(Ticks at) override;
+  void stopNow(Ticks at) override;
   int highestHertz() const override { return kHighestRenderedHertz; }
   Nanos latency() const override { return latency_; }
 

@@ -7,6 +7,8 @@ constexpr float kLowestCharacterSpeed = 13.0f;
 constexpr float kDotTicksAtOneWpm = 21.84f;  // 1.2 s
 constexpr float kDashDots = 3.0f;
 constexpr float kLowestTimedSpeed = 1.0f;
+constexpr float kCharacterGapUnits = 2.0f;
+constexpr float kWordGapUnits = 6.0f;
 
 }  // namespace
 
@@ -18,17 +20,21 @@ void computeTiming(ElementTiming& timing) {
                         : kLowestTimedSpeed;
   timing.characterSpeed =
       wpm < kLowestCharacterSpeed ? kLowestCharacterSpeed : wpm;
-  timing.dotTicks = kDotTicksAtOneWpm / timing.characterSpeed;
-  timing.dashTicks = kDashDots * timing.dotTicks;
-  if (wpm >= kLowestCharacterSpeed) {
-    timing.unitTicks = timing.dotTicks;
-  } else {
+  // 32-bit reals throughout; each result is stored once, as Ticks.
+  const float dot = kDotTicksAtOneWpm / timing.characterSpeed;
+  float unit = dot;
+  if (wpm < kLowestCharacterSpeed) {
     // Characters keep their 13 wpm shape; only the unit of the gaps grows.
-    // Evaluated in this order, in 32-bit reals.
+    // Evaluated in this order.
     const float ratio = timing.characterSpeed / wpm - 1.0f;
     const float factor = ratio * 13.0f + 2.0f;
-    timing.unitTicks = timing.dotTicks * factor / 2.0f;
+    unit = dot * factor / 2.0f;
   }
+  timing.dot = Ticks(dot);
+  timing.dash = Ticks(kDashDots * dot);
+  timing.unit = Ticks(unit);
+  timing.characterGap = Ticks(kCharacterGapUnits * unit);
+  timing.wordGap = Ticks(kWordGapUnits * unit);
 }
 
 }  // namespace core

@@ -8,7 +8,7 @@
 namespace core {
 namespace {
 
-double secondsOf(TimelineTicks position) {
+double secondsOf(Ticks position) {
   return std::chrono::duration<double>(position).count();
 }
 
@@ -21,7 +21,7 @@ double raisedCosine(double x) {
 
 }  // namespace
 
-std::int64_t sampleAt(TimelineTicks position, int rate) {
+std::int64_t sampleAt(Ticks position, int rate) {
   return static_cast<std::int64_t>(std::llround(secondsOf(position) * rate));
 }
 
@@ -63,7 +63,7 @@ void ToneRenderer::add(const LaidSound& sound) {
   tones_.push_back(tone);
 }
 
-void ToneRenderer::cut(TimelineTicks at) {
+void ToneRenderer::cut(Ticks at) {
   const double t = secondsOf(at);
   // Tones that would start after the cut go; the one sounding ends at it.
   while (!tones_.empty() && tones_.back().start >= t) tones_.pop_back();

@@ -24,7 +24,7 @@ constexpr int highestRenderedHertz(int rate) { return rate / 20 * 9; }
 
 // The sample at (or nearest after) a timeline position: rounded from the
 // exact position, so sample boundaries never drift over hours.
-std::int64_t sampleAt(TimelineTicks position, int rate = kSampleRate);
+std::int64_t sampleAt(Ticks position, int rate = kSampleRate);
 
 class ToneRenderer {
  public:
@@ -36,7 +36,7 @@ class ToneRenderer {
   // Audible sounds only are kept; starts come in order.
   void add(const LaidSound& sound);
   // Ends every kept sound at `at`; sounds that would start later are dropped.
-  void cut(TimelineTicks at);
+  void cut(Ticks at);
   void clear() { tones_.clear(); }
   // Every tone rendered from now on fades by `fading`.
   void setFading(const Fading& fading) { fading_ = fading; }

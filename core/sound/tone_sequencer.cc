@@ -16,12 +16,12 @@ ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
       keyLine_(keyLine),
       epoch_(epoch) {}
 
-TimePoint ToneSequencer::timeAt(TimelineTicks position) const {
+TimePoint ToneSequencer::timeAt(Ticks position) const {
   return epoch_ + std::chrono::round<Nanos>(position);
 }
 
-TimelineTicks ToneSequencer::positionAt(TimePoint time) const {
-  return std::chrono::duration_cast<TimelineTicks>(time - epoch_);
+Ticks ToneSequencer::positionAt(TimePoint time) const {
+  return std::chrono::duration_cast<Ticks>(time - epoch_);
 }
 
 bool ToneSequencer::audible(int hertz) const {
@@ -36,14 +36,14 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     stopAt(positionAt(clock_.now()), false);
     return;
   }
-  TimelineTicks start = end_;
+  Ticks start = end_;
   const TimePoint previousEnd = timeAt(end_);
   const TimePoint now = clock_.now();
   // The caller was late: the gap is silence and the sound starts now.
   if (now > previousEnd) start = positionAt(now);
   LaidSound sound;
   sound.start = start;
-  sound.end = start + TimelineTicks(std::min(ticks, kLongestRequestTicks));
+  sound.end = start + Ticks(std::min(ticks, kLongestRequestTicks));
   sound.hertz = hertz;
   sound.audible = audible(hertz);
   sound.keyed = keyed;
@@ -68,7 +68,7 @@ void ToneSequencer::drain() { waiter_.waitUntil(timeAt(end_)); }
 
 void ToneSequencer::stopNow() { stopAt(positionAt(clock_.now()), true); }
 
-void ToneSequencer::stopAt(TimelineTicks at, bool flush) {
+void ToneSequencer::stopAt(Ticks at, bool flush) {
   if (flush) {
     sink_.stopNow(at);
   } else {

@@ -33,11 +33,11 @@ TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
   const core::TimePoint start = clock.now();
   out->request(600, Ticks(2), true);
   out->request(core::kSilenceHertz, Ticks(3));
-  EXPECT_NEAR(core::TimelineTicks(clock.now() - start).count(), 2, 1e-6);
+  EXPECT_NEAR(core::Ticks(clock.now() - start).count(), 2, 1e-6);
   ASSERT_EQ(keyLine.changes().size(), 2u);
   EXPECT_NEAR(keyLine.changes()[1].first, 2, 1e-6);
   out->drain();
-  EXPECT_NEAR(core::TimelineTicks(clock.now() - start).count(), 5, 1e-6);
+  EXPECT_NEAR(core::Ticks(clock.now() - start).count(), 5, 1e-6);
 }
 
 TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {

@@ -29,8 +29,8 @@ struct RecordedSound {
 class RecordingSink final : public core::SoundSink {
  public:
   void lay(const core::LaidSound& sound) override;
-  void cut(core::TimelineTicks at) override;
-  void stopNow(core::TimelineTicks at) override;
+  void cut(core::Ticks at) override;
+  void stopNow(core::Ticks at) override;
   int highestHertz() const override { return highestHertz_; }
   core::Nanos latency() const override { return latency_; }
 
