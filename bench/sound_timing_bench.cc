@@ -106,7 +106,7 @@ int main(int argc, char** argv) {
       const auto send = [&](int hertz, core::Ticks duration, bool keyed) {
         const core::Ticks before = seq.end();
         const bool waits = clock.now() < seq.timeAt(before);
-        out->request(hertz, duration, keyed);
+        seq.request(hertz, duration, keyed);
         if (waits) {
           lateMs.push_back(std::chrono::duration<double, std::milli>(
                                clock.now() - seq.timeAt(before))
@@ -132,7 +132,7 @@ int main(int argc, char** argv) {
         }
         send(core::kSilenceHertz, timing.wordGap, false);
       }
-      out->drain();
+      seq.drain();
       clock.sleepUntil(clock.now() + latency + std::chrono::milliseconds(20));
       elapsed = std::chrono::duration<double>(clock.now() - start).count();
       cpu = core::processCpuSeconds() - cpuStart;

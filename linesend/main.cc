@@ -49,8 +49,8 @@ int run(int argc, char* argv[]) {
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), *line, *sound, clock,
-                        console, options.step);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), *line, sound->sequencer(),
+                        clock, console, options.step);
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
   try {

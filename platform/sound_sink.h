@@ -25,8 +25,6 @@ class SoundSink {
   virtual void lay(const LaidSound& sound) = 0;
   // Ends every laid sound at `at` (the position of now): a zero-length request.
   virtual void cut(Ticks at) = 0;
-  // Ctrl-Break: silence at once, dropping what the output still holds.
-  virtual void stopNow(Ticks at) { cut(at); }
   // Highest frequency the output renders; above it a tone is silence.
   virtual int highestHertz() const { return 32767; }
   // From a timeline position's time to the moment it is heard.

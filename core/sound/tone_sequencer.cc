@@ -33,7 +33,7 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   const double ticks = duration.count();
   // Zero stops; so do a negative or undefined length, which no caller means.
   if (!(ticks > 0)) {
-    stopAt(positionAt(clock_.now()), false);
+    stopAt(positionAt(clock_.now()));
     return;
   }
   Ticks start = end_;
@@ -51,7 +51,8 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     // The line follows the tone as it is heard, not as it is laid. Both
     // edges are handed over before the wait below, so the line thread meets
     // the start on its own deadline rather than after this thread wakes (a
-    // Ctrl-Break in the wait drops them again through stopNow()).
+    // Ctrl-Break in the wait drops them again: the break handler's stop
+    // request and its release of the line).
     const Nanos latency = sink_.latency();
     keyLine_->schedule(timeAt(sound.start) + latency, true);
     keyLine_->schedule(timeAt(sound.end) + latency, false);
@@ -66,17 +67,11 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
 
 void ToneSequencer::drain() { waiter_.waitUntil(timeAt(end_)); }
 
-void ToneSequencer::stopNow() { stopAt(positionAt(clock_.now()), true); }
-
-void ToneSequencer::stopAt(Ticks at, bool flush) {
-  if (flush) {
-    sink_.stopNow(at);
-  } else {
-    sink_.cut(at);
-  }
-  // A cut leaves a line alone that no tone of ours holds (the keyer keys its
-  // own line and stops its side tone this way); Ctrl-Break always frees it.
-  if (keyLine_ != nullptr && (flush || clock_.now() < keyedUntil_)) {
+void ToneSequencer::stopAt(Ticks at) {
+  sink_.cut(at);
+  // A stop leaves a line alone that no tone of ours holds (the keyer keys its
+  // own line and stops its side tone this way).
+  if (keyLine_ != nullptr && clock_.now() < keyedUntil_) {
     keyLine_->releaseNow();
     keyedUntil_ = TimePoint{};
   }

@@ -26,8 +26,6 @@ class ToneSequencer final : public ToneSound {
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
   void drain() override;
-  // Silence at once and the key line up, dropping what the output holds.
-  void stopNow();
 
   // Whether a request at `hertz` sounds on this sink.
   bool audible(int hertz) const;
@@ -38,7 +36,7 @@ class ToneSequencer final : public ToneSound {
   Ticks end() const { return end_; }
 
  private:
-  void stopAt(Ticks at, bool flush);
+  void stopAt(Ticks at);
 
   Clock& clock_;
   Waiter& waiter_;

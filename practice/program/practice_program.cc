@@ -225,8 +225,8 @@ int practise(const Edition& edition, const Options& options,
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{{clock, session.keys(), *sound, files, timeOfDay,
-                           scheduler.get(), !core::stdinIsTerminal(),
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
+                           timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
                            !core::stdoutIsTerminal()},
                           screen,
                           keyboard};

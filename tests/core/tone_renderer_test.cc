@@ -116,7 +116,7 @@ TEST(ToneRendererTest, AbuttingTonesOfOnePitchJoinIntoOneUnbrokenSine) {
   double worst = 0;
   for (std::size_t i :
        {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{9997}}) {
-    const std::int64_t joint = core::sampleAt(Ticks(joints[i]));
+    const std::int64_t joint = core::sampleAt(Ticks(joints[i]), core::kSampleRate);
     const Window w(r, joint - 480, 960);
     for (std::int64_t n = joint - 480; n < joint + 480; ++n) {
       const double want = 0.5 * std::sin(2 * std::numbers::pi * 600.0 *
@@ -141,8 +141,8 @@ TEST(ToneRendererTest, HardKeyedSpansAreRoundedFromTheCumulativeTime) {
   for (std::size_t i :
        {std::size_t{0}, std::size_t{3}, std::size_t{6543}, std::size_t{9999}}) {
     SCOPED_TRACE(i);
-    const std::int64_t first = core::sampleAt(Ticks(tones[i].first));
-    const std::int64_t end = core::sampleAt(Ticks(tones[i].second));
+    const std::int64_t first = core::sampleAt(Ticks(tones[i].first), core::kSampleRate);
+    const std::int64_t end = core::sampleAt(Ticks(tones[i].second), core::kSampleRate);
     const Window w(r, first - 100, end - first + 200);
     EXPECT_EQ(w[first - 1], 0.0f);
     EXPECT_NE(w[first], 0.0f);

@@ -13,7 +13,6 @@
 namespace {
 
 using core::Ticks;
-using core::Ticks;
 
 // Notes every wait the sequencer makes, then lets the manual clock jump.
 class WatchingWaiter final : public core::Waiter {
@@ -191,15 +190,6 @@ TEST_F(ToneSequencerTest, StoppingAnUnkeyedToneLeavesTheLineAlone) {
   sound.request(600, Ticks(0));
   EXPECT_EQ(sound.keyLine().releases(), 0);
   EXPECT_EQ(sound.keyLineChanges().size(), 2u);
-}
-
-TEST_F(ToneSequencerTest, StopNowFlushesTheOutputAndAlwaysReleasesTheLine) {
-  sound.request(600, Ticks(10));
-  advanceTicks(1);
-  sound.stopNow();
-  EXPECT_EQ(sound.sink().stops(), 1);
-  EXPECT_EQ(sound.keyLine().releases(), 1);
-  EXPECT_NEAR(sound.sounds()[0].endTicks, 1, 1e-6);
 }
 
 }  // namespace

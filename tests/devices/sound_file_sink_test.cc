@@ -18,7 +18,6 @@
 namespace {
 
 using core::Ticks;
-using core::Ticks;
 
 struct ReadBack {
   SF_INFO info{};
@@ -156,7 +155,7 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
     core::ToneSequencer seq(clock, waiter, sink, nullptr);
     seq.request(12000, Ticks(100));
     clock.advance(std::chrono::seconds(1));
-    seq.stopNow();
+    seq.request(core::kSilenceHertz, Ticks(0));
   }
   const ReadBack r = readBack(file);
   EXPECT_NEAR(crossing(r.samples, 48000 - 200 + 121, false), 48000 + 121, 0.05);

@@ -17,12 +17,6 @@ void RecordingSink::cut(core::Ticks at) {
   }
 }
 
-void RecordingSink::stopNow(core::Ticks at) {
-  ++stops_;
-  cut(at);
-  --cuts_;
-}
-
 void RecordingKeyLineScheduler::schedule(core::TimePoint at, bool on) {
   push(at, on);
 }
