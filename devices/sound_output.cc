@@ -38,8 +38,8 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
       break;
     case SoundChoice::Kind::kAlsa:
-      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
-                                        style);
+      sink =
+          std::make_unique<AlsaSink>(choice.name, clock, epoch, notices, style);
       break;
     case SoundChoice::Kind::kDefault:
       try {

@@ -3,7 +3,10 @@
 #include <climits>
 #include <cmath>
 
+#include "core/morse/elements.h"
+
 namespace core {
+
 int roundHertz(float hertz) {
   // nearbyint rounds halfway to even under the default rounding mode; values
   // that do not fit an int are clamped rather than converted (undefined).
@@ -27,11 +30,11 @@ void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
 }
 
 void MorseSender::sendCharacter(int row, const SendParameters& now) {
-  for (const char symbol : alphabet_.code(row)) {
+  forEachElement(alphabet_.code(row), [this, &now](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(symbol == '.' ? timing.dot : timing.dash, now);
-  }
+    sendElement(element == Element::kDot ? timing.dot : timing.dash, now);
+  });
   sendSilence(now.timing().characterGap);
 }
 
