@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/morse/elements.h"
+
 namespace core {
 
 int roundHertz(float hertz) {
@@ -28,11 +30,13 @@ void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
 }
 
 void MorseSender::sendCharacter(int row, const SendParameters& now) {
-  for (const char symbol : alphabet_.code(row)) {
+  forEachElement(alphabet_.code(row), [this, &now](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
-  }
+    sendElement(
+        Ticks(element == Element::kDot ? timing.dotTicks : timing.dashTicks),
+        now);
+  });
   sendSilence(Ticks(now.timing().characterGapTicks));
 }
 
