@@ -26,22 +26,20 @@ void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
     sound_.request(roundHertz(now.toneFrequency()), duration, keyLine_);
-  sendSilence(Ticks(now.timing().dotTicks));
+  sendSilence(now.timing().dot);
 }
 
 void MorseSender::sendCharacter(int row, const SendParameters& now) {
   forEachElement(alphabet_.code(row), [this, &now](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(
-        Ticks(element == Element::kDot ? timing.dotTicks : timing.dashTicks),
-        now);
+    sendElement(element == Element::kDot ? timing.dot : timing.dash, now);
   });
-  sendSilence(Ticks(now.timing().characterGapTicks));
+  sendSilence(now.timing().characterGap);
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {
-  sendSilence(Ticks(now.timing().wordGapTicks));
+  sendSilence(now.timing().wordGap);
 }
 
 void MorseSender::sendSilence(Ticks duration) {

@@ -166,11 +166,11 @@ int practise(const Edition& edition, const Options& options,
   // Ctrl-Break and SIGTERM still end the run.
   core::DiskFileSystem files(clock, keyboard);
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{
-      {clock, session.keys(), *sound, files, timeOfDay, scheduler.get(),
-       !core::stdinIsTerminal(), !core::stdoutIsTerminal()},
-      screen,
-      keyboard};
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
+                           timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
+                           !core::stdoutIsTerminal()},
+                          screen,
+                          keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
   int status;

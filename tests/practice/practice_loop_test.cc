@@ -156,7 +156,7 @@ TEST_F(CwdrillFileTest, RunOfSkippedBytesRestsAndStillTakesCtrlBreak) {
   ASSERT_FALSE(run.sound.sounds().empty());
   EXPECT_NEAR(
       run.sound.sounds()[0].startTicks - plain.sound.sounds()[0].startTicks,
-      core::TimelineTicks(16 * std::chrono::milliseconds(2)).count(), 1e-6);
+      core::Ticks(16 * std::chrono::milliseconds(2)).count(), 1e-6);
 
   PracticeRun zeros{cwdrill::cwdrillEdition()};
   zeros.setUpFile("", std::string(8 * 1024 * 1024, '\0'), "20");
@@ -165,7 +165,7 @@ TEST_F(CwdrillFileTest, RunOfSkippedBytesRestsAndStillTakesCtrlBreak) {
   EXPECT_EQ(zeros.row(4), "*Break*");
   EXPECT_TRUE(zeros.sound.sounds().empty());
   EXPECT_LT(zeros.ticksNow(),
-            0.2 + core::TimelineTicks(std::chrono::milliseconds(2)).count());
+            0.2 + core::Ticks(std::chrono::milliseconds(2)).count());
 }
 
 TEST_F(CwdrillFileTest, TerminateSignalStopsTheSoundAndEndsWithItsStatus) {
