@@ -67,7 +67,8 @@ class RenderSession::Keys final : public KeyInput {
 
 class RenderSession::Observer final : public ScreenObserver {
  public:
-  Observer(bool utf8, RenderSession& session) : utf8_(utf8), session_(session) {}
+  Observer(bool utf8, RenderSession& session)
+      : utf8_(utf8), session_(session) {}
   void textWritten(std::string_view text) override {
     const std::string out = plainStreamText(text, utf8_);
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -117,8 +118,8 @@ class CountingFiles final : public FileSystem {
     auto stream = inner_.openForReading(path);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return std::make_unique<CountingStream>(std::move(stream),
-                                            error ? 0 : size, session_);
+    return std::make_unique<CountingStream>(std::move(stream), error ? 0 : size,
+                                            session_);
   }
 
  private:
