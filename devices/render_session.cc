@@ -42,6 +42,9 @@ class RenderSession::Keys final : public KeyInput {
 
  private:
   void takeSignals() {
+    // A rendered run waits thousands of times a second: looking at the
+    // signal pipe on every 64th wait still answers Ctrl-C at once.
+    if (++waits_ % 64 != 0) return;
     pollfd fd{watch_.fd(), POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) return;
     for (int sig : watch_.drain()) {
@@ -59,6 +62,7 @@ class RenderSession::Keys final : public KeyInput {
   RenderSession& session_;
   std::deque<InputEvent> queue_;
   int terminateSignal_ = 0;
+  unsigned waits_ = 0;
 };
 
 class RenderSession::Observer final : public ScreenObserver {
