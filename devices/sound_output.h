@@ -37,6 +37,7 @@ class SoundOutput final : public ToneSound {
     sequencer_.request(hertz, duration, keyed);
   }
   void drain() override { sequencer_.drain(); }
+  TimePoint heardEnd() const override { return sequencer_.heardEnd(); }
   // Waits for what is playing, then starts the bell's tone (never keyed)
   // and returns while it sounds.
   void beep();

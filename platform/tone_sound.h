@@ -2,6 +2,7 @@
 // request order, one request ahead of the sound that is heard.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/ticks.h"
 
 namespace core {
@@ -27,6 +28,11 @@ class ToneSound {
 
   // Waits (taking key presses in) until every requested sound has finished.
   virtual void drain() = 0;
+
+  // When the last sound requested is heard to end at the speaker (the
+  // output's latency included). TimePoint{} from a sound that keeps no
+  // timeline.
+  virtual TimePoint heardEnd() const { return TimePoint{}; }
 };
 
 }  // namespace core

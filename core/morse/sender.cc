@@ -20,20 +20,29 @@ MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
     : sound_(sound), alphabet_(alphabet), keyLine_(keyLine) {}
 
 void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
+  sendTone(duration, now);
+  sendSilence(Ticks(now.timing().dotTicks));
+}
+
+TimePoint MorseSender::sendTone(Ticks duration, const SendParameters& now) {
   // A request of no length would stop the sound instead of playing; a timing
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
     sound_.request(roundHertz(now.toneFrequency()), duration, keyLine_);
-  sendSilence(Ticks(now.timing().dotTicks));
+  return sound_.heardEnd();
 }
 
-void MorseSender::sendCharacter(int row, const SendParameters& now) {
+TimePoint MorseSender::sendCharacter(int row, const SendParameters& now) {
+  TimePoint lastToneEnd = sound_.heardEnd();
   for (const char symbol : alphabet_.code(row)) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
+    lastToneEnd = sendTone(
+        Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
+    sendSilence(Ticks(now.timing().dotTicks));
   }
   sendSilence(Ticks(now.timing().characterGapTicks));
+  return lastToneEnd;
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {

@@ -66,6 +66,10 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
 
 void ToneSequencer::drain() { waiter_.waitUntil(timeAt(end_)); }
 
+TimePoint ToneSequencer::heardEnd() const {
+  return timeAt(end_) + sink_.latency();
+}
+
 void ToneSequencer::stopNow() { stopAt(positionAt(clock_.now()), true); }
 
 void ToneSequencer::stopAt(TimelineTicks at, bool flush) {

@@ -26,6 +26,7 @@ class ToneSequencer final : public ToneSound {
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
   void drain() override;
+  TimePoint heardEnd() const override;
   // Silence at once and the key line up, dropping what the output holds.
   void stopNow();
 

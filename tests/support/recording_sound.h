@@ -84,6 +84,7 @@ class RecordingSound final : public core::ToneSound {
     sequencer_.request(hertz, duration, keyed);
   }
   void drain() override { sequencer_.drain(); }
+  core::TimePoint heardEnd() const override { return sequencer_.heardEnd(); }
   void stopNow() { sequencer_.stopNow(); }
 
   const std::vector<RecordedSound>& sounds() const { return sink_.sounds(); }
