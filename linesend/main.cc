@@ -8,6 +8,7 @@
 
 #include "core/console/keyboard.h"
 #include "core/options/option_parser.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"
@@ -72,8 +73,8 @@ int run(int argc, char* argv[]) {
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
   LossCheckedLine checkedLine(*line, notices);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine, *sound, clock,
-                        console, options.step);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
+                        sound->sequencer(), clock, console, options.step);
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
   try {

@@ -92,6 +92,7 @@ class PracticeLoop {
   RunLimits limits_;
   std::optional<KochLesson> koch_;
   int groupsSent_ = 0;
+  int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;
 };

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/morse/elements.h"
+
 namespace core {
 
 int roundHertz(float hertz) {
@@ -21,7 +23,7 @@ MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
 
 void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
   sendTone(duration, now);
-  sendSilence(Ticks(now.timing().dotTicks));
+  sendSilence(now.timing().dot);
 }
 
 TimePoint MorseSender::sendTone(Ticks duration, const SendParameters& now) {
@@ -34,19 +36,19 @@ TimePoint MorseSender::sendTone(Ticks duration, const SendParameters& now) {
 
 TimePoint MorseSender::sendCharacter(int row, const SendParameters& now) {
   TimePoint lastToneEnd = sound_.heardEnd();
-  for (const char symbol : alphabet_.code(row)) {
+  forEachElement(alphabet_.code(row), [&](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    lastToneEnd = sendTone(
-        Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
-    sendSilence(Ticks(now.timing().dotTicks));
-  }
-  sendSilence(Ticks(now.timing().characterGapTicks));
+    lastToneEnd =
+        sendTone(element == Element::kDot ? timing.dot : timing.dash, now);
+    sendSilence(now.timing().dot);
+  });
+  sendSilence(now.timing().characterGap);
   return lastToneEnd;
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {
-  sendSilence(Ticks(now.timing().wordGapTicks));
+  sendSilence(now.timing().wordGap);
 }
 
 void MorseSender::sendSilence(Ticks duration) {

@@ -130,7 +130,7 @@ class Student {
     const core::ElementTiming& t = run_.engine().controls().timing();
     const auto& last = s.back();
     if (last.hertz != core::kSilenceHertz ||
-        std::abs(last.endTicks - last.startTicks - t.characterGapTicks) > 1e-4)
+        std::abs(last.endTicks - last.startTicks - t.characterGap.count()) > 1e-4)
       return;
     answeredAt_ = s.size();
     const std::string character = run_.engine().loop().currentCharacter();
