@@ -71,6 +71,36 @@ class RenderCliTest(unittest.TestCase):
             self.assertIsNotNone(found, (ms, state))
             self.assertAlmostEqual(found, expected, delta=0.1, msg=(ms, state))
 
+    def test_a_terminal_on_stderr_shows_the_progress_to_the_end(self):
+        for options in (["--source=" + self.text], ["--source=random", "--groups=3"],
+                        ["--source=random", "--minutes=0.2"]):
+            with self.subTest(options=options):
+                master, slave = os.openpty()
+                try:
+                    run = subprocess.run(
+                        [program("morse"), "--render", "--wpm=30", "--sound=none",
+                         *options],
+                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                        stderr=slave, cwd=self.dir, timeout=60)
+                    os.close(slave)
+                    shown = b""
+                    while True:
+                        try:
+                            chunk = os.read(master, 4096)
+                        except OSError:  # EIO: the pty's other side is closed
+                            break
+                        if not chunk:
+                            break
+                        shown += chunk
+                finally:
+                    os.close(master)
+                self.assertEqual(run.returncode, 0)
+                shown = shown.decode()
+                self.assertIn("100%", shown)
+                # It moved on the way there, one line redrawn in place.
+                self.assertGreater(shown.count("%"), 2, shown)
+                self.assertNotIn("\n", shown.rstrip("\r\n"))
+
     def test_runs_that_would_wait_or_need_a_device_are_refused(self):
         cases = [
             (["--source=keyboard", "--wpm=20", "--sound=none"], "keyboard"),
