@@ -30,7 +30,8 @@ std::string bothSpeeds(const core::ElementTiming& timing) {
   const float tenths =
       std::nearbyint(core::effectiveSpeed(timing) * 10.0f) / 10.0f;
   std::string effective = core::formatNumber(tenths);
-  text += "/" + effective.substr(1);
+  text += '/';
+  text.append(effective, 1);
   if (text.size() < kSpeedsWidth) text.resize(kSpeedsWidth, ' ');
   return text;
 }
