@@ -1,6 +1,7 @@
 #include "devices/sound_output.h"
 
 #include "core/sound/air_sound.h"
+#include "core/sound/silent_sink.h"
 #include "core/system/errors.h"
 #include "devices/alsa_sink.h"
 #include "devices/sound_file_sink.h"
@@ -22,25 +23,10 @@ SoundOutput::~SoundOutput() {
   }
 }
 
-void SoundOutput::beep() {
-  drain();
-  request(kBeepHertz, Ticks(kBeepTicks), false);
-}
-
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
                                              NoticeSink& notices,
-                                             const SoundStyle& style) {
-  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default",
-                         style);
-}
-
-std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
-                                             Clock& clock, Waiter& waiter,
-                                             KeyLineScheduler* keyLine,
-                                             NoticeSink& notices,
-                                             const std::string& defaultPcm,
                                              const SoundStyle& wanted) {
   const SoundStyle style = settleSeed(wanted);
   const TimePoint epoch = clock.now();
@@ -58,7 +44,7 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       break;
     case SoundChoice::Kind::kDefault:
       try {
-        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices,
+        sink = std::make_unique<AlsaSink>("default", clock, epoch, notices,
                                           style);
       } catch (const DeviceError& e) {
         if (choice.named) throw;

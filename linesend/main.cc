@@ -8,6 +8,7 @@
 
 #include "core/console/keyboard.h"
 #include "core/options/option_parser.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"
@@ -88,8 +89,11 @@ int run(int argc, char* argv[]) {
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
   LossCheckedLine checkedLine(line, notices);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine, *sound, clock,
-                        console, options.step);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
+                        sound->sequencer(), clock, console, options.step);
+  // After a stop and continue the element the stop cut is not finished: the
+  // count of steps starts again from now, so no late elements follow.
+  session.setContinueHook([&console] { console.restartTimeline(); });
   keyer.setInverted(options.invert);
   if (pttLine) {
     keyer.setPtt({pttLine.get(), options.pttLead, options.pttTail});

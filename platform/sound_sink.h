@@ -1,6 +1,12 @@
-// Where the tone sequencer lays its sounds: a renderer (ALSA, a file) or
-// nothing. Positions are on the sequencer's timeline, in ticks from its epoch.
-// Called from the program's thread; a sink with a thread of its own locks.
+// Where the tone sequencer lays its sounds: a renderer (devices/: ALSA, a
+// sound file), nothing (core/sound/silent_sink.h), or in tests a recorder
+// (tests/support/recording_sound.h).
+//
+// Promises: a laid sound is heard (or written) from its start to its end on
+// the sequencer's timeline, latency() after its time; a cut ends what is laid
+// at that position. Positions are Ticks from the timeline's epoch. The sound
+// output owns its sink. lay() and cut() come from the program's thread; a
+// sink with a thread of its own locks.
 #pragma once
 
 #include "platform/clock.h"
@@ -11,8 +17,8 @@ namespace core {
 // One sound on the timeline. `hertz` is the frequency as requested; `audible`
 // is false for silences and for frequencies the output cannot carry.
 struct LaidSound {
-  TimelineTicks start{0};
-  TimelineTicks end{0};
+  Ticks start{0};
+  Ticks end{0};
   int hertz = 0;
   bool audible = false;
   bool keyed = false;
@@ -24,20 +30,11 @@ class SoundSink {
   // A new sound; starts come in order, never before the end of the last one.
   virtual void lay(const LaidSound& sound) = 0;
   // Ends every laid sound at `at` (the position of now): a zero-length request.
-  virtual void cut(TimelineTicks at) = 0;
-  // Ctrl-Break: silence at once, dropping what the output still holds.
-  virtual void stopNow(TimelineTicks at) { cut(at); }
+  virtual void cut(Ticks at) = 0;
   // Highest frequency the output renders; above it a tone is silence.
   virtual int highestHertz() const { return 32767; }
   // From a timeline position's time to the moment it is heard.
   virtual Nanos latency() const { return Nanos(0); }
-};
-
-// Lays nothing: the none output, and the fallback when no device opens.
-class SilentSink final : public SoundSink {
- public:
-  void lay(const LaidSound&) override {}
-  void cut(TimelineTicks) override {}
 };
 
 }  // namespace core

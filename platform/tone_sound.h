@@ -1,7 +1,13 @@
 // The tone operation of all three programs: tones and silences played in
 // request order, one request ahead of the sound that is heard.
+//
+// Implementations: core::ToneSequencer over a sound sink (the real ones are
+// opened by devices/sound_output.h, which owns sink and sequencer), the
+// practice engine's step-bounded wrapper, and recorders in tests. Borrowed by
+// the programs' parts; the opener owns it.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/ticks.h"
 
 namespace core {
@@ -27,6 +33,11 @@ class ToneSound {
 
   // Waits (taking key presses in) until every requested sound has finished.
   virtual void drain() = 0;
+
+  // When the last sound requested is heard to end at the speaker (the
+  // output's latency included). TimePoint{} from a sound that keeps no
+  // timeline.
+  virtual TimePoint heardEnd() const { return TimePoint{}; }
 };
 
 }  // namespace core

@@ -18,6 +18,10 @@ namespace practice {
 
 void checkRenderable(const Edition& edition, const RenderRequest& request) {
   const RunOptions& run = request.run;
+  if (run.kochLesson) {
+    throw core::UsageError(
+        "--render cannot run a Koch lesson: it waits for the keyboard");
+  }
   if (!run.source) {
     throw core::UsageError(
         "--render needs --source: a practice file, or random with --groups "
@@ -95,8 +99,8 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
   core::DiskFileSystem disk;
   const std::unique_ptr<core::FileSystem> files = session.countingFiles(disk);
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{{clock, session.keys(), *sound, *files, timeOfDay,
-                           scheduler.get(), true, true},
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), *files,
+                           timeOfDay, scheduler.get(), true, true},
                           screen,
                           keyboard};
   int status;

@@ -1,6 +1,7 @@
 // The ALSA output against ALSA's null PCM (no sound card needed): it opens,
 // reports its latency, never runs ahead of real time, stops at once, and a
 // PCM that does not exist is refused by name.
+#include "core/system/clock_waiter.h"
 #include "devices/alsa_sink.h"
 
 #include <gtest/gtest.h>
@@ -51,12 +52,13 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
   EXPECT_EQ(notices.text(), "");
 }
 
-TEST_F(AlsaSinkTest, StopNowDropsTheSoundAndTheOutputGoesOn) {
+TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {
   const core::TimePoint epoch = clock.now();
   core::AlsaSink sink("null", clock, epoch, notices);
   core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
   seq.request(600, Ticks(1000));
-  seq.stopNow();
+  // The stop of Ctrl-Break and of the keyer's side tone.
+  seq.request(core::kSilenceHertz, Ticks(0));
   // A new sound starts now, not after the long one.
   const core::TimePoint before = clock.now();
   seq.request(600, Ticks(0.5f));

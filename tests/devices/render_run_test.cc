@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/keyline/render_key_line.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/notice_sink.h"
 #include "core/system/render_clock.h"
 #include "devices/sound_output.h"
@@ -75,7 +76,7 @@ class RenderRunTest : public ::testing::Test {
     core::RenderKeyLine keyLine(line, core::initKeyingLine(line), clock);
     auto out = core::openSoundOutput({core::SoundChoice::Kind::kFile, file, true},
                                      clock, waiter, &keyLine, notices, style);
-    send(*out, clock, hertz);
+    send(out->sequencer(), clock, hertz);
   }
 
   std::filesystem::path dir;
@@ -97,7 +98,7 @@ TEST_F(RenderRunTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
       auto out = core::openSoundOutput(
           {core::SoundChoice::Kind::kFile, live, true}, clock, waiter, nullptr,
           notices, style);
-      send(*out, clock, 900);
+      send(out->sequencer(), clock, 900);
     }
     const std::string rendered = path(std::string("render") + ext);
     render(rendered, path("trace.txt"), style, 900);

@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/system/clock_waiter.h"
 #include "devices/sound_file_sink.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_sequencer.h"
@@ -216,10 +217,10 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
       for (int i = 0; i < 200; ++i) {
         edges.push_back(t);
         seq.request(c.rate / 4, Ticks(0.8f), true);
-        t += core::TimelineTicks(0.8f).count() * 5 / 91;
+        t += core::Ticks(0.8f).count() * 5 / 91;
         edges.push_back(t);
         seq.request(core::kSilenceHertz, Ticks(0.8f));
-        t += core::TimelineTicks(0.8f).count() * 5 / 91;
+        t += core::Ticks(0.8f).count() * 5 / 91;
       }
       end = t;
     }

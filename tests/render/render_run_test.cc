@@ -76,7 +76,7 @@ class RenderRunTest : public ::testing::Test {
                                      clock, keyboard, nullptr, notices,
                                      r.style);
     practice::PracticeDevices devices{
-        {clock, keys, *out, files, timeOfDay, nullptr, true, true},
+        {clock, keys, out->sequencer(), files, timeOfDay, nullptr, true, true},
         screen,
         keyboard};
     return practice::runPractice(cwdrill::cwdrillEdition(), devices, r.run);
@@ -171,6 +171,9 @@ TEST_F(RenderRunTest, RunsThatWouldWaitOrKeyADeviceAreRefusedWithTheReason) {
       {"the response drill",
        [](practice::RenderRequest& r) { practice::setResponse(r.run, "yes"); },
        "cannot run the response drill"},
+      {"a Koch lesson",
+       [](practice::RenderRequest& r) { practice::setKochLesson(r.run, "2"); },
+       "cannot run a Koch lesson"},
       {"endless random groups",
        [](practice::RenderRequest& r) { practice::setSource(r.run, "random"); },
        "--groups or --minutes"},
