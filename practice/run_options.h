@@ -23,6 +23,10 @@ struct RunOptions {
   // have passed (at the end of a group), with the end steps of a file run.
   std::optional<int> groups;
   std::optional<double> minutes;
+  // Where the default practice file is read when the current directory has
+  // none: the copy installed with the programs. Set by the program from its
+  // build, not from the command line; empty, nowhere else.
+  std::string installedPracticeFile;
 
   // The set-up's answers are all given: no question waits for a key.
   bool unattended() const { return source.has_value(); }
