@@ -28,10 +28,6 @@ constexpr unsigned kBufferMicros = 80000;
 // the same, and we report those once, in our words.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-std::int64_t framesOf(Nanos d) {
-  return d.count() * kSampleRate / 1'000'000'000;
-}
-
 }  // namespace
 
 AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
@@ -56,7 +52,7 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
                              SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
                              kBufferMicros);
   if (error < 0) refuse("set up", error);
-  fillFrames_ = framesOf(kFill);
+  fillFrames_ = samplesIn(kFill, kSampleRate);
   snd_pcm_sw_params_t* sw = nullptr;
   error = snd_pcm_sw_params_malloc(&sw);
   if (error < 0) refuse("set up", error);
@@ -73,22 +69,13 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
 }
 
 AlsaSink::~AlsaSink() {
-  bool stopped;
-  {
-    std::lock_guard lock(mutex_);
-    stopped = stopped_;
-  }
-  // Unless stopped at once, the sound up to now is still to be heard: let
-  // the thread render it, then let the device play out its fill.
-  if (!stopped) clock_.sleepUntil(clock_.now() + kLag + 2 * kPeriod);
+  // The sound up to now is still to be heard: let the thread render it, then
+  // let the device play out its fill.
+  clock_.sleepUntil(clock_.now() + kLag + 2 * kPeriod);
   stopping_ = true;
   thread_.join();
   if (pcm_ != nullptr) {
-    if (stopped) {
-      snd_pcm_drop(pcm_);
-    } else {
-      snd_pcm_drain(pcm_);
-    }
+    snd_pcm_drain(pcm_);
     snd_pcm_close(pcm_);
   }
 }
@@ -96,21 +83,12 @@ AlsaSink::~AlsaSink() {
 void AlsaSink::lay(const LaidSound& sound) {
   if (sound.keyed && sound.audible) keyedHertz_ = sound.hertz;
   std::lock_guard lock(mutex_);
-  stopped_ = false;
   renderer_.add(sound);
 }
 
-void AlsaSink::cut(TimelineTicks at) {
+void AlsaSink::cut(Ticks at) {
   std::lock_guard lock(mutex_);
   renderer_.cut(at);
-}
-
-// Everything laid is dropped, so where it was to be cut does not matter.
-void AlsaSink::stopNow(TimelineTicks /*at*/) {
-  std::lock_guard lock(mutex_);
-  renderer_.clear();
-  dropRequested_ = true;
-  stopped_ = true;
 }
 
 AlsaSink::Stats AlsaSink::stats() const {
@@ -125,12 +103,12 @@ AlsaSink::Stats AlsaSink::stats() const {
 }
 
 TimePoint AlsaSink::timeOfSample(std::int64_t sample) const {
-  return epoch_ + Nanos(sample * 1'000'000'000 / kSampleRate);
+  return epoch_ + timeOfSamples(sample, kSampleRate);
 }
 
 void AlsaSink::run() {
   becomeTimingThread(kSoundPriority);
-  next_ = framesOf(clock_.now() - epoch_ - kLag);
+  next_ = samplesIn(clock_.now() - epoch_ - kLag, kSampleRate);
   first_ = next_;
   prefill();
   TimePoint wake = clock_.now();
@@ -150,21 +128,9 @@ void AlsaSink::prefill() {
 }
 
 void AlsaSink::pump() {
-  bool drop = false;
-  {
-    std::lock_guard lock(mutex_);
-    std::swap(drop, dropRequested_);
-  }
   // Never ahead of real time: the null PCM takes samples as fast as given.
-  const std::int64_t limit = framesOf(clock_.now() - epoch_ - kLag);
-  if (drop) {
-    // Ctrl-Break: throw away what the device holds and go on from now.
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
-    next_ = limit;
-    prefill();
-    return;
-  }
+  const std::int64_t limit =
+      samplesIn(clock_.now() - epoch_ - kLag, kSampleRate);
   if (limit <= next_) return;
   correctDrift();
   const std::int64_t frames = limit - next_;
@@ -193,7 +159,7 @@ void AlsaSink::correctDrift() {
   if (snd_pcm_delay(pcm_, &delay) < 0) return;
   // When the next frame written will be heard, against when it should be.
   const Nanos heardLate = clock_.now() +
-                          Nanos(delay * 1'000'000'000LL / kSampleRate) -
+                          timeOfSamples(delay, kSampleRate) -
                           (timeOfSample(next_) + latency_);
   bool silent;
   {

@@ -1,18 +1,17 @@
 // Sound through ALSA: a render thread renders the timeline a little behind
 // real time and writes it with a small, steady buffer, so a tone laid at t
 // is heard at t + latency(), held there by frames added or dropped in
-// silences as the device's clock runs off the monotonic one. lay/cut/stopNow
+// silences as the device's clock runs off the monotonic one. lay and cut
 // come from the program's thread; the PCM belongs to the render thread.
 #pragma once
 
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <optional>
 
 #include "core/sound/air_noise.h"
 #include "core/sound/drift_correction.h"
@@ -36,15 +35,14 @@ class AlsaSink final : public SoundSink {
   // device runs at 48 kHz). Its seed must be settled.
   AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
            NoticeSink& notices, const SoundStyle& style = {});
-  // Plays out what is laid up to now (at most the latency), unless stopNow()
-  // came last, stops the thread and closes the device.
+  // Plays out what is laid up to now (at most the latency), stops the thread
+  // and closes the device.
   ~AlsaSink() override;
   AlsaSink(const AlsaSink&) = delete;
   AlsaSink& operator=(const AlsaSink&) = delete;
 
   void lay(const LaidSound& sound) override;
-  void cut(TimelineTicks at) override;
-  void stopNow(TimelineTicks at) override;
+  void cut(Ticks at) override;
   int highestHertz() const override { return kHighestRenderedHertz; }
   Nanos latency() const override { return latency_; }
 
@@ -80,9 +78,7 @@ class AlsaSink final : public SoundSink {
   bool paced_ = false;
 
   mutable std::mutex mutex_;
-  ToneRenderer renderer_;       // guarded by mutex_
-  bool dropRequested_ = false;  // guarded by mutex_
-  bool stopped_ = false;        // by stopNow, nothing laid since; by mutex_
+  ToneRenderer renderer_;  // guarded by mutex_
 
   std::atomic<long> underruns_{0};
   std::atomic<long> framesWritten_{0};

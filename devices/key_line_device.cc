@@ -41,8 +41,10 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
     if (!choice.named) return std::make_unique<NoKeyLine>();
     throw;
   }
-  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind), choice.path,
-                                         notices);
+  return std::make_unique<SerialKeyLine>(
+      fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
+      choice.named ? SerialKeyLine::RefusalAtOpen::kThrow
+                   : SerialKeyLine::RefusalAtOpen::kNotice);
 }
 
 }  // namespace core

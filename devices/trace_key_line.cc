@@ -82,12 +82,14 @@ void TraceKeyLine::trace(bool on) {
   if (!writeAll(fd_, line, static_cast<std::size_t>(n))) {
     working_ = false;
     gSignalTraceOn = false;
-    notices_.notice("key line trace " + path_ + ": cannot write (" +
-                    std::generic_category().message(errno) +
-                    "); tracing stops");
-  } else if (!on) {
-    gSignalTraceOn = false;
+    notices_.loss("key line trace " + path_ + ": cannot write (" +
+                  std::generic_category().message(errno) + "); the first " +
+                  std::to_string(changes_) +
+                  " changes are kept, the rest is lost");
+    return;
   }
+  ++changes_;
+  if (!on) gSignalTraceOn = false;
 }
 
 bool closeTraceFromSignal() noexcept {

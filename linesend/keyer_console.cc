@@ -1,8 +1,9 @@
 #include "linesend/keyer_console.h"
 
-#include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <ostream>
+#include <system_error>
 #include <utility>
 
 #include "core/console/keyboard.h"
@@ -13,41 +14,40 @@ namespace linesend {
 using Kind = core::InputEvent::Kind;
 
 KeyerConsole::KeyerConsole(core::KeyInput& keys, std::ostream& out)
-    : keys_(keys), out_(out) {}
+    : typeAhead_(keys), out_(out) {}
 
 void KeyerConsole::write(std::string_view text) {
   out_ << text;
-  out_.flush();
+  flush();
 }
 
 void KeyerConsole::writeLine(std::string_view text) {
   out_ << text << '\n';
+  flush();
+}
+
+void KeyerConsole::flush() {
   out_.flush();
+  // The output lost (a full disk, a closed reader with SIGPIPE ignored): the
+  // run ends rather than going on unseen.
+  if (!out_) {
+    const int error = errno;
+    out_.clear();
+    throw std::system_error(error, std::generic_category(),
+                            "cannot write the standard output");
+  }
 }
 
 core::InputEvent KeyerConsole::nextEvent() {
-  if (!typeAhead_.empty()) {
-    core::InputEvent event = std::move(typeAhead_.front());
-    typeAhead_.pop_front();
-    return event;
-  }
   for (;;) {
-    if (ended_) return {Kind::kEnd, {}};
-    idle_ = true;
-    core::InputEvent event = keys_.next(core::TimePoint::max());
-    switch (event.kind) {
-      case Kind::kTimeout:
-        continue;
-      case Kind::kTerminate:
-        throw core::TerminateRequested{};
-      case Kind::kEnd:
-        ended_ = true;
-        break;
-      case Kind::kKey:
-      case Kind::kBreak:
-        break;
+    if (std::optional<core::InputEvent> event = typeAhead_.pop()) {
+      return *event;
     }
-    return event;
+    if (typeAhead_.ended()) return {Kind::kEnd, {}};
+    idle_ = true;
+    if (typeAhead_.takeIn(core::TimePoint::max()) == Kind::kTerminate) {
+      throw core::TerminateRequested{};
+    }
   }
 }
 
@@ -99,33 +99,25 @@ float KeyerConsole::readNumber(std::string_view prompt) {
 }
 
 void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
+  // After the end of the input the wait still takes signals until the
+  // deadline.
   for (;;) {
-    core::InputEvent event = keys_.next(deadline);
-    switch (event.kind) {
+    switch (typeAhead_.takeIn(deadline)) {
       case Kind::kTimeout:
         return;
       case Kind::kTerminate:
         throw core::TerminateRequested{};
-      case Kind::kEnd:
-        // Later waits still take signals until their deadline.
-        if (std::exchange(ended_, true)) continue;
-        break;
       case Kind::kBreak:
-        typeAhead_.push_back(std::move(event));
         if (onBreak_) onBreak_();
-        continue;
+        break;
+      case Kind::kEnd:
       case Kind::kKey:
         break;
     }
-    typeAhead_.push_back(std::move(event));
   }
 }
 
-bool KeyerConsole::breakPending() const {
-  return std::any_of(
-      typeAhead_.begin(), typeAhead_.end(),
-      [](const core::InputEvent& e) { return e.kind == Kind::kBreak; });
-}
+bool KeyerConsole::breakPending() const { return typeAhead_.holdsBreak(); }
 
 bool KeyerConsole::takeIdleMark() { return std::exchange(idle_, false); }
 

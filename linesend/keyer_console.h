@@ -4,13 +4,13 @@
 // Program thread only; keys and out must outlive this object.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/console/type_ahead.h"
 #include "platform/clock.h"
 #include "platform/key_input.h"
 
@@ -24,7 +24,8 @@ class KeyerConsole {
  public:
   KeyerConsole(core::KeyInput& keys, std::ostream& out);
 
-  // Written and flushed at once.
+  // Written and flushed at once; both throw std::system_error when the
+  // output cannot be written.
   void write(std::string_view text);
   void writeLine(std::string_view text);
 
@@ -55,16 +56,17 @@ class KeyerConsole {
   bool takeIdleMark();
 
  private:
+  // Flushes; throws std::system_error when the output cannot be written.
+  void flush();
   // The next event, the type-ahead first; waits for the operator otherwise.
   // Never kTimeout; kEnd once the input has ended.
   core::InputEvent nextEvent();
   std::string readLine();
 
-  core::KeyInput& keys_;
+  // Keys and Ctrl-Breaks in the order typed.
+  core::TypeAhead typeAhead_;
   std::ostream& out_;
-  std::deque<core::InputEvent> typeAhead_;
   std::function<void()> onBreak_;
-  bool ended_ = false;
   bool idle_ = true;
 };
 

@@ -25,6 +25,27 @@
 
 namespace {
 
+// Thrown once a device reported a loss: the run ends with status 1.
+struct OutputLost {};
+
+// The keyer's key line, which also ends the run at the first element after
+// a device lost output it was asked to write (a trace or sound file on a
+// full disk).
+class LossCheckedLine final : public core::KeyingLine {
+ public:
+  LossCheckedLine(core::KeyingLine& line, const core::NoticeStream& notices)
+      : line_(line), notices_(notices) {}
+  std::uint16_t readLineControl() override { return line_.readLineControl(); }
+  void writeLineControl(std::uint16_t value) override {
+    line_.writeLineControl(value);
+    if (notices_.lost()) throw OutputLost{};
+  }
+
+ private:
+  core::KeyingLine& line_;
+  const core::NoticeStream& notices_;
+};
+
 int run(int argc, char* argv[]) {
   const linesend::KeyerOptions options =
       linesend::parseKeyerOptions(argc, argv);
@@ -39,7 +60,7 @@ int run(int argc, char* argv[]) {
 
   core::MonotonicClock clock;
   // The console scrolls: a device's trouble is shown at once, on stderr.
-  core::NoticeStream notices(std::cerr);
+  core::NoticeStream notices(std::cerr, "linesend: ");
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
@@ -50,8 +71,9 @@ int run(int argc, char* argv[]) {
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), *line, *sound, clock,
-                        console, options.step);
+  LossCheckedLine checkedLine(*line, notices);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
+                        sound->sequencer(), clock, console, options.step);
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
   try {
@@ -59,8 +81,10 @@ int run(int argc, char* argv[]) {
   } catch (const core::TerminateRequested&) {
     const int signal = session.terminateSignal();
     return signal != 0 ? 128 + signal : 1;
+  } catch (const OutputLost&) {
+    return 1;  // the notice said what was lost
   }
-  return 0;
+  return notices.lost() ? 1 : 0;
 }
 
 }  // namespace

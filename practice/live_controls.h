@@ -26,10 +26,12 @@ class LiveControls final : public core::SendParameters {
   LiveControls(const LiveControls&) = delete;
   LiveControls& operator=(const LiveControls&) = delete;
 
-  // The speed as typed; the timing is derived by computeTiming().
-  void setSpeed(float wordsPerMinute) {
-    timing_.wordsPerMinute = wordsPerMinute;
-  }
+  // The speed as typed, how gaps are laid and the effective speed if any
+  // (at most the typed speed: the speed keys keep the ratio of the two); the
+  // timing is derived by computeTiming().
+  void setSpeed(float wordsPerMinute,
+                core::Spacing spacing = core::Spacing::kClassic,
+                std::optional<float> effectiveWordsPerMinute = {});
   void computeTiming();
 
   // The three lines that name the controls.

@@ -42,7 +42,9 @@ int PracticeEngine::startUpAndPractise() {
   SetupDialogue(edition_, console_, devices_.files, devices_.timeOfDay,
                 options_)
       .run(settings_);
-  controls_.setSpeed(settings_.wordsPerMinute);
+  checkEffectiveSpeed(options_, settings_.wordsPerMinute);
+  controls_.setSpeed(settings_.wordsPerMinute, options_.spacing,
+                     options_.effectiveWordsPerMinute);
   controls_.writeLegend();
   controls_.arm();
   controls_.computeTiming();

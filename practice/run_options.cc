@@ -81,4 +81,40 @@ void setMinutes(RunOptions& options, std::string_view value) {
   options.minutes = *minutes;
 }
 
+void setEffectiveWordsPerMinute(RunOptions& options, std::string_view value) {
+  const auto wpm = number(value);
+  if (!wpm || *wpm < 1 || *wpm > kFastestSpeed)
+    refuse("effective-wpm", value, "takes words per minute from 1 to 999");
+  options.effectiveWordsPerMinute = static_cast<float>(*wpm);
+}
+
+void setSpacing(RunOptions& options, std::string_view value) {
+  if (value == "classic") {
+    options.spacing = core::Spacing::kClassic;
+  } else if (value == "standard") {
+    options.spacing = core::Spacing::kStandard;
+  } else {
+    refuse("spacing", value, "takes classic or standard");
+  }
+}
+
+void checkRunOptions(const RunOptions& options) {
+  if (options.wordsPerMinute) {
+    checkEffectiveSpeed(options,
+                        static_cast<float>(*number(*options.wordsPerMinute)));
+  }
+}
+
+void checkEffectiveSpeed(const RunOptions& options, float typedSpeed) {
+  if (!options.effectiveWordsPerMinute ||
+      *options.effectiveWordsPerMinute <= typedSpeed)
+    return;
+  std::string text = std::to_string(typedSpeed);
+  text.erase(text.find_last_not_of('0') + 1);
+  if (text.back() == '.') text.pop_back();
+  throw core::UsageError(
+      "the effective speed (--effective-wpm) must not be above the character "
+      "speed of " + text + " wpm");
+}
+
 }  // namespace practice

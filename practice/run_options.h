@@ -8,6 +8,8 @@
 #include <string>
 #include <string_view>
 
+#include "core/morse/element_timing.h"
+
 namespace practice {
 
 struct RunOptions {
@@ -23,6 +25,10 @@ struct RunOptions {
   // have passed (at the end of a group), with the end steps of a file run.
   std::optional<int> groups;
   std::optional<double> minutes;
+  // Characters at the typed speed, the gaps stretched to this overall speed;
+  // at most the typed speed.
+  std::optional<float> effectiveWordsPerMinute;
+  core::Spacing spacing = core::Spacing::kClassic;
   // Where the default practice file is read when the current directory has
   // none: the copy installed with the programs. Set by the program from its
   // build, not from the command line; empty, nowhere else.
@@ -40,5 +46,11 @@ void setWordsPerMinute(RunOptions& options, std::string_view value);
 void setToneFrequency(RunOptions& options, std::string_view value);
 void setGroups(RunOptions& options, std::string_view value);
 void setMinutes(RunOptions& options, std::string_view value);
+void setEffectiveWordsPerMinute(RunOptions& options, std::string_view value);
+void setSpacing(RunOptions& options, std::string_view value);
+// The checks between options, once all are set; throws core::UsageError.
+void checkRunOptions(const RunOptions& options);
+// Throws core::UsageError when the effective speed is above `typedSpeed`.
+void checkEffectiveSpeed(const RunOptions& options, float typedSpeed);
 
 }  // namespace practice

@@ -98,7 +98,9 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
   } else {
     settings.typedKey = console_.readText(edition_.responsePrompt);
   }
-  if (!settings.typedKey.empty() && settings.typedKey[0] == 'y')
+  // "y" or "Y", alone or starting a word, answers yes.
+  if (!settings.typedKey.empty() &&
+      (settings.typedKey[0] == 'y' || settings.typedKey[0] == 'Y'))
     settings.responseMode = true;
   if (isOneOf(name, edition_.randomAnswers)) {
     settings.randomSource = true;

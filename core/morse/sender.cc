@@ -3,13 +3,9 @@
 #include <climits>
 #include <cmath>
 
+#include "core/morse/elements.h"
+
 namespace core {
-namespace {
-
-constexpr float kCharacterGapUnits = 2.0f;
-constexpr float kWordGapUnits = 6.0f;
-
-}  // namespace
 
 int roundHertz(float hertz) {
   // nearbyint rounds halfway to even under the default rounding mode; values
@@ -30,20 +26,20 @@ void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
     sound_.request(roundHertz(now.toneFrequency()), duration, keyLine_);
-  sendSilence(Ticks(now.timing().dotTicks));
+  sendSilence(now.timing().dot);
 }
 
 void MorseSender::sendCharacter(int row, const SendParameters& now) {
-  for (const char symbol : alphabet_.code(row)) {
+  forEachElement(alphabet_.code(row), [this, &now](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
-  }
-  sendSilence(Ticks(kCharacterGapUnits * now.timing().unitTicks));
+    sendElement(element == Element::kDot ? timing.dot : timing.dash, now);
+  });
+  sendSilence(now.timing().characterGap);
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {
-  sendSilence(Ticks(kWordGapUnits * now.timing().unitTicks));
+  sendSilence(now.timing().wordGap);
 }
 
 void MorseSender::sendSilence(Ticks duration) {

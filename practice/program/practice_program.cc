@@ -27,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "practice/practice_engine.h"
+#include "practice/program/render_run.h"
 
 namespace practice {
 namespace {
@@ -37,6 +38,7 @@ struct Options {
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
+  bool render = false;
   bool help = false;
   bool version = false;
 };
@@ -66,29 +68,20 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
                core::parseRateOption(v, options.style);
                options.rateGiven = true;
              })
-      .value("quality", "Q",
-             "a lossy file's quality, 0 (smallest) to 10 (best)",
-             [&style](std::string_view v) {
-               core::parseQualityOption(v, style);
-             })
-      .value("rise", "MS", "the tone's rise and fall time, 1 to 10 ms (default 5)",
-             [&style](std::string_view v) {
-               core::parseRiseOption(v, style);
-             })
+      .value(
+          "quality", "Q", "a lossy file's quality, 0 (smallest) to 10 (best)",
+          [&style](std::string_view v) { core::parseQualityOption(v, style); })
+      .value("rise", "MS",
+             "the tone's rise and fall time, 1 to 10 ms (default 5)",
+             [&style](std::string_view v) { core::parseRiseOption(v, style); })
       .value("noise", "DB",
              "band noise at that signal-to-noise ratio in 500 Hz, -10 to 60",
-             [&style](std::string_view v) {
-               core::parseNoiseOption(v, style);
-             })
+             [&style](std::string_view v) { core::parseNoiseOption(v, style); })
       .value("qsb", "PERIOD",
              "the signal fades and returns over PERIOD seconds, 1 to 600",
-             [&style](std::string_view v) {
-               core::parseQsbOption(v, style);
-             })
+             [&style](std::string_view v) { core::parseQsbOption(v, style); })
       .value("seed", "N", "the same noise and fading on every run",
-             [&style](std::string_view v) {
-               core::parseSeedOption(v, style);
-             });
+             [&style](std::string_view v) { core::parseSeedOption(v, style); });
   if (edition.usesKeyLine) {
     parser.value("key-line", "DEVICE",
                  "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
@@ -113,8 +106,27 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
              [&run](std::string_view v) { setGroups(run, v); })
       .value("minutes", "M", "a random run ends after M minutes",
              [&run](std::string_view v) { setMinutes(run, v); })
+      .value("effective-wpm", "E",
+             "gaps stretched to E wpm overall, characters at the typed speed "
+             "(E at most that speed)",
+             [&run](std::string_view v) { setEffectiveWordsPerMinute(run, v); })
+      .value("spacing", "classic|standard",
+             "standard: gaps of 3 and 7 units at every speed (default classic)",
+             [&run](std::string_view v) { setSpacing(run, v); })
+      .flag("render", '\0',
+            "the whole run at once into the --sound file, on its own clock, "
+            "the text on standard output (with --source, --wpm and, for "
+            "random groups, --groups or --minutes)",
+            [&options] { options.render = true; })
       .helpAndVersion(options.help, options.version);
   return parser;
+}
+
+// Thrown from a wait once a device reported a loss.
+struct OutputLost {};
+
+RenderRequest renderRequest(const Options& options) {
+  return {options.sound, options.style, options.keyLine, options.run};
 }
 
 // Each kept notice on a line of its own, named by the program.
@@ -137,7 +149,12 @@ int practise(const Edition& edition, const Options& options,
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
-  keyboard.setIdleHook([&session] { session.present(); });
+  // Before each wait: the terminal brought up to date, and a run that has
+  // lost output it was asked to write (a full disk) ended now.
+  keyboard.setIdleHook([&session, &notices] {
+    session.present();
+    if (notices.lost()) throw OutputLost{};
+  });
   // The thread keys the line as the tones are heard, with the values found.
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
@@ -146,16 +163,23 @@ int practise(const Edition& edition, const Options& options,
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
-  core::DiskFileSystem files;
+  // A FIFO or device with nothing to give waits on the keyboard, so
+  // Ctrl-Break and SIGTERM still end the run.
+  core::DiskFileSystem files(clock, keyboard);
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{{clock, session.keys(), *sound, files, timeOfDay,
-                           scheduler.get(), !core::stdinIsTerminal(),
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
+                           timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
                            !core::stdoutIsTerminal()},
                           screen,
                           keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices, options.run);
+  int status;
+  try {
+    status = runPractice(edition, devices, options.run);
+  } catch (const OutputLost&) {
+    return 1;  // the loss is one of the notices printed after the run
+  }
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();
@@ -177,6 +201,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     const core::OptionParser parser = optionParser(program, edition, options);
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
+    checkRunOptions(options.run);
+    if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -185,7 +211,11 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
-    status = practise(edition, options, notices);
+    status = options.render
+                 ? renderPractice(edition, renderRequest(options), notices)
+                 : practise(edition, options, notices);
+    // A sound file is complete only once its output is closed, at the end.
+    if (notices.lost() && status == 0) status = 1;
   } catch (const core::UsageError& e) {
     core::printUsageError(std::cerr, program, e.what());
     return 2;

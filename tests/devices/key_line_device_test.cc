@@ -118,21 +118,35 @@ TEST_F(KeyLineDeviceTest, NamedTtyKeysItsBreakAndIsReleasedForSignals) {
 }
 
 TEST_F(KeyLineDeviceTest, DefaultPortThatOpensIsUsed) {
-  auto line = openKeyingLine({Kind::kBreak, ptyPath, /*named=*/false}, clock,
-                             notices);
+  auto line =
+      openKeyingLine({Kind::kBreak, ptyPath, /*named=*/false}, clock, notices);
   EXPECT_NE(dynamic_cast<SerialKeyLine*>(line.get()), nullptr);
 }
 
-TEST_F(KeyLineDeviceTest, ModemLineOnAPtyIsRefusedWithOneNotice) {
-  auto line = openKeyingLine({Kind::kRts, ptyPath, true}, clock, notices);
+// A pty has no modem lines: the key-up at open is refused. A port the user
+// named is then an error before anything runs; otherwise one notice.
+TEST_F(KeyLineDeviceTest, ModemLineRefusedAtOpenIsAnErrorWhenNamed) {
+  const std::string refusal =
+      "key line " + ptyPath +
+      ": the port cannot set RTS (Inappropriate ioctl for device)";
+  try {
+    openKeyingLine({Kind::kRts, ptyPath, /*named=*/true}, clock, notices);
+    ADD_FAILURE() << "a refused line was opened";
+  } catch (const DeviceError& e) {
+    EXPECT_EQ(e.what(), refusal);
+  }
+  EXPECT_EQ(notices.text(), "");
+  EXPECT_FALSE(releaseKeyLineFromSignal())
+      << "a refused line is not left for the signal path";
+
+  auto line =
+      openKeyingLine({Kind::kRts, ptyPath, /*named=*/false}, clock, notices);
   for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
-  EXPECT_EQ(notices.text(),
-            "key line " + ptyPath +
-                ": the port cannot set RTS (Inappropriate ioctl for device); "
-                "going on without the key line\n");
+  EXPECT_EQ(notices.text(), refusal + "; going on without the key line\n");
 }
 
-TEST_F(KeyLineDeviceTest, TraceStampsEachChangeInMillisecondsOfTheClockItIsGiven) {
+TEST_F(KeyLineDeviceTest,
+       TraceStampsEachChangeInMillisecondsOfTheClockItIsGiven) {
   const std::string path = regularFile + ".trace";
   ManualClock virtualClock(TimePoint(std::chrono::microseconds(12'345'678)));
   {

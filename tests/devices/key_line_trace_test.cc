@@ -97,7 +97,8 @@ TEST_F(TraceKeyLineTest, WriteFailureIsReportedOnceAndTracingStops) {
   for (int i = 0; i < 4; ++i) line.writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
   EXPECT_EQ(notices.text(),
             "key line trace /dev/full: cannot write (No space left on device); "
-            "tracing stops\n");
+            "the first 0 changes are kept, the rest is lost\n");
+  EXPECT_TRUE(notices.lost());
 }
 
 TEST_F(TraceKeyLineTest, FileThatCannotBeCreatedIsAnErrorNamingIt) {

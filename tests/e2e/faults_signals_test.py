@@ -19,22 +19,6 @@ ASKED_TO_END = [signal.SIGTERM, signal.SIGHUP]
 
 
 class SignalFaultTest(FaultTest):
-    def keyed_run(self, name):
-        """A run of `name` with the trace key line, stopped in a keyed element."""
-        if name == "cwdrill":
-            practice = self.write_file("paris.txt", "PARIS " * 20)
-            run = self.start(["--sound=none", "--key-line=trace:" + self.trace])
-            self.set_up_run(run, practice, speed="5")
-        else:
-            # Steps of 2 ms make a dot at the start rate 0.19 s long.
-            run = self.start(["--sound=none", "--key-line=trace:" + self.trace,
-                              "--step-us=2000"], name="linesend")
-            run.wait_for("Enter ESC 2")
-            run.type("PARIS PARIS PARIS")
-        run.wait_until(lambda: read_trace(self.trace) and read_trace(self.trace)[-1][1],
-                       "a keyed element", 10)
-        return run
-
     def test_every_way_out_leaves_the_line_up_and_the_terminal_as_it_was(self):
         cases = [(sig, -sig) for sig in KILLED] + [(sig, 128 + sig) for sig in ASKED_TO_END]
         for name in ("cwdrill", "linesend"):
