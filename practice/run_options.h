@@ -29,6 +29,12 @@ struct RunOptions {
   // at most the typed speed.
   std::optional<float> effectiveWordsPerMinute;
   core::Spacing spacing = core::Spacing::kClassic;
+  // A Koch lesson replaces the source and response questions; 0 is the
+  // lesson where the statistics left off (else 1).
+  std::optional<int> kochLesson;
+  // Where the statistics are kept; given, or the default when a Koch lesson
+  // is asked for. Nothing is stored without either.
+  std::optional<std::string> statisticsFile;
   // Where the default practice file is read when the current directory has
   // none: the copy installed with the programs. Set by the program from its
   // build, not from the command line; empty, nowhere else.
@@ -48,6 +54,9 @@ void setGroups(RunOptions& options, std::string_view value);
 void setMinutes(RunOptions& options, std::string_view value);
 void setEffectiveWordsPerMinute(RunOptions& options, std::string_view value);
 void setSpacing(RunOptions& options, std::string_view value);
+// "" for --koch without a lesson.
+void setKochLesson(RunOptions& options, std::string_view value);
+void setStatisticsFile(RunOptions& options, std::string_view value);
 // The checks between options, once all are set; throws core::UsageError.
 void checkRunOptions(const RunOptions& options);
 // Throws core::UsageError when the effective speed is above `typedSpeed`.
