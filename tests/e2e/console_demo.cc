@@ -13,8 +13,10 @@ namespace {
 
 std::string describe(const core::PcKey& key) {
   std::string text = "key";
-  for (char c : key)
-    text += " " + std::to_string(static_cast<unsigned char>(c));
+  for (char c : key) {
+    text += ' ';
+    text += std::to_string(static_cast<unsigned char>(c));
+  }
   return text;
 }
 
