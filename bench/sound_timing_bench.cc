@@ -21,12 +21,14 @@
 #include <string>
 #include <vector>
 
-#include "core/devices/alsa_sink.h"
-#include "core/devices/key_line_scheduler.h"
-#include "core/devices/realtime_priority.h"
-#include "core/devices/sound_output.h"
 #include "core/morse/element_timing.h"
 #include "core/sound/sound_option.h"
+#include "core/system/notice_sink.h"
+#include "devices/alsa_sink.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
 
 namespace {
 
@@ -101,8 +103,9 @@ int main(int argc, char** argv) {
     {
       core::KeyLineThread keyLine(line,
                                   core::KeyLineValues{0, core::kBreakBit});
+      core::NoticeStream notices(std::cerr);
       auto out = core::openSoundOutput(core::parseSoundOption(sound), clock,
-                                       waiter, &keyLine, std::cerr);
+                                       waiter, &keyLine, notices);
       latency = out->latency();
       core::ToneSequencer& seq = out->sequencer();
       core::ElementTiming timing;

@@ -4,7 +4,6 @@ function(cwsuite_set_options target)
   if(CWSUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
-  target_include_directories(${target} PUBLIC ${PROJECT_SOURCE_DIR})
 endfunction()
 
 if(CWSUITE_ASAN)
@@ -27,47 +26,67 @@ if(CWSUITE_TSAN)
   add_link_options(-fsanitize=thread)
 endif()
 
-# A library made of every .cc file in the given folders (tests of a folder live in tests/).
+# A target's own include folder in the build tree: a link to each of its
+# headers, at the header's path from the repository root. A target includes
+# only its own headers and those of what it links, so a layer cannot reach a
+# header whose code it does not link. Made afresh at every configure, so a
+# header taken off a list is gone from the folder too.
+function(cwsuite_stage_headers target scope)
+  set(folder ${CMAKE_BINARY_DIR}/include/${target})
+  file(REMOVE_RECURSE ${folder})
+  file(MAKE_DIRECTORY ${folder})
+  foreach(source IN LISTS ARGN)
+    if(NOT source MATCHES "\\.h$")
+      continue()
+    endif()
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+               NORMALIZE OUTPUT_VARIABLE absolute)
+    if(NOT EXISTS ${absolute})
+      message(FATAL_ERROR "${target}: no such header ${absolute}")
+    endif()
+    cmake_path(RELATIVE_PATH absolute BASE_DIRECTORY ${PROJECT_SOURCE_DIR}
+               OUTPUT_VARIABLE relative)
+    cmake_path(GET relative PARENT_PATH parent)
+    file(MAKE_DIRECTORY ${folder}/${parent})
+    file(CREATE_LINK ${absolute} ${folder}/${relative} SYMBOLIC)
+  endforeach()
+  target_include_directories(${target} ${scope} ${folder})
+endfunction()
+
+# A static library of the listed sources (.cc and .h; tests of a folder live
+# in tests/). Its headers are public to what links it.
 function(cwsuite_library name)
-  cmake_parse_arguments(ARG "" "" "DIRS;LINKS;EXCLUDE" ${ARGN})
-  set(sources)
-  foreach(dir IN LISTS ARG_DIRS)
-    file(GLOB found CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${dir}/*.cc)
-    foreach(source IN LISTS found)
-      # "DIRS ." globs to "<dir>/./x.cc"; normalise so EXCLUDE matches.
-      cmake_path(NORMAL_PATH source)
-      list(APPEND sources ${source})
-    endforeach()
-  endforeach()
-  foreach(excluded IN LISTS ARG_EXCLUDE)
-    set(path ${CMAKE_CURRENT_SOURCE_DIR}/${excluded})
-    cmake_path(NORMAL_PATH path)
-    list(REMOVE_ITEM sources ${path})
-  endforeach()
-  if(NOT sources)
-    # Nothing written yet in these folders: an empty library keeps links valid.
-    add_library(${name} INTERFACE)
-    target_include_directories(${name} INTERFACE ${PROJECT_SOURCE_DIR})
-    target_link_libraries(${name} INTERFACE ${ARG_LINKS})
-    return()
-  endif()
-  add_library(${name} STATIC ${sources})
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_library(${name} STATIC ${ARG_SOURCES})
   cwsuite_set_options(${name})
+  cwsuite_stage_headers(${name} PUBLIC ${ARG_SOURCES})
   target_link_libraries(${name} PUBLIC ${ARG_LINKS})
 endfunction()
 
-# One test executable per folder of tests, discovered by ctest.
+# A library of headers only (interfaces): nothing to compile.
+function(cwsuite_interface_library name)
+  cmake_parse_arguments(ARG "" "" "HEADERS;LINKS" ${ARGN})
+  add_library(${name} INTERFACE ${ARG_HEADERS})
+  cwsuite_stage_headers(${name} INTERFACE ${ARG_HEADERS})
+  target_link_libraries(${name} INTERFACE ${ARG_LINKS})
+endfunction()
+
+# A program of the listed sources.
+function(cwsuite_program name)
+  cmake_parse_arguments(ARG "" "" "SOURCES;LINKS" ${ARGN})
+  add_executable(${name} ${ARG_SOURCES})
+  cwsuite_set_options(${name})
+  cwsuite_stage_headers(${name} PRIVATE ${ARG_SOURCES})
+  target_link_libraries(${name} PRIVATE ${ARG_LINKS})
+endfunction()
+
+# One test executable of the listed sources, its cases discovered by ctest.
 function(cwsuite_test name)
-  cmake_parse_arguments(ARG "" "DIR;LABEL" "LINKS" ${ARGN})
+  cmake_parse_arguments(ARG "" "LABEL" "SOURCES;LINKS" ${ARGN})
   if(NOT ARG_LABEL)
     set(ARG_LABEL ${name})
   endif()
-  file(GLOB ARG_SOURCES CONFIGURE_DEPENDS ${CMAKE_CURRENT_SOURCE_DIR}/${ARG_DIR}/*.cc)
-  if(NOT ARG_SOURCES)
-    return()
-  endif()
-  add_executable(${name} ${ARG_SOURCES})
-  cwsuite_set_options(${name})
-  target_link_libraries(${name} PRIVATE ${ARG_LINKS} GTest::gtest GTest::gmock GTest::gtest_main)
+  cwsuite_program(${name} SOURCES ${ARG_SOURCES}
+                  LINKS ${ARG_LINKS} GTest::gtest GTest::gtest_main)
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

@@ -23,7 +23,6 @@ const practice::Edition& cwdrillEdition() {
     e.responsePrompt = "Type in each character in response to sound? (y or n) ";
     e.speedPrompt = "Enter keying speed in words per minute: ";
     e.startPitch = 600;
-    e.resetResponseModeBeforeSetup = false;
     e.usesKeyLine = true;
     e.pauseEraseText = "\t\t\t\t ";
     e.endOfRun = practice::Edition::EndOfRun::kExit;

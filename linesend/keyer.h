@@ -6,12 +6,12 @@
 
 #include <array>
 
-#include "core/keyline/keying_line.h"
 #include "core/morse/alphabet.h"
-#include "core/sound/tone_sound.h"
-#include "core/system/clock.h"
 #include "linesend/keyer_console.h"
 #include "linesend/keyer_timing.h"
+#include "platform/clock.h"
+#include "platform/keying_line.h"
+#include "platform/tone_sound.h"
 
 namespace linesend {
 

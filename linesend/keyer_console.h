@@ -11,8 +11,8 @@
 #include <string>
 #include <string_view>
 
-#include "core/console/key_input.h"
-#include "core/system/clock.h"
+#include "platform/clock.h"
+#include "platform/key_input.h"
 
 namespace linesend {
 

@@ -7,7 +7,7 @@
 
 #include "core/keyline/key_line_option.h"
 #include "core/sound/sound_option.h"
-#include "core/system/clock.h"
+#include "platform/clock.h"
 
 namespace linesend {
 

@@ -7,17 +7,19 @@
 #include <memory>
 
 #include "core/console/keyboard.h"
-#include "core/devices/key_line_device.h"
-#include "core/devices/realtime_priority.h"
-#include "core/devices/sound_output.h"
-#include "core/devices/terminal.h"
-#include "core/system/clock.h"
 #include "core/system/errors.h"
-#include "core/system/waiter.h"
+#include "core/system/notice_sink.h"
+#include "devices/key_line_device.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
+#include "devices/terminal.h"
 #include "linesend/keyer.h"
 #include "linesend/keyer_alphabet.h"
 #include "linesend/keyer_console.h"
 #include "linesend/keyer_options.h"
+#include "platform/clock.h"
+#include "platform/waiter.h"
 
 namespace {
 
@@ -34,13 +36,15 @@ int run(int argc, char* argv[]) {
   }
 
   core::MonotonicClock clock;
+  // The console scrolls: a device's trouble is shown at once, on stderr.
+  core::NoticeStream notices(std::cerr);
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
   const std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, std::cerr);
+      core::openKeyingLine(options.keyLine, notices);
   const auto sound =
-      core::openSoundOutput(options.sound, clock, waiter, nullptr, std::cerr);
+      core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);

@@ -23,7 +23,6 @@ const practice::Edition& morseEdition() {
     e.responsePrompt = "type in each character in response to sound? (y or n) ";
     e.speedPrompt = "words per minute? ";
     e.startPitch = 750;
-    e.resetResponseModeBeforeSetup = true;
     e.usesKeyLine = false;
     e.pauseEraseText = std::string(27, ' ');
     e.endOfRun = practice::Edition::EndOfRun::kStopReport;

@@ -35,9 +35,7 @@ struct Edition {
   std::string speedPrompt;
   // toneFrequency at start-up, hertz.
   float startPitch = 600;
-  // The compact edition sets responseMode to 0 before its set-up.
-  bool resetResponseModeBeforeSetup = false;
-  // Element tones key the serial line (the line control is read at start-up).
+  // Element tones key the serial line.
   bool usesKeyLine = false;
   // Written over the pause notice, from row 24 column 30, in green on black.
   std::string pauseEraseText;

@@ -1,11 +1,10 @@
-// The five live-control routines and the status display. They run at step
-// boundaries through the keyboard's traps.
+#include "practice/live_controls.h"
+
 #include <algorithm>
 #include <cmath>
 
 #include "core/console/number_format.h"
-#include "core/sound/tone_sound.h"
-#include "practice/practice_engine.h"
+#include "platform/tone_sound.h"
 
 namespace practice {
 
@@ -24,75 +23,106 @@ int savedPosition(float value, int highest) {
 }
 }  // namespace
 
-void PracticeEngine::raiseTone() {
-  changeTone(state_.toneFrequency * kPitchStep);
+LiveControls::LiveControls(const Edition& edition, PracticeConsole& console,
+                           bool outputRedirected)
+    : edition_(edition),
+      console_(console),
+      outputRedirected_(outputRedirected),
+      toneFrequency_(edition.startPitch) {}
+
+void LiveControls::computeTiming() { core::computeTiming(timing_); }
+
+void LiveControls::writeLegend() {
+  // Characters 24 to 27 are the arrow glyphs of the PC character set.
+  console_.write("\x18 \x19 to raise or lower tone,   ");
+  console_.writeLine("\x1b \x1a for slower or faster code.");
+  console_.writeLine("Ctrl-Break to quit, F9 to pause.");
+  console_.writeLine("");
 }
 
-void PracticeEngine::lowerTone() {
-  changeTone(state_.toneFrequency / kPitchStep);
+void LiveControls::arm() {
+  struct Binding {
+    unsigned char scanCode;
+    void (LiveControls::*routine)();
+  };
+  static constexpr Binding kBindings[] = {
+      {core::scan::kUp, &LiveControls::raiseTone},
+      {core::scan::kDown, &LiveControls::lowerTone},
+      {core::scan::kLeft, &LiveControls::slowDown},
+      {core::scan::kRight, &LiveControls::speedUp},
+      {core::scan::kF9, &LiveControls::pauseUntilKey},
+  };
+  for (const Binding& binding : kBindings) {
+    console_.armTrap(core::scanKey(binding.scanCode),
+                     [this, routine = binding.routine] { (this->*routine)(); });
+  }
 }
 
-void PracticeEngine::changeTone(float hertz) {
+void LiveControls::raiseTone() { changeTone(toneFrequency_ * kPitchStep); }
+
+void LiveControls::lowerTone() { changeTone(toneFrequency_ / kPitchStep); }
+
+void LiveControls::changeTone(float hertz) {
   const int whole = core::roundHertz(hertz);
   if (whole < kLowestPitch || whole > kHighestPitch) return;
-  state_.toneFrequency = hertz;
+  toneFrequency_ = hertz;
   showStatus();
 }
 
-void PracticeEngine::speedUp() {
-  state_.timing.wordsPerMinute = state_.timing.wordsPerMinute + kSpeedStep;
-  core::computeTiming(state_.timing);
+void LiveControls::speedUp() {
+  timing_.wordsPerMinute = timing_.wordsPerMinute + kSpeedStep;
+  computeTiming();
   showStatus();
 }
 
-void PracticeEngine::slowDown() {
-  const float slower = state_.timing.wordsPerMinute - kSpeedStep;
+void LiveControls::slowDown() {
+  const float slower = timing_.wordsPerMinute - kSpeedStep;
   if (slower < kSlowestSpeed) return;
-  state_.timing.wordsPerMinute = slower;
-  core::computeTiming(state_.timing);
+  timing_.wordsPerMinute = slower;
+  computeTiming();
   showStatus();
 }
 
-void PracticeEngine::showStatus() {
+void LiveControls::showStatus() {
   // A plain stream has no fixed places: the status is a screen's only.
-  if (devices_.outputRedirected) return;
-  state_.statusColumn = static_cast<float>(console_.column());
-  state_.statusRow = static_cast<float>(console_.row());
+  if (outputRedirected_) return;
+  const auto column = static_cast<float>(console_.column());
+  const auto row = static_cast<float>(console_.row());
   console_.locate(1, 64);
   console_.write("wpm: ");
-  console_.write(core::formatNumber(state_.timing.wordsPerMinute));
+  console_.write(core::formatNumber(timing_.wordsPerMinute));
   console_.writeLine("");
   console_.locate(2, 63);
   console_.write("freq: ");
-  console_.write(core::formatNumber(state_.toneFrequency));
+  console_.write(core::formatNumber(toneFrequency_));
   console_.write("     ");
   console_.writeLine("");
-  console_.locate(savedPosition(state_.statusRow, core::Screen::kRows),
-                  savedPosition(state_.statusColumn, core::Screen::kColumns));
+  console_.locate(savedPosition(row, core::Screen::kRows),
+                  savedPosition(column, core::Screen::kColumns));
 }
 
-void PracticeEngine::pauseUntilKey() {
-  if (devices_.outputRedirected) {
+void LiveControls::pauseUntilKey() {
+  if (outputRedirected_) {
     // A plain stream shows no notice; the pause itself stays.
-    core::Keyboard::AllowNestedTraps nested(devices_.keyboard);
-    state_.typedKey = console_.pollUntilKey();
+    const auto nested = console_.allowNestedTraps();
+    pauseKey_ = console_.pollUntilKey();
     return;
   }
-  state_.pauseColumn = static_cast<float>(console_.column());
-  state_.pauseRow = static_cast<float>(console_.row());
+  const auto column = static_cast<float>(console_.column());
+  const auto row = static_cast<float>(console_.row());
   console_.locate(24, 30);
   console_.setColor(16, 7);
   console_.write(" Press any key to continue ");
   {
     // The arrows still act during the pause; F9 is remembered for a new one.
-    core::Keyboard::AllowNestedTraps nested(devices_.keyboard);
-    state_.typedKey = console_.pollUntilKey();
+    const auto nested = console_.allowNestedTraps();
+    pauseKey_ = console_.pollUntilKey();
   }
   console_.locate(24, 30);
   console_.setColor(2, 0);
   console_.write(edition_.pauseEraseText);
-  console_.locate(savedPosition(state_.pauseRow, core::Screen::kRows),
-                  savedPosition(state_.pauseColumn, core::Screen::kColumns));
+  console_.locate(savedPosition(row, core::Screen::kRows),
+                  savedPosition(column, core::Screen::kColumns));
 }
 
 }  // namespace practice

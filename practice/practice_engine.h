@@ -1,22 +1,20 @@
-// The practice engine shared by both practice programs: start-up, set-up
-// dialogue, practice loop, response drill and live controls, fed with the
-// data of one Edition. One engine per run, owned by the program's main and
-// driven from the program's thread only.
+// The practice engine shared by both practice programs, fed with the data of
+// one Edition: it puts the parts together (set-up dialogue, live controls,
+// practice loop, response drill, break handler) and runs the start-up in
+// order. One engine per run, owned by the program's main and driven from the
+// program's thread only.
 #pragma once
 
-#include <optional>
-#include <string>
-#include <string_view>
-
 #include "core/morse/sender.h"
+#include "practice/break_handler.h"
 #include "practice/edition.h"
+#include "practice/live_controls.h"
+#include "practice/practice_loop.h"
 #include "practice/practice_platform.h"
-#include "practice/practice_state.h"
+#include "practice/response_drill.h"
+#include "practice/setup_dialogue.h"
 
 namespace practice {
-
-// Exit status of a run ended by SIGTERM or SIGHUP (128 + SIGTERM).
-inline constexpr int kTerminatedStatus = 143;
 
 class PracticeEngine {
  public:
@@ -30,43 +28,25 @@ class PracticeEngine {
   // redirected input; 1 after a run-time report (a file that cannot be read).
   int run();
 
-  const PracticeState& state() const { return state_; }
+  // What the parts hold, for a look after the run.
+  const PracticeSettings& settings() const { return settings_; }
+  const LiveControls& controls() const { return controls_; }
+  const PracticeLoop& loop() const { return loop_; }
+  const ResponseDrill& drill() const { return drill_; }
 
  private:
   int startUpAndPractise();
-  void practiceSetup();
-  void chooseSource();
-  void openPracticeFile();
-  void reseedFromClock();
-  void writeLegend();
-  void armTraps();
-
-  int practiceLoop();
-  unsigned char nextKeyboardCharacter();
-  int finishPractice();
-  void writeStopReport(int line, std::string_view location);
-  void responseDrill();
-
-  void raiseTone();
-  void lowerTone();
-  void changeTone(float hertz);
-  void speedUp();
-  void slowDown();
-  void showStatus();
-  void pauseUntilKey();
-
-  std::string readText(std::string_view prompt);
-  float readNumber(std::string_view prompt);
-  core::PcKey waitKey();
-  void stopSoundAndLine();
 
   const Edition& edition_;
   PracticeDevices& devices_;
   PracticeConsole console_;
   SteppedSound sound_;
-  PracticeState state_;
-  const core::MorseAlphabet* alphabet_ = nullptr;
-  std::optional<core::MorseSender> sender_;
+  BreakHandler breaks_;
+  PracticeSettings settings_;
+  LiveControls controls_;
+  core::MorseSender sender_;
+  ResponseDrill drill_;
+  PracticeLoop loop_;
 };
 
 // Runs one practice program with the given edition; returns the exit status.

@@ -1,9 +1,6 @@
-// The practice loop over its three sources, and the end of a file run.
-#include <chrono>
-#include <string>
+#include "practice/practice_loop.h"
 
-#include "practice/practice_engine.h"
-#include "practice/random_source.h"
+#include <chrono>
 
 namespace practice {
 
@@ -16,62 +13,73 @@ constexpr std::chrono::milliseconds kStopReportDelay{500};
 constexpr unsigned char kNoCharacter = 0;
 }  // namespace
 
-int PracticeEngine::practiceLoop() {
+PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
+                           core::ToneSound& sound, core::MorseSender& sender,
+                           const core::SendParameters& now,
+                           ResponseDrill& drill, Redirection redirection)
+    : edition_(edition),
+      alphabet_(edition.alphabet()),
+      console_(console),
+      sound_(sound),
+      sender_(sender),
+      now_(now),
+      drill_(drill),
+      redirection_(redirection) {}
+
+int PracticeLoop::run(PracticeSettings& settings) {
+  random_.randomState = settings.randomState;
   for (;;) {
     unsigned char c;
-    if (state_.randomSource != 0) {
-      c = static_cast<unsigned char>(nextRandomCharacter(state_, *alphabet_));
-    } else if (state_.sourceName == kKeyboardSourceName) {
+    if (settings.randomSource) {
+      c = static_cast<unsigned char>(nextRandomCharacter(random_, alphabet_));
+    } else if (settings.keyboardSource()) {
       c = nextKeyboardCharacter();
     } else {
-      if (state_.practiceFile->atEnd()) return finishPractice();
-      c = state_.practiceFile->readByte();
+      if (settings.practiceFile->atEnd()) return finishPractice(settings);
+      c = settings.practiceFile->readByte();
     }
-    const core::Lookup found = alphabet_->lookupCharacter(c);
+    const core::Lookup found = alphabet_.lookupCharacter(c);
     if (found.kind == core::Lookup::Kind::kSkip) continue;
-    state_.currentCharacter = std::string(1, static_cast<char>(found.echo));
+    currentCharacter_ = std::string(1, static_cast<char>(found.echo));
     if (found.kind == core::Lookup::Kind::kWordGap) {
-      sender_->sendWordGap();
+      sender_.sendWordGap(now_);
+    } else if (settings.responseMode) {
+      drill_.drill(found.row, currentCharacter_);
     } else {
-      state_.currentRow = found.row;
-      if (state_.responseMode > 0) {
-        responseDrill();
-      } else {
-        sender_->sendCharacter(state_.currentRow);
-      }
+      sender_.sendCharacter(found.row, now_);
     }
-    console_.write(state_.currentCharacter);
+    console_.write(currentCharacter_);
   }
 }
 
-unsigned char PracticeEngine::nextKeyboardCharacter() {
-  const core::PcKey key = waitKey();
+unsigned char PracticeLoop::nextKeyboardCharacter() {
+  const core::PcKey key = console_.waitKey();
   if (key.size() != 1) return kNoCharacter;
   return static_cast<unsigned char>(key[0]);
 }
 
-int PracticeEngine::finishPractice() {
+int PracticeLoop::finishPractice(PracticeSettings& settings) {
   // The bell sounds only once the last requested sound has finished.
   sound_.drain();
   console_.writeLine("\x07");
-  state_.practiceFile.reset();
+  settings.practiceFile.reset();
   if (edition_.endOfRun == Edition::EndOfRun::kStopReport)
     writeStopReport(__LINE__, __func__);
   return 0;
 }
 
-void PracticeEngine::writeStopReport(int line, std::string_view location) {
+void PracticeLoop::writeStopReport(int line, std::string_view location) {
   console_.writeLine("");
   console_.writeLine("");
   console_.writeLine("STOP in line " + std::to_string(line) + " of module " +
                      edition_.moduleName + " at address " +
                      std::string(location));
-  if (devices_.inputRedirected || devices_.outputRedirected) return;
+  if (redirection_.input || redirection_.output) return;
   console_.writeLine("");
   console_.write("Hit any key to return to system");
-  devices_.keyboard.waitUntil(devices_.clock.now() + kStopReportDelay);
-  devices_.keyboard.discardTypeAhead();
-  waitKey();
+  console_.waitFor(kStopReportDelay);
+  console_.discardTypeAhead();
+  console_.waitKey();
   console_.writeLine("");
 }
 

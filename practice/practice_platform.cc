@@ -1,5 +1,7 @@
 #include "practice/practice_platform.h"
 
+#include "core/console/console_line_input.h"
+
 namespace practice {
 
 void PracticeConsole::clear() {
@@ -45,6 +47,33 @@ core::PcKey PracticeConsole::pollUntilKey() {
     core::PcKey key = keyboard_.pollWait();
     if (!key.empty()) return key;
   }
+}
+
+core::PcKey PracticeConsole::waitKey() {
+  stepBoundary();
+  return keyboard_.waitKey();
+}
+
+std::string PracticeConsole::readText(std::string_view prompt) {
+  stepBoundary();
+  core::ConsoleLineInput input(screen_, keyboard_);
+  return input.readText(prompt);
+}
+
+float PracticeConsole::readNumber(std::string_view prompt) {
+  stepBoundary();
+  core::ConsoleLineInput input(screen_, keyboard_);
+  return input.readNumber(prompt);
+}
+
+void PracticeConsole::waitFor(std::chrono::nanoseconds duration) {
+  keyboard_.waitUntil(clock_.now() + duration);
+}
+
+void PracticeConsole::armTrap(const core::PcKey& key,
+                              std::function<void()> routine) {
+  stepBoundary();
+  keyboard_.armTrap(key, std::move(routine));
 }
 
 void SteppedSound::request(int hertz, core::Ticks duration, bool keyed) {

@@ -1,17 +1,22 @@
-// The devices a practice run works with, and thin wrappers that make every
-// platform operation (print, locate, colour, tone request, key poll) a step
-// boundary, where the live-control routines run. Program thread only.
+// The devices a practice run works with, and the two step-bounded handles the
+// engine's parts are given: every console operation (print, locate, colour,
+// key poll or wait, line input) and every tone request is a step boundary,
+// where the live-control routines run. Only the break handler holds the raw
+// devices. Program thread only.
 #pragma once
 
+#include <chrono>
+#include <functional>
 #include <string>
 #include <string_view>
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/keyline/keying_line.h"
-#include "core/sound/tone_sound.h"
-#include "core/system/clock.h"
-#include "core/system/files.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
+#include "platform/keying_line.h"
+#include "platform/time_of_day.h"
+#include "platform/tone_sound.h"
 
 namespace practice {
 
@@ -25,19 +30,18 @@ struct PracticeDevices {
   core::TimeOfDay& timeOfDay;
   bool inputRedirected = false;
   bool outputRedirected = false;
-  // The key line, for the edition that keys one; null when there is none.
-  // The engine only reads it (start-up step 3); the sound keys it.
-  core::KeyingLine* keyingLine = nullptr;
   // Released at once when Ctrl-Break ends the run; may be null.
   core::KeyLineScheduler* keyLineScheduler = nullptr;
 };
 
-// The screen operations of the engine, each one a step boundary first.
-// screen and keyboard must outlive this object.
+// The screen and keyboard as the engine's parts use them, each operation a
+// step boundary first unless it says otherwise.
+// screen, keyboard and clock must outlive this object.
 class PracticeConsole {
  public:
-  PracticeConsole(core::Screen& screen, core::Keyboard& keyboard)
-      : screen_(screen), keyboard_(keyboard) {}
+  PracticeConsole(core::Screen& screen, core::Keyboard& keyboard,
+                  core::Clock& clock)
+      : screen_(screen), keyboard_(keyboard), clock_(clock) {}
 
   void stepBoundary() { keyboard_.stepBoundary(); }
   void clear();
@@ -54,10 +58,29 @@ class PracticeConsole {
   // Polls until a key comes, serving the live controls between polls.
   // Throws core::InputEnded when the input ends first.
   core::PcKey pollUntilKey();
+  // Waits for a key without echo.
+  core::PcKey waitKey();
+  // The set-up's line questions, through the line input.
+  std::string readText(std::string_view prompt);
+  float readNumber(std::string_view prompt);
+
+  // Not step boundaries of their own:
+  // Waits `duration`, taking key presses in (Ctrl-Break ends the wait).
+  void waitFor(std::chrono::nanoseconds duration);
+  void discardTypeAhead() { keyboard_.discardTypeAhead(); }
+  bool inputEnded() const { return keyboard_.inputEnded(); }
+  // Binds a live-control routine to a key (after a step boundary).
+  void armTrap(const core::PcKey& key, std::function<void()> routine);
+  // While the returned object lives, other live-control routines may run
+  // inside the one that made it (the pause).
+  core::Keyboard::AllowNestedTraps allowNestedTraps() {
+    return core::Keyboard::AllowNestedTraps(keyboard_);
+  }
 
  private:
   core::Screen& screen_;
   core::Keyboard& keyboard_;
+  core::Clock& clock_;
 };
 
 // A ToneSound whose requests are step boundaries. inner and keyboard must

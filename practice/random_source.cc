@@ -32,7 +32,7 @@ int randomRow(float fraction, int alphabetSize) {
   return static_cast<int>(std::nearbyint(r));
 }
 
-char nextRandomCharacter(PracticeState& state,
+char nextRandomCharacter(RandomGroups& state,
                          const core::MorseAlphabet& alphabet) {
   if (state.groupCharacterCount == kGroupLength) {
     state.groupCharacterCount = 0;

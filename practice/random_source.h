@@ -1,17 +1,27 @@
 // The random source of the practice programs: a 24-bit linear congruential
 // fraction generator and the five-character groups drawn from it. Pure
-// functions on PracticeState; program thread only.
+// functions on the values they are given; program thread only.
 #pragma once
 
 #include <cstdint>
 
 #include "core/morse/alphabet.h"
-#include "practice/practice_state.h"
 
 namespace practice {
 
+// State of the random fraction generator when the program starts.
+inline constexpr std::uint32_t kRandomStartState = 327680;  // 0x050000
+
 inline constexpr int kGroupLength = 5;
 inline constexpr int kGroupsPerLine = 13;
+
+// Where the random source stands: the generator and the place in the line.
+struct RandomGroups {
+  // The random fraction generator: 24 bits.
+  std::uint32_t randomState = kRandomStartState;
+  int groupCharacterCount = 0;
+  int groupCount = 0;
+};
 
 // Advances the generator: s = (s * 16598013 + 12820163) mod 2^24, and returns
 // s / 2^24, a 24-bit fraction in [0, 1).
@@ -26,7 +36,7 @@ int randomRow(float fraction, int alphabetSize);
 
 // The next character of the random source: a letter of a group, the space
 // after each group, or the carriage return after 13 groups.
-char nextRandomCharacter(PracticeState& state,
+char nextRandomCharacter(RandomGroups& state,
                          const core::MorseAlphabet& alphabet);
 
 }  // namespace practice

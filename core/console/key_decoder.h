@@ -8,8 +8,8 @@
 #include <string_view>
 #include <vector>
 
-#include "core/console/key_input.h"
-#include "core/system/clock.h"
+#include "platform/clock.h"
+#include "platform/key_input.h"
 
 namespace core {
 

@@ -7,8 +7,8 @@
 #include <map>
 #include <string>
 
-#include "core/console/key_input.h"
-#include "core/system/waiter.h"
+#include "platform/key_input.h"
+#include "platform/waiter.h"
 
 namespace core {
 

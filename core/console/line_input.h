@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-#include "core/console/key_input.h"
+#include "platform/key_input.h"
 
 namespace core {
 

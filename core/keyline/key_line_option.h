@@ -1,5 +1,5 @@
 // The --key-line=DEVICE option: which device keys the line. Pure parsing;
-// core/devices/key_line_device.h opens what it names. Any thread.
+// devices/key_line_device.h opens what it names. Any thread.
 #pragma once
 
 #include <string>

@@ -2,7 +2,7 @@
 // writes, as a missing UART would. Any thread; holds nothing.
 #pragma once
 
-#include "core/keyline/keying_line.h"
+#include "platform/keying_line.h"
 
 namespace core {
 

@@ -22,32 +22,28 @@ int roundHertz(float hertz) {
 }
 
 MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
-                         const ElementTiming& timing,
-                         const float& toneFrequency, bool keyLine)
-    : sound_(sound),
-      alphabet_(alphabet),
-      timing_(timing),
-      toneFrequency_(toneFrequency),
-      keyLine_(keyLine) {}
+                         bool keyLine)
+    : sound_(sound), alphabet_(alphabet), keyLine_(keyLine) {}
 
-void MorseSender::sendElement(Ticks duration) {
+void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
   // A request of no length would stop the sound instead of playing; a timing
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
-    sound_.request(roundHertz(toneFrequency_), duration, keyLine_);
-  sendSilence(Ticks(timing_.dotTicks));
+    sound_.request(roundHertz(now.toneFrequency()), duration, keyLine_);
+  sendSilence(Ticks(now.timing().dotTicks));
 }
 
-void MorseSender::sendCharacter(int row) {
+void MorseSender::sendCharacter(int row, const SendParameters& now) {
   for (const char symbol : alphabet_.code(row)) {
     // Durations are read at each element: a speed change applies at once.
-    sendElement(Ticks(symbol == '.' ? timing_.dotTicks : timing_.dashTicks));
+    const ElementTiming& timing = now.timing();
+    sendElement(Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
   }
-  sendSilence(Ticks(kCharacterGapUnits * timing_.unitTicks));
+  sendSilence(Ticks(kCharacterGapUnits * now.timing().unitTicks));
 }
 
-void MorseSender::sendWordGap() {
-  sendSilence(Ticks(kWordGapUnits * timing_.unitTicks));
+void MorseSender::sendWordGap(const SendParameters& now) {
+  sendSilence(Ticks(kWordGapUnits * now.timing().unitTicks));
 }
 
 void MorseSender::sendSilence(Ticks duration) {

@@ -4,34 +4,41 @@
 
 #include "core/morse/alphabet.h"
 #include "core/morse/element_timing.h"
-#include "core/sound/tone_sound.h"
+#include "platform/tone_sound.h"
 
 namespace core {
 
-// Reads the timing and the pitch at the moment of every request, so a change
-// made between two requests applies from the next one.
-// All references must outlive this object.
+// What a sending reads from its owner (the live controls): the timing and
+// the pitch as they are now. Read at every request, so a change made between
+// two requests applies from the next one.
+class SendParameters {
+ public:
+  virtual ~SendParameters() = default;
+  virtual const ElementTiming& timing() const = 0;
+  // Hertz, not yet rounded.
+  virtual float toneFrequency() const = 0;
+};
+
+// Holds no timing or pitch of its own: each call is handed the parameters to
+// read. sound and alphabet must outlive this object.
 class MorseSender {
  public:
   // keyLine: element tones key the line (cwdrill); false for none (morse).
-  MorseSender(ToneSound& sound, const MorseAlphabet& alphabet, const ElementTiming& timing,
-              const float& toneFrequency, bool keyLine);
+  MorseSender(ToneSound& sound, const MorseAlphabet& alphabet, bool keyLine);
 
   // A keyed tone of `duration` at the tone frequency (rounded to whole hertz,
   // halfway to even), then a silence of one dot.
-  void sendElement(Ticks duration);
+  void sendElement(Ticks duration, const SendParameters& now);
   // The elements of the row's code, then the character gap of 2 units.
-  void sendCharacter(int row);
+  void sendCharacter(int row, const SendParameters& now);
   // A silence of 6 units; the key line is not touched.
-  void sendWordGap();
+  void sendWordGap(const SendParameters& now);
 
  private:
   void sendSilence(Ticks duration);
 
   ToneSound& sound_;
   const MorseAlphabet& alphabet_;
-  const ElementTiming& timing_;
-  const float& toneFrequency_;
   bool keyLine_;
 };
 

@@ -5,7 +5,7 @@
 
 #include <cstdint>
 
-#include "core/system/clock.h"
+#include "platform/clock.h"
 
 namespace core {
 

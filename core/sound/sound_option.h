@@ -1,5 +1,5 @@
 // The --sound=DEVICE option: which output plays the tones. Pure parsing;
-// core/devices/sound_output.h opens what it names. Any thread.
+// devices/sound_output.h opens what it names. Any thread.
 #pragma once
 
 #include <string>

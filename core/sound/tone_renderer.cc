@@ -87,6 +87,7 @@ void ToneRenderer::render(std::int64_t first, std::span<float> out) const {
   // Nominal ends grow with the start; skip the tones over before `first`.
   const double skipBefore =
       static_cast<double>(first) / rate_ - edgeSeconds_ - 2.0 / rate_;
+  bool sounded = false;
   auto from = std::partition_point(
       tones_.begin(), tones_.end(),
       [&](const Tone& tone) { return tone.end < skipBefore; });
@@ -95,6 +96,7 @@ void ToneRenderer::render(std::int64_t first, std::span<float> out) const {
     if (tone.firstSample >= last) break;
     const std::int64_t from = std::max(first, tone.firstSample);
     const std::int64_t to = std::min(last, tone.endSample);
+    sounded = sounded || from < to;
     // The phase runs on the timeline, so abutting tones of one pitch join
     // into one unbroken sine.
     const auto hertz = static_cast<std::int64_t>(tone.hertz);
@@ -107,6 +109,7 @@ void ToneRenderer::render(std::int64_t first, std::span<float> out) const {
           static_cast<float>(amplitude_ * envelope(tone, t) * std::sin(phase));
     }
   }
+  if (fading_ && sounded) fading_->apply(first, out);
 }
 
 bool ToneRenderer::silentIn(std::int64_t first, std::int64_t count) const {

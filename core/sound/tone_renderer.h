@@ -5,9 +5,11 @@
 
 #include <cstdint>
 #include <deque>
+#include <optional>
 #include <span>
 
-#include "core/sound/sound_sink.h"
+#include "core/sound/fading.h"
+#include "platform/sound_sink.h"
 
 namespace core {
 
@@ -17,6 +19,8 @@ inline constexpr double kEdgeSeconds = 0.005;
 // Highest tone the 48 kHz outputs render, below half the rate with room
 // for the keying sidebands.
 inline constexpr int kHighestRenderedHertz = 21600;
+// The same at any rate: 45 % of it.
+constexpr int highestRenderedHertz(int rate) { return rate / 20 * 9; }
 
 // The sample at (or nearest after) a timeline position: rounded from the
 // exact position, so sample boundaries never drift over hours.
@@ -34,6 +38,8 @@ class ToneRenderer {
   // Ends every kept sound at `at`; sounds that would start later are dropped.
   void cut(TimelineTicks at);
   void clear() { tones_.clear(); }
+  // Every tone rendered from now on fades by `fading`.
+  void setFading(const Fading& fading) { fading_ = fading; }
 
   // Writes samples [first, first + out.size()) of the timeline into out.
   void render(std::int64_t first, std::span<float> out) const;
@@ -64,6 +70,7 @@ class ToneRenderer {
   double edgeSeconds_;
   float amplitude_;
   std::deque<Tone> tones_;
+  std::optional<Fading> fading_;
 };
 
 }  // namespace core

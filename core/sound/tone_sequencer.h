@@ -3,11 +3,11 @@
 // Program thread only; clock, waiter, sink and keyLine must outlive this.
 #pragma once
 
-#include "core/keyline/keying_line.h"
-#include "core/sound/sound_sink.h"
-#include "core/sound/tone_sound.h"
-#include "core/system/clock.h"
-#include "core/system/waiter.h"
+#include "platform/clock.h"
+#include "platform/keying_line.h"
+#include "platform/sound_sink.h"
+#include "platform/tone_sound.h"
+#include "platform/waiter.h"
 
 namespace core {
 

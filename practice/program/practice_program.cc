@@ -5,22 +5,26 @@
 #include <exception>
 #include <iostream>
 #include <memory>
-#include <sstream>
 #include <string>
 #include <vector>
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/devices/key_line_device.h"
-#include "core/devices/key_line_scheduler.h"
-#include "core/devices/realtime_priority.h"
-#include "core/devices/sound_output.h"
-#include "core/devices/terminal.h"
 #include "core/keyline/key_line_option.h"
 #include "core/sound/sound_option.h"
-#include "core/system/clock.h"
+#include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
-#include "core/system/files.h"
+#include "core/system/notice_sink.h"
+#include "devices/disk_file_system.h"
+#include "devices/key_line_device.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
+#include "devices/system_time_of_day.h"
+#include "devices/terminal.h"
+#include "platform/clock.h"
+#include "platform/file_system.h"
 #include "practice/practice_engine.h"
 
 namespace practice {
@@ -28,6 +32,8 @@ namespace {
 
 struct Options {
   core::SoundChoice sound;
+  core::SoundStyle style;
+  bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   bool help = false;
   bool version = false;
@@ -43,7 +49,19 @@ void printUsage(const char* program, const Edition& edition,
       << (edition.usesKeyLine ? ", with the serial key line keyed in step" : "")
       << ".\n\n"
          "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac "
-         ".ogg) or none\n";
+         ".ogg .opus .mp3)\n"
+         "                     or none\n"
+         "  --rate=HZ          a sound file's sample rate, 8000 to 96000 "
+         "(default 48000)\n"
+         "  --quality=Q        a lossy file's quality, 0 (smallest) to 10 "
+         "(best)\n"
+         "  --rise=MS          the tone's rise and fall time, 1 to 10 ms "
+         "(default 5)\n"
+         "  --noise=DB         band noise at that signal-to-noise ratio in "
+         "500 Hz, -10 to 60\n"
+         "  --qsb=PERIOD       the signal fades and returns over PERIOD "
+         "seconds, 1 to 600\n"
+         "  --seed=N           the same noise and fading on every run\n";
   if (edition.usesKeyLine) {
     out << "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
            "none\n"
@@ -55,9 +73,26 @@ void printUsage(const char* program, const Edition& edition,
 }
 
 Options parseOptions(const Edition& edition, int argc, char** argv) {
-  enum { kSound = 1, kKeyLine, kHelp, kVersion };
+  enum {
+    kSound = 1,
+    kKeyLine,
+    kHelp,
+    kVersion,
+    kRate,
+    kQuality,
+    kRise,
+    kNoise,
+    kQsb,
+    kSeed
+  };
   std::vector<option> longOptions = {
       {"sound", required_argument, nullptr, kSound},
+      {"rate", required_argument, nullptr, kRate},
+      {"quality", required_argument, nullptr, kQuality},
+      {"rise", required_argument, nullptr, kRise},
+      {"noise", required_argument, nullptr, kNoise},
+      {"qsb", required_argument, nullptr, kQsb},
+      {"seed", required_argument, nullptr, kSeed},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
   };
@@ -77,6 +112,25 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       case kKeyLine:
         options.keyLine = core::parseKeyLineOption(optarg);
         break;
+      case kRate:
+        core::parseRateOption(optarg, options.style);
+        options.rateGiven = true;
+        break;
+      case kQuality:
+        core::parseQualityOption(optarg, options.style);
+        break;
+      case kRise:
+        core::parseRiseOption(optarg, options.style);
+        break;
+      case kNoise:
+        core::parseNoiseOption(optarg, options.style);
+        break;
+      case kQsb:
+        core::parseQsbOption(optarg, options.style);
+        break;
+      case kSeed:
+        core::parseSeedOption(optarg, options.style);
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -95,19 +149,19 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
                            "'");
   }
+  core::checkSoundStyle(options.style, options.sound, options.rateGiven);
   return options;
 }
 
 // Each kept notice on a line of its own, named by the program.
-void printNotices(const char* program, const std::string& notices) {
-  std::istringstream lines(notices);
-  for (std::string line; std::getline(lines, line);) {
+void printNotices(const char* program, const core::NoticeLog& notices) {
+  for (const std::string& line : notices.lines()) {
     if (!line.empty()) std::cerr << program << ": " << line << "\n";
   }
 }
 
 int practise(const Edition& edition, const Options& options,
-             std::ostream& notices) {
+             core::NoticeLog& notices) {
   core::MonotonicClock clock;
   // Opened before the terminal is taken, so a refusal prints plainly. An
   // edition without a key line never opens the serial port.
@@ -127,7 +181,7 @@ int practise(const Edition& edition, const Options& options,
         *keyingLine, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
-      options.sound, clock, keyboard, scheduler.get(), notices);
+      options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
   PracticeDevices devices{clock,
@@ -138,7 +192,6 @@ int practise(const Edition& edition, const Options& options,
                           timeOfDay,
                           !core::stdinIsTerminal(),
                           !core::stdoutIsTerminal(),
-                          keyingLine.get(),
                           scheduler.get()};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
@@ -156,7 +209,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
-  std::ostringstream notices;
+  core::NoticeLog notices;
   int status = 0;
   try {
     const Options options = parseOptions(edition, argc, argv);
@@ -175,11 +228,11 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     return 2;
   } catch (const std::exception& e) {
     // A device that cannot be used (core::DeviceError) or a system failure.
-    printNotices(program, notices.str());
+    printNotices(program, notices);
     std::cerr << program << ": " << e.what() << "\n";
     return 1;
   }
-  printNotices(program, notices.str());
+  printNotices(program, notices);
   return status;
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
 namespace core {

@@ -3,6 +3,7 @@
 #include <string>
 
 #include "core/console/console_line_input.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
 namespace core {

@@ -61,6 +61,14 @@ constexpr int kRowE = 4;
 constexpr int kRowT = 19;
 constexpr int kRowZero = 26;
 
+// The live values a sending reads; the tests change them between requests.
+struct Parameters final : SendParameters {
+  const ElementTiming& timing() const override { return value; }
+  float toneFrequency() const override { return pitch; }
+  ElementTiming value;
+  float pitch = 600;
+};
+
 class SenderTest : public ::testing::Test {
  protected:
   void setSpeed(float wpm) {
@@ -74,15 +82,15 @@ class SenderTest : public ::testing::Test {
   }
 
   RecordingSound sound;
-  ElementTiming timing;
-  float toneFrequency = 600;
-  MorseSender sender{sound, testAlphabet(), timing, toneFrequency,
-                     /*keyLine=*/true};
+  Parameters now;
+  ElementTiming& timing = now.value;
+  float& toneFrequency = now.pitch;
+  MorseSender sender{sound, testAlphabet(), /*keyLine=*/true};
 };
 
 TEST_F(SenderTest, LetterEAtTwentyWpm) {
   setSpeed(20);
-  sender.sendCharacter(kRowE);
+  sender.sendCharacter(kRowE, now);
   const std::vector<Request> expected = {
       {600, timing.dotTicks, true},
       {kSilenceHertz, timing.dotTicks, false},
@@ -96,7 +104,7 @@ TEST_F(SenderTest, LetterEAtTwentyWpm) {
 
 TEST_F(SenderTest, DigitZeroIsFiveKeyedDashesEachFollowedByOneDot) {
   setSpeed(20);
-  sender.sendCharacter(kRowZero);
+  sender.sendCharacter(kRowZero, now);
   std::vector<Request> expected;
   for (int i = 0; i < 5; ++i) {
     expected.push_back({600, timing.dashTicks, true});
@@ -110,7 +118,7 @@ TEST_F(SenderTest, DigitZeroIsFiveKeyedDashesEachFollowedByOneDot) {
 TEST_F(SenderTest, SilenceAfterADashIsOneDotNotOneUnitBelowThirteenWpm) {
   setSpeed(5);
   ASSERT_NE(timing.dotTicks, timing.unitTicks);
-  sender.sendCharacter(kRowT);
+  sender.sendCharacter(kRowT, now);
   ASSERT_EQ(sound.requests.size(), 3u);
   EXPECT_EQ(sound.requests[0], (Request{600, 5.04f, true}));
   EXPECT_FLOAT_EQ(sound.requests[1].ticks, 1.68f);
@@ -119,10 +127,10 @@ TEST_F(SenderTest, SilenceAfterADashIsOneDotNotOneUnitBelowThirteenWpm) {
 
 TEST_F(SenderTest, WordGapIsSixUnitsOfSilenceAndNeverKeyed) {
   setSpeed(5);
-  sender.sendCharacter(kRowE);
+  sender.sendCharacter(kRowE, now);
   sound.requests.clear();
-  sender.sendWordGap();
-  sender.sendWordGap();
+  sender.sendWordGap(now);
+  sender.sendWordGap(now);
   const Request gap{kSilenceHertz, 6 * timing.unitTicks, false};
   EXPECT_EQ(sound.requests, (std::vector<Request>{gap, gap}));
   EXPECT_FLOAT_EQ(sound.requests[0].ticks, 114.912f);
@@ -133,7 +141,7 @@ TEST_F(SenderTest, PitchChangeAppliesFromTheNextRequest) {
   // A raised pitch (600 x 1.104 = 662.4 Hz) made while the first dash sounds.
   sound.afterRequestNumber = 1;
   sound.afterRequest = [this] { toneFrequency *= 1.104f; };
-  sender.sendCharacter(kRowZero);
+  sender.sendCharacter(kRowZero, now);
   ASSERT_EQ(sound.requests.size(), 11u);
   EXPECT_EQ(sound.requests[0].hertz, 600);
   for (int i = 2; i < 10; i += 2)
@@ -144,7 +152,7 @@ TEST_F(SenderTest, SpeedChangeAppliesFromTheNextRequest) {
   setSpeed(20);
   sound.afterRequestNumber = 1;  // the first dash has been requested
   sound.afterRequest = [this] { setSpeed(40); };
-  sender.sendCharacter(kRowZero);
+  sender.sendCharacter(kRowZero, now);
   ASSERT_EQ(sound.requests.size(), 11u);
   EXPECT_FLOAT_EQ(sound.requests[0].ticks, 3.276f);
   EXPECT_FLOAT_EQ(sound.requests[1].ticks, 0.546f);
@@ -153,12 +161,12 @@ TEST_F(SenderTest, SpeedChangeAppliesFromTheNextRequest) {
 }
 
 TEST_F(SenderTest, WithoutTheKeyLineNoRequestIsKeyed) {
-  float pitch = 750;
-  MorseSender compact(sound, testAlphabet(), timing, pitch, /*keyLine=*/false);
+  toneFrequency = 750;
+  MorseSender compact(sound, testAlphabet(), /*keyLine=*/false);
   setSpeed(20);
-  compact.sendCharacter(kRowZero);
-  compact.sendElement(Ticks(timing.dotTicks));
-  compact.sendWordGap();
+  compact.sendCharacter(kRowZero, now);
+  compact.sendElement(Ticks(timing.dotTicks), now);
+  compact.sendWordGap(now);
   ASSERT_EQ(sound.requests.size(), 14u);
   for (const Request& r : sound.requests) EXPECT_FALSE(r.keyed);
   EXPECT_EQ(sound.requests[0].hertz, 750);
@@ -167,8 +175,8 @@ TEST_F(SenderTest, WithoutTheKeyLineNoRequestIsKeyed) {
 
 TEST_F(SenderTest, TimingNeverComputedMakesNoStopRequest) {
   // All durations zero: a zero-length request would stop the sound instead.
-  sender.sendCharacter(kRowE);
-  sender.sendWordGap();
+  sender.sendCharacter(kRowE, now);
+  sender.sendWordGap(now);
   EXPECT_TRUE(sound.requests.empty());
 }
 

@@ -192,7 +192,7 @@ double goertzel(const std::vector<float>& x, double hertz) {
 // periods: the spectrum is lines 2/3 Hz apart with no leakage between them.
 // Returns the worst line 390..410 Hz either side of the carrier, in dB
 // below the carrier line.
-double sidebandDb(double edgeSeconds) {
+double sidebandDb(double edgeSeconds, int carrier = 600, int offset = 400) {
   core::ToneRenderer r(kRate, edgeSeconds);
   const double dot = 0.546;  // ticks, 30 ms
   const int periods = 20;
@@ -201,7 +201,7 @@ double sidebandDb(double edgeSeconds) {
     for (const char* code : {".--.", ".-", ".-.", "..", "..."}) {
       for (const char* e = code; *e; ++e) {
         const double d = *e == '.' ? dot : 3 * dot;
-        r.add(tone(t, t + d, 600));
+        r.add(tone(t, t + d, carrier));
         t += d + dot;
       }
       t += 2 * dot;
@@ -209,13 +209,13 @@ double sidebandDb(double edgeSeconds) {
     t += 4 * dot;
   }
   const auto x = renderAll(r, static_cast<std::int64_t>(periods) * 72000);
-  const double carrier = goertzel(x, 600);
+  const double line = goertzel(x, carrier);
   double side = 0;
   for (int k = -15; k <= 15; ++k) {
-    side = std::max(
-        {side, goertzel(x, 1000 + k / 1.5), goertzel(x, 200 + k / 1.5)});
+    side = std::max({side, goertzel(x, carrier + offset + k / 1.5),
+                     goertzel(x, carrier - offset + k / 1.5)});
   }
-  return 20 * std::log10(side / carrier);
+  return 20 * std::log10(side / line);
 }
 
 TEST(ToneRendererTest,
@@ -228,6 +228,26 @@ TEST(ToneRendererTest,
   EXPECT_LT(shaped, -60);
   // The measurement sees the clicks of hard keying.
   EXPECT_GT(hard, -50);
+}
+
+}  // namespace
+
+namespace {
+
+// A shorter edge spreads further: at every rise the keying sidebands stay
+// 60 dB down from 2/rise out (400 Hz at 5 ms), and a shorter rise is not
+// mistaken for a longer one (a 10 ms rise is far cleaner at 400 Hz than 1 ms).
+TEST(ToneRendererTest, EveryRiseKeepsItsSidebandsSixtyDbDownFromTwoOverRise) {
+  for (double ms : {1.0, 2.0, 3.0, 5.0, 10.0}) {
+    SCOPED_TRACE(ms);
+    // A whole number of 2 Hz, on the spectrum's lines.
+    const int offset = 2 * static_cast<int>(std::lround(1000 / ms));
+    const double db = sidebandDb(ms / 1000, 3000, offset);
+    std::printf("rise %4.1f ms: sidebands at +-%d Hz %.1f dB\n", ms, offset,
+                db);
+    EXPECT_LT(db, -60);
+  }
+  EXPECT_LT(sidebandDb(0.010, 3000, 400) + 20, sidebandDb(0.001, 3000, 400));
 }
 
 }  // namespace

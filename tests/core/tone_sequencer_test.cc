@@ -7,6 +7,7 @@
 #include <chrono>
 #include <vector>
 
+#include "tests/support/manual_clock.h"
 #include "tests/support/recording_sound.h"
 
 namespace {

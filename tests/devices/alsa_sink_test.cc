@@ -1,15 +1,15 @@
 // The ALSA output against ALSA's null PCM (no sound card needed): it opens,
 // reports its latency, never runs ahead of real time, stops at once, and a
 // PCM that does not exist is refused by name.
-#include "core/devices/alsa_sink.h"
+#include "devices/alsa_sink.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
-#include <sstream>
 
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
 
 namespace {
 
@@ -20,7 +20,7 @@ class AlsaSinkTest : public ::testing::Test {
  protected:
   core::MonotonicClock clock;
   core::ClockWaiter waiter{clock};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 };
 
 TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
@@ -48,7 +48,7 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
     EXPECT_EQ(stats.underruns, 0);
   }
   EXPECT_GT(written, 0);
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(AlsaSinkTest, StopNowDropsTheSoundAndTheOutputGoesOn) {

@@ -1,4 +1,4 @@
-#include "core/devices/key_line_device.h"
+#include "devices/key_line_device.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -7,13 +7,13 @@
 
 #include <fstream>
 #include <regex>
-#include <sstream>
 #include <string>
 #include <vector>
 
-#include "core/devices/trace_key_line.h"
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
+#include "devices/trace_key_line.h"
 
 namespace core {
 namespace {
@@ -53,7 +53,7 @@ class KeyLineDeviceTest : public ::testing::Test {
       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
       std::to_string(::getpid()) + ".txt";
   std::string missing = "/dev/no-such-serial-port";
-  std::ostringstream notices;
+  core::NoticeLog notices;
 
  private:
   int master_ = -1;
@@ -71,7 +71,7 @@ TEST_F(KeyLineDeviceTest, DefaultPortThatCannotBeUsedIsSilentlyNoLine) {
     auto line = openKeyingLine({Kind::kBreak, path, /*named=*/false}, notices);
     EXPECT_NE(dynamic_cast<NoKeyLine*>(line.get()), nullptr);
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(KeyLineDeviceTest, NamedPortThatCannotBeUsedIsAnErrorNamingIt) {
@@ -86,7 +86,7 @@ TEST_F(KeyLineDeviceTest, NamedPortThatCannotBeUsedIsAnErrorNamingIt) {
     EXPECT_EQ(openError({kind, dir, true}),
               "cannot open the key line " + dir + ": Is a directory");
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(KeyLineDeviceTest, NamedPortWithoutPermissionPointsToTheDialoutGroup) {
@@ -112,7 +112,7 @@ TEST_F(KeyLineDeviceTest, NamedTtyKeysItsBreakAndIsReleasedForSignals) {
   EXPECT_TRUE(releaseKeyLineFromSignal());
   line.reset();
   EXPECT_FALSE(releaseKeyLineFromSignal());
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(KeyLineDeviceTest, DefaultPortThatOpensIsUsed) {
@@ -123,7 +123,7 @@ TEST_F(KeyLineDeviceTest, DefaultPortThatOpensIsUsed) {
 TEST_F(KeyLineDeviceTest, ModemLineOnAPtyIsRefusedWithOneNotice) {
   auto line = openKeyingLine({Kind::kRts, ptyPath, true}, notices);
   for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
-  EXPECT_EQ(notices.str(),
+  EXPECT_EQ(notices.text(),
             "key line " + ptyPath +
                 ": the port cannot set RTS (Inappropriate ioctl for device); "
                 "going on without the key line\n");

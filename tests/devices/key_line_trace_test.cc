@@ -6,8 +6,9 @@
 #include <sstream>
 #include <string>
 
-#include "core/devices/trace_key_line.h"
 #include "core/system/errors.h"
+#include "devices/trace_key_line.h"
+#include "tests/support/manual_clock.h"
 
 namespace core {
 namespace {
@@ -30,7 +31,7 @@ class TraceKeyLineTest : public ::testing::Test {
       std::to_string(::getpid()) + ".txt";
   void TearDown() override { ::unlink(path.c_str()); }
   ManualClock clock{TimePoint(std::chrono::seconds(1000))};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 };
 
 TEST_F(TraceKeyLineTest, OneLinePerChangeInMillisecondsWithThreeDecimals) {
@@ -50,7 +51,7 @@ TEST_F(TraceKeyLineTest, OneLinePerChangeInMillisecondsWithThreeDecimals) {
             "1000061.500 off\n"
             "1000061.507 on\n");
   EXPECT_EQ(line.readLineControl(), 0x03);
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(TraceKeyLineTest, LineStillOnIsTracedOffWhenReleased) {
@@ -71,7 +72,7 @@ TEST_F(TraceKeyLineTest, ReopeningStartsAFreshFile) {
 TEST_F(TraceKeyLineTest, WriteFailureIsReportedOnceAndTracingStops) {
   TraceKeyLine line("/dev/full", clock, notices);
   for (int i = 0; i < 4; ++i) line.writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
-  EXPECT_EQ(notices.str(),
+  EXPECT_EQ(notices.text(),
             "key line trace /dev/full: cannot write (No space left on device); "
             "tracing stops\n");
 }

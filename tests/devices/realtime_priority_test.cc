@@ -1,7 +1,7 @@
 // Real-time scheduling of the calling thread: granted to a privileged
 // process, clamped to the user's RLIMIT_RTPRIO, refused without either.
 // Each case runs in a forked child, since limits and user are per process.
-#include "core/devices/realtime_priority.h"
+#include "devices/realtime_priority.h"
 
 #include <gtest/gtest.h>
 #include <sched.h>

@@ -1,4 +1,4 @@
-#include "core/devices/serial_key_line.h"
+#include "devices/serial_key_line.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -10,7 +10,6 @@
 #include <cerrno>
 #include <map>
 #include <memory>
-#include <sstream>
 #include <stdexcept>
 #include <string>
 #include <vector>
@@ -81,12 +80,12 @@ class SerialKeyLineTest : public ::testing::Test {
         realIoctl ? SerialKeyLine::Ioctl{} : recorder());
   }
   int noticeLines() const {
-    const std::string text = notices.str();
+    const std::string text = notices.text();
     return static_cast<int>(std::count(text.begin(), text.end(), '\n'));
   }
 
   Pty pty;
-  std::ostringstream notices;
+  core::NoticeLog notices;
   std::vector<Call> calls;
   std::map<std::size_t, int> failures;
 };
@@ -108,7 +107,7 @@ TEST_F(SerialKeyLineTest, BitSixBecomesTheBreakState) {
       {TIOCSBRK, -1}, {TIOCCBRK, -1}, {TIOCSBRK, -1}, {TIOCCBRK, -1}};
   EXPECT_EQ(calls, expected);
   EXPECT_TRUE(line->working());
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SerialKeyLineTest, ModemLineGoesUpAtOpenAndLeavesTheOtherLineAlone) {
@@ -151,7 +150,7 @@ TEST_F(SerialKeyLineTest, InterruptedCallIsRetried) {
   line->writeLineControl(kDown);
   EXPECT_EQ(calls, (std::vector<Call>{{TIOCSBRK, -1}, {TIOCSBRK, -1}}));
   EXPECT_TRUE(line->working());
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SerialKeyLineTest, RefusedOrFailedLineIsReportedOnceAndThenLeftAlone) {
@@ -177,7 +176,7 @@ TEST_F(SerialKeyLineTest, RefusedOrFailedLineIsReportedOnceAndThenLeftAlone) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     calls.clear();
-    notices.str("");
+    notices.clear();
     failures = {{c.failingCall, c.error}};
     {
       auto line = open(c.keying);
@@ -187,10 +186,10 @@ TEST_F(SerialKeyLineTest, RefusedOrFailedLineIsReportedOnceAndThenLeftAlone) {
     }
     EXPECT_EQ(calls.size(), c.failingCall)
         << "no call after the failure, none at release";
-    EXPECT_EQ(noticeLines(), 1) << notices.str();
-    EXPECT_NE(notices.str().find(pty.path()), std::string::npos)
-        << notices.str();
-    EXPECT_NE(notices.str().find(c.says), std::string::npos) << notices.str();
+    EXPECT_EQ(noticeLines(), 1) << notices.text();
+    EXPECT_NE(notices.text().find(pty.path()), std::string::npos)
+        << notices.text();
+    EXPECT_NE(notices.text().find(c.says), std::string::npos) << notices.text();
   }
 }
 
@@ -237,15 +236,15 @@ TEST_F(SerialKeyLineTest, RealBreakOnAPtyWorksUntilItIsHungUp) {
   line->writeLineControl(kDown);
   line->writeLineControl(kUp);
   EXPECT_TRUE(line->working());
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
   pty.closeMaster();
   line->writeLineControl(kDown);
   EXPECT_FALSE(line->working());
   line->writeLineControl(kUp);
   EXPECT_EQ(noticeLines(), 1);
-  EXPECT_NE(notices.str().find("stopped working (Input/output error)"),
+  EXPECT_NE(notices.text().find("stopped working (Input/output error)"),
             std::string::npos)
-      << notices.str();
+      << notices.text();
 }
 
 TEST_F(SerialKeyLineTest, RealModemLineOnAPtyIsRefusedOnceAtOpen) {
@@ -254,8 +253,8 @@ TEST_F(SerialKeyLineTest, RealModemLineOnAPtyIsRefusedOnceAtOpen) {
   line->writeLineControl(kDown);
   line->writeLineControl(kUp);
   EXPECT_EQ(noticeLines(), 1);
-  EXPECT_NE(notices.str().find("cannot set DTR"), std::string::npos)
-      << notices.str();
+  EXPECT_NE(notices.text().find("cannot set DTR"), std::string::npos)
+      << notices.text();
 }
 
 TEST_F(SerialKeyLineTest, SignalReleaseActsOnTheOpenLineOnly) {

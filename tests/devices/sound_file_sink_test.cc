@@ -1,6 +1,6 @@
 // The file output read back with libsndfile: lengths and edges exact to the
 // sample, late gaps rendered as silence, the three formats, refused names.
-#include "core/devices/sound_file_sink.h"
+#include "devices/sound_file_sink.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -9,11 +9,11 @@
 #include <chrono>
 #include <cmath>
 #include <filesystem>
-#include <sstream>
 #include <vector>
 
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -45,7 +45,7 @@ class SoundFileSinkTest : public ::testing::Test {
                               ("sound_file_test_" + std::to_string(getpid()));
   core::ManualClock clock;
   core::ClockWaiter waiter{clock};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 
   void SetUp() override { std::filesystem::create_directories(dir); }
 };
@@ -123,7 +123,7 @@ TEST_F(SoundFileSinkTest, WavMatchesTheTimelineToTheSampleLateGapsIncluded) {
        n < static_cast<std::size_t>(at(lateStart) - 200); ++n) {
     ASSERT_EQ(r.samples[n], 0.0f) << n;
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SoundFileSinkTest, FlacAndOggCarryTheSameLengthOfSound) {
@@ -166,7 +166,7 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
 
 TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
   for (const std::string& name :
-       {path("a.mp3"), path("noext"), path("no/such/dir/a.wav")}) {
+       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav")}) {
     SCOPED_TRACE(name);
     try {
       core::SoundFileSink sink(name, notices);

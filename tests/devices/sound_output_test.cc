@@ -1,6 +1,6 @@
 // Opening the --sound choice: none and file keep the timeline, a failing
 // default falls back to no sound with one line, a named device must open.
-#include "core/devices/sound_output.h"
+#include "devices/sound_output.h"
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
@@ -8,9 +8,9 @@
 
 #include <chrono>
 #include <filesystem>
-#include <sstream>
 
 #include "core/system/errors.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/recording_sound.h"
 
 namespace {
@@ -23,7 +23,7 @@ class SoundOutputTest : public ::testing::Test {
   core::ManualClock clock;
   core::ClockWaiter waiter{clock};
   test_support::RecordingKeyLineScheduler keyLine{clock, clock.now()};
-  std::ostringstream notices;
+  core::NoticeLog notices;
 };
 
 TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
@@ -43,13 +43,13 @@ TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
 TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {
   auto out = core::openSoundOutput({}, clock, waiter, &keyLine, notices,
                                    "no_such_pcm_here");
-  const std::string said = notices.str();
+  const std::string said = notices.text();
   EXPECT_NE(said.find("no_such_pcm_here"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
   out->request(600, Ticks(1), true);
   out->request(600, Ticks(1), true);
   EXPECT_EQ(keyLine.changes().size(), 4u);
-  EXPECT_EQ(notices.str(), said);
+  EXPECT_EQ(notices.text(), said);
 }
 
 TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
@@ -68,7 +68,7 @@ TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
           core::DeviceError);
     }
   }
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(SoundOutputTest, TheFileEndsWhereTheOutputIsClosedAndTheLineIsReleased) {

@@ -1,4 +1,5 @@
-#include "core/devices/terminal_key_input.h"
+#include "devices/monotonic_clock.h"
+#include "devices/terminal_key_input.h"
 
 #include <gtest/gtest.h>
 #include <signal.h>

@@ -1,4 +1,4 @@
-#include "core/devices/terminal_keys.h"
+#include "devices/terminal_keys.h"
 
 #include <gtest/gtest.h>
 

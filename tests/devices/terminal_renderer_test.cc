@@ -1,4 +1,4 @@
-#include "core/devices/terminal_renderer.h"
+#include "devices/terminal_renderer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>

@@ -7,7 +7,8 @@
 #include <string>
 
 #include "core/console/screen.h"
-#include "core/devices/terminal.h"
+#include "devices/monotonic_clock.h"
+#include "devices/terminal.h"
 
 namespace {
 

@@ -8,7 +8,8 @@
 #include <fstream>
 #include <string>
 
-#include "core/system/files.h"
+#include "devices/disk_file_system.h"
+#include "platform/file_system.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   static const std::string path = "/tmp/cwsuite_file_reader_fuzz." + std::to_string(getpid());

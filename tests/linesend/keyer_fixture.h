@@ -10,12 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/keyline/keying_line.h"
-#include "core/sound/tone_sound.h"
-#include "core/system/clock.h"
 #include "linesend/keyer.h"
 #include "linesend/keyer_alphabet.h"
 #include "linesend/keyer_console.h"
+#include "platform/clock.h"
+#include "platform/keying_line.h"
+#include "platform/tone_sound.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
 namespace linesend_test {

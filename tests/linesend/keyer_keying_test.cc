@@ -3,6 +3,7 @@
 #include <string>
 
 #include "tests/linesend/keyer_fixture.h"
+#include "tests/support/manual_clock.h"
 
 namespace linesend_test {
 namespace {

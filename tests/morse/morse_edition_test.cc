@@ -72,9 +72,9 @@ TEST(MorseSetupTest, SourceAnswersInEveryForm) {
     if (c.source == Source::kRandom) run.keys.breakAt(run.afterTicks(50));
     EXPECT_EQ(run.run(), c.source == Source::kMissingFile ? 1 : 0);
     EXPECT_EQ(run.wrote(kResponsePrompt), c.asksResponse);
-    EXPECT_EQ(run.state().sourceName, c.sourceName);
-    EXPECT_EQ(run.state().randomSource, c.source == Source::kRandom ? 1 : 0);
-    EXPECT_EQ(run.state().responseMode, c.asksResponse ? 1 : 0);
+    EXPECT_EQ(run.engine().settings().sourceName, c.sourceName);
+    EXPECT_EQ(run.engine().settings().randomSource, c.source == Source::kRandom);
+    EXPECT_EQ(run.engine().settings().responseMode, c.asksResponse);
     if (c.source == Source::kMissingFile) {
       EXPECT_TRUE(run.wrote("\r\nFile not found\r\n"));
       EXPECT_FALSE(run.wrote("words per minute? "));
@@ -92,7 +92,7 @@ TEST(MorseSetupTest, OnlyALowerCaseYSelectsTheDrill) {
     run.inputRedirected = true;
     run.setUpFile("drill.txt", "", "20", answer);
     EXPECT_EQ(run.run(), 0);
-    EXPECT_EQ(run.state().responseMode, answer[0] == 'y' ? 1 : 0);
+    EXPECT_EQ(run.engine().settings().responseMode, answer[0] == 'y');
   }
 }
 
@@ -179,7 +179,7 @@ TEST(MorseControlsTest, PitchStepsFrom750) {
                   key(c.keys[i]));
     }
     EXPECT_EQ(run.run(), 0);
-    EXPECT_FLOAT_EQ(run.state().toneFrequency, c.pitch);
+    EXPECT_FLOAT_EQ(run.engine().controls().toneFrequency(), c.pitch);
     EXPECT_EQ(run.row(2).substr(62), c.status);
     EXPECT_EQ(run.sound.sounds().front().hertz, 750);
     EXPECT_EQ(run.sound.sounds()[run.sound.sounds().size() - 3].hertz,
@@ -194,7 +194,7 @@ TEST(MorseControlsTest, OneUpAndOneDownGiveExactly750) {
   run.keys.at(run.afterTicks(0.5), key(core::scan::kUp));
   run.keys.at(run.afterTicks(5), key(core::scan::kDown));
   EXPECT_EQ(run.run(), 0);
-  EXPECT_EQ(run.state().toneFrequency, 750.0f);
+  EXPECT_EQ(run.engine().controls().toneFrequency(), 750.0f);
 }
 
 TEST(MorseControlsTest, PauseErasesColumns30To56AndLeaves57) {

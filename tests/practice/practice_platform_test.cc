@@ -8,6 +8,7 @@
 #include <string>
 #include <vector>
 
+#include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
 namespace practice {
@@ -42,7 +43,7 @@ class PracticePlatformTest : public testing::Test {
   test_support::ScriptedKeyInput keys{clock};
   core::Keyboard keyboard{clock, keys};
   core::Screen screen;
-  PracticeConsole console{screen, keyboard};
+  PracticeConsole console{screen, keyboard, clock};
   std::string log;
   LoggingSound inner{log};
   SteppedSound sound{inner, keyboard};

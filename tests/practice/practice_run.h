@@ -13,8 +13,10 @@
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/system/clock.h"
+#include "platform/clock.h"
+#include "platform/time_of_day.h"
 #include "practice/practice_engine.h"
+#include "tests/support/manual_clock.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_key_input.h"
@@ -69,13 +71,13 @@ class PracticeRun {
   int run() {
     devices_.emplace(practice::PracticeDevices{
         clock, screen, keyboard, sound, files, timeOfDay, inputRedirected,
-        outputRedirected, nullptr, &sound.keyLine()});
+        outputRedirected, &sound.keyLine()});
     engine_.emplace(edition_, *devices_);
     status = engine_->run();
     return status;
   }
 
-  const practice::PracticeState& state() const { return engine_->state(); }
+  const practice::PracticeEngine& engine() const { return *engine_; }
 
   // A screen row without its trailing blanks.
   std::string row(int r) const {
@@ -112,7 +114,7 @@ class PracticeRun {
   // gap, " / " for a word gap, "!" for the wrong-answer tone and "~" for the
   // silence after it, "?" for anything else. Element silences are dropped.
   std::string morse() const {
-    const core::ElementTiming& t = state().timing;
+    const core::ElementTiming& t = engine().controls().timing();
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-4; };
     std::string out;
     for (const auto& s : sound.sounds()) {

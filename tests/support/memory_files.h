@@ -8,7 +8,8 @@
 #include <string>
 #include <vector>
 
-#include "core/system/files.h"
+#include "platform/file_system.h"
+#include "platform/time_of_day.h"
 
 namespace test_support {
 

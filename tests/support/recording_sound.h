@@ -6,11 +6,12 @@
 #include <utility>
 #include <vector>
 
-#include "core/keyline/keying_line.h"
-#include "core/sound/sound_sink.h"
 #include "core/sound/tone_sequencer.h"
-#include "core/system/clock.h"
-#include "core/system/waiter.h"
+#include "platform/clock.h"
+#include "platform/keying_line.h"
+#include "platform/sound_sink.h"
+#include "platform/waiter.h"
+#include "tests/support/manual_clock.h"
 
 namespace test_support {
 

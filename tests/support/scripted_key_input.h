@@ -7,8 +7,9 @@
 #include <map>
 #include <string_view>
 
-#include "core/console/key_input.h"
-#include "core/system/clock.h"
+#include "platform/clock.h"
+#include "platform/key_input.h"
+#include "tests/support/manual_clock.h"
 
 namespace test_support {
 

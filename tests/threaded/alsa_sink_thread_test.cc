@@ -2,12 +2,11 @@
 // render thread reads them (null PCM): run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
-#include <sstream>
-
-#include "core/devices/alsa_sink.h"
-#include "core/devices/key_line_scheduler.h"
 #include "core/keyline/no_key_line.h"
 #include "core/sound/tone_sequencer.h"
+#include "devices/alsa_sink.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
 
 namespace {
 
@@ -16,7 +15,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
   core::ClockWaiter waiter(clock);
   core::NoKeyLine line;
   core::KeyLineThread keyLine(line, core::initKeyingLine(line));
-  std::ostringstream notices;
+  core::NoticeLog notices;
   const core::TimePoint epoch = clock.now();
   core::AlsaSink sink("null", clock, epoch, notices);
   core::ToneSequencer seq(clock, waiter, sink, &keyLine, epoch);
@@ -30,7 +29,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
   const core::AlsaSink::Stats stats = sink.stats();
   EXPECT_FALSE(stats.failed);
   EXPECT_GT(stats.framesWritten, 0);
-  EXPECT_EQ(notices.str(), "");
+  EXPECT_EQ(notices.text(), "");
 }
 
 }  // namespace

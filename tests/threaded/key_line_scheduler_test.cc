@@ -1,6 +1,7 @@
 // The key-line thread on the real clock: order and values of the writes, no
 // change before its time, a release that drops the rest, the line left up.
-#include "core/devices/key_line_scheduler.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
 
 #include <gtest/gtest.h>
 

@@ -1,0 +1,107 @@
+// Sound through ALSA: a render thread renders the timeline a little behind
+// real time and writes it with a small, steady buffer, so a tone laid at t
+// is heard at t + latency(), held there by frames added or dropped in
+// silences as the device's clock runs off the monotonic one. lay/cut/stopNow
+// come from the program's thread; the PCM belongs to the render thread.
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include <optional>
+
+#include "core/sound/air_noise.h"
+#include "core/sound/drift_correction.h"
+#include "core/sound/sound_style.h"
+#include "core/sound/tone_renderer.h"
+#include "core/system/notice_sink.h"
+#include "platform/clock.h"
+#include "platform/sound_sink.h"
+
+typedef struct _snd_pcm snd_pcm_t;
+
+namespace core {
+
+class AlsaSink final : public SoundSink {
+ public:
+  // Opens the PCM `name` ("default", "null", "hw:0"...) for the timeline that
+  // starts at `epoch`; throws DeviceError naming it if it cannot. A device
+  // that fails later is reported once on `notices`, from the render thread,
+  // and then stays silent. clock and notices must outlive this object.
+  // The style's edges, noise and fading are heard; its rate is not (the
+  // device runs at 48 kHz). Its seed must be settled.
+  AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
+           NoticeSink& notices, const SoundStyle& style = {});
+  // Plays out what is laid up to now (at most the latency), unless stopNow()
+  // came last, stops the thread and closes the device.
+  ~AlsaSink() override;
+  AlsaSink(const AlsaSink&) = delete;
+  AlsaSink& operator=(const AlsaSink&) = delete;
+
+  void lay(const LaidSound& sound) override;
+  void cut(TimelineTicks at) override;
+  void stopNow(TimelineTicks at) override;
+  int highestHertz() const override { return kHighestRenderedHertz; }
+  Nanos latency() const override { return latency_; }
+
+  struct Stats {
+    long underruns = 0;
+    long framesWritten = 0;
+    long framesAdded = 0;  // drift correction, inside silences
+    long framesDropped = 0;
+    bool failed = false;
+    bool paced = false;  // the device keeps time (not the null PCM)
+  };
+  Stats stats() const;
+
+ private:
+  void run();
+  // One pass: render what real time allows and write it.
+  void pump();
+  void prefill();
+  void correctDrift();
+  // False once the device has failed.
+  bool write(const std::int16_t* samples, std::int64_t frames);
+  void fail(int error);
+  TimePoint timeOfSample(std::int64_t sample) const;
+
+  std::string name_;
+  Clock& clock_;
+  const TimePoint epoch_;
+  NoticeSink& notices_;
+  snd_pcm_t* pcm_ = nullptr;
+  Nanos latency_{0};
+  std::int64_t fillFrames_ = 0;
+
+  bool paced_ = false;
+
+  mutable std::mutex mutex_;
+  ToneRenderer renderer_;       // guarded by mutex_
+  bool dropRequested_ = false;  // guarded by mutex_
+  bool stopped_ = false;        // by stopNow, nothing laid since; by mutex_
+
+  std::atomic<long> underruns_{0};
+  std::atomic<long> framesWritten_{0};
+  std::atomic<long> framesAdded_{0};
+  std::atomic<long> framesDropped_{0};
+  std::atomic<bool> failed_{false};
+
+  // The pitch of the last keyed tone laid, for the noise's band.
+  std::atomic<int> keyedHertz_{0};
+
+  // Render thread only.
+  std::optional<AirNoise> noise_;
+  std::int64_t next_ = 0;   // next timeline sample to write
+  std::int64_t first_ = 0;  // the first one written
+  DriftCorrection drift_{kSampleRate};
+  std::vector<float> block_;
+  std::vector<std::int16_t> pcmBlock_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace core

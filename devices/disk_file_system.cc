@@ -1,0 +1,110 @@
+#include "devices/disk_file_system.h"
+
+#include <fcntl.h>
+#include <sys/stat.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <cstring>
+#include <vector>
+
+namespace core {
+namespace {
+
+constexpr unsigned char kEndOfText = 0x1A;
+
+// The directory part of a path, "." when it names none.
+std::string directoryOf(const std::string& path) {
+  const std::size_t slash = path.find_last_of('/');
+  if (slash == std::string::npos) return ".";
+  if (slash == 0) return "/";
+  return path.substr(0, slash);
+}
+
+bool isDirectory(const std::string& path) {
+  struct stat info {};
+  return ::stat(path.c_str(), &info) == 0 && S_ISDIR(info.st_mode);
+}
+
+[[noreturn]] void throwOpenError(const std::string& path, int error) {
+  switch (error) {
+    case ENOENT:
+      // A missing file in a directory that exists, or a missing directory.
+      throw RunTimeError(isDirectory(directoryOf(path)) ? "File not found"
+                                                        : "Path not found");
+    case ENOTDIR:
+      throw RunTimeError("Path not found");
+    case EACCES:
+    case EPERM:
+      throw RunTimeError("Permission denied");
+    case EISDIR:
+      throw RunTimeError("Is a directory");
+    default:
+      throw RunTimeError(std::strerror(error));
+  }
+}
+
+class DiskByteStream final : public ByteStream {
+ public:
+  DiskByteStream(int fd, std::size_t blockSize)
+      : fd_(fd), block_(blockSize == 0 ? 1 : blockSize) {}
+  ~DiskByteStream() override { ::close(fd_); }
+  DiskByteStream(const DiskByteStream&) = delete;
+  DiskByteStream& operator=(const DiskByteStream&) = delete;
+
+  bool atEnd() override {
+    if (ended_) return true;
+    if (position_ == filled_ && !refill()) ended_ = true;
+    // The text ends at the first 0x1A; nothing after it is handled.
+    else if (block_[position_] == kEndOfText)
+      ended_ = true;
+    return ended_;
+  }
+
+  unsigned char readByte() override {
+    if (atEnd()) throw RunTimeError("Input past end");
+    return block_[position_++];
+  }
+
+ private:
+  // Reads the next block; false at the physical end.
+  bool refill() {
+    for (;;) {
+      const ssize_t got = ::read(fd_, block_.data(), block_.size());
+      if (got > 0) {
+        position_ = 0;
+        filled_ = static_cast<std::size_t>(got);
+        return true;
+      }
+      if (got == 0) return false;
+      if (errno != EINTR) throw RunTimeError("Device I/O error");
+    }
+  }
+
+  int fd_;
+  std::vector<unsigned char> block_;
+  std::size_t position_ = 0;
+  std::size_t filled_ = 0;
+  bool ended_ = false;
+};
+
+}  // namespace
+
+std::unique_ptr<ByteStream> DiskFileSystem::openForReading(
+    const std::string& path) {
+  int fd = -1;
+  do {
+    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+  } while (fd < 0 && errno == EINTR);
+  if (fd < 0) throwOpenError(path, errno);
+  // open() succeeds on a directory; reading it would not.
+  struct stat info {};
+  if (::fstat(fd, &info) != 0 || S_ISDIR(info.st_mode)) {
+    const int error = S_ISDIR(info.st_mode) ? EISDIR : errno;
+    ::close(fd);
+    throwOpenError(path, error);
+  }
+  return std::make_unique<DiskByteStream>(fd, blockSize_);
+}
+
+}  // namespace core

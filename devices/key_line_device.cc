@@ -1,0 +1,50 @@
+#include "devices/key_line_device.h"
+
+#include "core/keyline/no_key_line.h"
+#include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
+#include "devices/trace_key_line.h"
+
+namespace core {
+namespace {
+
+SerialKeying keyingOf(KeyLineChoice::Kind kind) {
+  switch (kind) {
+    case KeyLineChoice::Kind::kDtr:
+      return SerialKeying::kDtr;
+    case KeyLineChoice::Kind::kRts:
+      return SerialKeying::kRts;
+    default:
+      return SerialKeying::kBreak;
+  }
+}
+
+}  // namespace
+
+std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
+                                           NoticeSink& notices) {
+  switch (choice.kind) {
+    case KeyLineChoice::Kind::kNone:
+      return std::make_unique<NoKeyLine>();
+    case KeyLineChoice::Kind::kTrace: {
+      static const MonotonicClock clock;
+      return std::make_unique<TraceKeyLine>(choice.path, clock, notices);
+    }
+    case KeyLineChoice::Kind::kBreak:
+    case KeyLineChoice::Kind::kDtr:
+    case KeyLineChoice::Kind::kRts:
+      break;
+  }
+  int fd;
+  try {
+    fd = openSerialPort(choice.path);
+  } catch (const DeviceError&) {
+    // Most machines have no port at the default place; that is no key line.
+    if (!choice.named) return std::make_unique<NoKeyLine>();
+    throw;
+  }
+  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind), choice.path,
+                                         notices);
+}
+
+}  // namespace core

@@ -1,0 +1,96 @@
+#include "devices/key_line_scheduler.h"
+
+#include <chrono>
+
+#include "devices/realtime_priority.h"
+
+namespace core {
+namespace {
+
+// A sleep ends up to about a tenth of a millisecond late; the thread wakes
+// this much early and spins to the deadline, a few per cent of one core at
+// most while keying.
+constexpr auto kSpin = std::chrono::microseconds(250);
+
+}  // namespace
+
+KeyLineThread::KeyLineThread(KeyingLine& line, KeyLineValues values)
+    : line_(line), values_(values), thread_([this] { run(); }) {
+  // On a busy machine a new thread may wait milliseconds for its first run:
+  // the first edge must not.
+  std::unique_lock lock(mutex_);
+  wake_.wait(lock, [this] { return running_; });
+}
+
+KeyLineThread::~KeyLineThread() {
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+    queue_.clear();
+  }
+  wake_.notify_all();
+  thread_.join();
+  try {
+    line_.writeLineControl(values_.savedLineControl);
+  } catch (...) {
+    // The line devices report their own failures; a destructor must not throw.
+  }
+}
+
+void KeyLineThread::schedule(TimePoint at, bool on) {
+  {
+    std::lock_guard lock(mutex_);
+    queue_.push_back({at, on});
+  }
+  wake_.notify_all();
+}
+
+void KeyLineThread::releaseNow() {
+  std::lock_guard lock(mutex_);
+  queue_.clear();
+  ++releases_;
+  // Under the lock, so no change taken before the release lands after it.
+  try {
+    line_.writeLineControl(values_.savedLineControl);
+  } catch (...) {
+  }
+  wake_.notify_all();
+}
+
+void KeyLineThread::run() {
+  becomeTimingThread(kKeyLinePriority);
+  std::unique_lock lock(mutex_);
+  running_ = true;
+  wake_.notify_all();
+  while (!stopping_) {
+    if (queue_.empty()) {
+      wake_.wait(lock);
+      continue;
+    }
+    const TimePoint at = queue_.front().first;
+    const auto now = std::chrono::steady_clock::now();
+    if (now < at - kSpin) {
+      // Woken early by a new entry or a release: look at the queue again.
+      wake_.wait_until(lock, at - kSpin);
+      continue;
+    }
+    if (now < at) {
+      const unsigned long releases = releases_;
+      lock.unlock();
+      while (std::chrono::steady_clock::now() < at) {
+      }
+      lock.lock();
+      if (releases != releases_ || stopping_) continue;  // dropped meanwhile
+    }
+    const bool on = queue_.front().second;
+    queue_.pop_front();
+    try {
+      line_.writeLineControl(on ? values_.lineOnValue
+                                : values_.savedLineControl);
+    } catch (...) {
+      // Reported by the line device itself; the timing goes on.
+    }
+  }
+}
+
+}  // namespace core

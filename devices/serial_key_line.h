@@ -1,0 +1,71 @@
+// The key line on a serial tty: bit 6 of the line control value drives the
+// port's break state (TIOCSBRK/TIOCCBRK) or one modem line (DTR or RTS).
+// Owns its descriptor. One thread at a time may call it.
+#pragma once
+
+#include <functional>
+#include <string>
+
+#include "core/system/notice_sink.h"
+#include "platform/keying_line.h"
+
+namespace core {
+
+enum class SerialKeying { kBreak, kDtr, kRts };
+
+// Opens `path` for keying (O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) and
+// returns the descriptor. Throws DeviceError naming the path: missing,
+// permission denied (naming the dialout group), not a tty, other causes.
+int openSerialPort(const std::string& path);
+
+class SerialKeyLine final : public KeyingLine {
+ public:
+  // The one system call the line makes, so tests can watch it or make it fail.
+  // Returns -1 with errno set on failure, like ioctl(2).
+  using Ioctl = std::function<int(int fd, unsigned long request, int* arg)>;
+
+  // Takes ownership of `fd`. A modem line is put to key up at once: opening
+  // the port raised it. A port that refuses, or fails later (unplugged), is
+  // reported once on `notices` (from the thread that keys the line) and the
+  // line goes on as no line at all. notices must outlive this object.
+  SerialKeyLine(int fd, SerialKeying keying, std::string path,
+                NoticeSink& notices, Ioctl ioctl = {});
+  // Key up, then close.
+  ~SerialKeyLine() override;
+  SerialKeyLine(const SerialKeyLine&) = delete;
+  SerialKeyLine& operator=(const SerialKeyLine&) = delete;
+
+  // The port's framing as a UART line control value (data bits, stop bits,
+  // parity); bit 6 reads clear: the break state cannot be read back.
+  std::uint16_t readLineControl() override;
+  // Only bit 6 acts; the framing bits are not applied to the port.
+  void writeLineControl(std::uint16_t value) override;
+
+  // False once the port refused or failed; writes are no-ops from then on.
+  bool working() const { return working_; }
+
+ private:
+  bool setKeyDown(bool down);
+  void giveUp(int error);
+
+  int fd_;
+  SerialKeying keying_;
+  std::string path_;
+  NoticeSink& notices_;
+  Ioctl ioctl_;
+  bool working_ = true;
+  bool stateKnown_ = false;
+  bool keyDown_ = false;
+};
+
+// A UART line control value for termios control flags: data bits in bits
+// 0-1, two stop bits 0x04, parity 0x08, even parity 0x10, stick parity 0x20.
+std::uint16_t lineControlFromCflag(unsigned int cflag);
+
+// Async-signal-safe: puts the most recently opened serial key line to key up
+// with one ioctl (TIOCCBRK, or TIOCMBIC of its modem line), for crash and
+// signal paths where destructors do not run. Returns true when a line was
+// open and the call succeeded. errno is preserved.
+bool releaseKeyLineFromSignal() noexcept;
+
+}  // namespace core

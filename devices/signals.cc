@@ -1,0 +1,139 @@
+#include "devices/signals.h"
+
+#include <fcntl.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <atomic>
+#include <cerrno>
+#include <cstring>
+#include <stdexcept>
+#include <system_error>
+
+namespace core {
+namespace {
+
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+
+std::atomic<int> gWriteFd{-1};
+std::atomic<bool> gWatchLives{false};
+struct sigaction gPrevious[sizeof kWatched / sizeof kWatched[0]];
+struct sigaction gPreviousCrash[sizeof kCrashes / sizeof kCrashes[0]];
+
+// The crash restore: filled by the program's thread before `gRestoreArmed`
+// is set, read only by a crash handler after it saw the flag.
+std::atomic<bool> gRestoreArmed{false};
+termios gRestoreModes{};
+int gRestoreModesFd = -1;
+int gRestoreOutFd = -1;
+char gRestoreBytes[255];
+std::size_t gRestoreLength = 0;
+
+void onSignal(int sig) {
+  const int saved = errno;
+  const int fd = gWriteFd.load();
+  if (fd >= 0) {
+    const auto byte = static_cast<unsigned char>(sig);
+    // Non-blocking: when the pipe is full the reader is far behind anyway.
+    [[maybe_unused]] ssize_t n = write(fd, &byte, 1);
+  }
+  errno = saved;
+}
+
+void onCrash(int sig) {
+  if (gRestoreArmed.exchange(false)) {
+    if (gRestoreModesFd >= 0)
+      tcsetattr(gRestoreModesFd, TCSANOW, &gRestoreModes);
+    std::size_t done = 0;
+    while (done < gRestoreLength) {
+      const ssize_t n =
+          write(gRestoreOutFd, gRestoreBytes + done, gRestoreLength - done);
+      if (n < 0 && errno == EINTR) continue;
+      if (n <= 0) break;
+      done += static_cast<std::size_t>(n);
+    }
+  }
+  // SA_RESETHAND has put the default action back: the signal, raised again,
+  // ends the process as it would have without us (core dump included).
+  raise(sig);
+}
+
+void makePipeEndOptions(int fd) {
+  const int flags = fcntl(fd, F_GETFL);
+  fcntl(fd, F_SETFL, flags | O_NONBLOCK);
+  fcntl(fd, F_SETFD, FD_CLOEXEC);
+}
+
+}  // namespace
+
+SignalWatch::SignalWatch() {
+  if (gWatchLives.exchange(true))
+    throw std::logic_error("a signal watch is already installed");
+  int fds[2];
+  if (pipe(fds) != 0) {
+    gWatchLives = false;
+    throw std::system_error(errno, std::generic_category(), "signal pipe");
+  }
+  readFd_ = fds[0];
+  writeFd_ = fds[1];
+  makePipeEndOptions(readFd_);
+  makePipeEndOptions(writeFd_);
+  gWriteFd = writeFd_;
+
+  struct sigaction action {};
+  action.sa_handler = onSignal;
+  sigemptyset(&action.sa_mask);
+  action.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+    sigaction(kWatched[i], &action, &gPrevious[i]);
+  }
+  struct sigaction crash {};
+  crash.sa_handler = onCrash;
+  sigemptyset(&crash.sa_mask);
+  crash.sa_flags = SA_RESETHAND;
+  for (std::size_t i = 0; i < std::size(kCrashes); ++i) {
+    sigaction(kCrashes[i], &crash, &gPreviousCrash[i]);
+  }
+}
+
+SignalWatch::~SignalWatch() {
+  for (std::size_t i = 0; i < std::size(kWatched); ++i) {
+    sigaction(kWatched[i], &gPrevious[i], nullptr);
+  }
+  for (std::size_t i = 0; i < std::size(kCrashes); ++i) {
+    sigaction(kCrashes[i], &gPreviousCrash[i], nullptr);
+  }
+  gWriteFd = -1;
+  close(readFd_);
+  close(writeFd_);
+  gWatchLives = false;
+}
+
+std::vector<int> SignalWatch::drain() {
+  std::vector<int> signals;
+  unsigned char buffer[64];
+  for (;;) {
+    const ssize_t n = read(readFd_, buffer, sizeof buffer);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    signals.insert(signals.end(), buffer, buffer + n);
+  }
+  return signals;
+}
+
+void SignalWatch::setCrashRestore(int modesFd, const termios& modes, int outFd,
+                                  std::string_view bytes) {
+  gRestoreArmed = false;
+  gRestoreModes = modes;
+  gRestoreModesFd = modesFd;
+  gRestoreOutFd = outFd;
+  gRestoreLength = std::min(bytes.size(), sizeof gRestoreBytes);
+  std::memcpy(gRestoreBytes, bytes.data(), gRestoreLength);
+  gRestoreArmed = true;
+}
+
+void SignalWatch::clearCrashRestore() { gRestoreArmed = false; }
+
+}  // namespace core

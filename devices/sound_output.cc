@@ -1,0 +1,74 @@
+#include "devices/sound_output.h"
+
+#include "core/sound/air_sound.h"
+#include "core/system/errors.h"
+#include "devices/alsa_sink.h"
+#include "devices/sound_file_sink.h"
+
+namespace core {
+
+SoundOutput::SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock,
+                         Waiter& waiter, KeyLineScheduler* keyLine,
+                         TimePoint epoch)
+    : sink_(std::move(sink)),
+      sequencer_(clock, waiter, *sink_, keyLine, epoch) {}
+
+SoundOutput::~SoundOutput() {
+  try {
+    // Ends the timeline now; what is already on its way out is heard.
+    sequencer_.request(kSilenceHertz, Ticks(0));
+  } catch (...) {
+    // The sink is closed by its own destructor below whatever happened here.
+  }
+}
+
+void SoundOutput::beep() {
+  drain();
+  request(kBeepHertz, Ticks(kBeepTicks), false);
+}
+
+std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
+                                             Clock& clock, Waiter& waiter,
+                                             KeyLineScheduler* keyLine,
+                                             NoticeSink& notices,
+                                             const SoundStyle& style) {
+  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default",
+                         style);
+}
+
+std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
+                                             Clock& clock, Waiter& waiter,
+                                             KeyLineScheduler* keyLine,
+                                             NoticeSink& notices,
+                                             const std::string& defaultPcm,
+                                             const SoundStyle& wanted) {
+  const SoundStyle style = settleSeed(wanted);
+  const TimePoint epoch = clock.now();
+  std::unique_ptr<SoundSink> sink;
+  switch (choice.kind) {
+    case SoundChoice::Kind::kNone:
+      sink = std::make_unique<SilentSink>();
+      break;
+    case SoundChoice::Kind::kFile:
+      sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
+      break;
+    case SoundChoice::Kind::kAlsa:
+      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
+                                        style);
+      break;
+    case SoundChoice::Kind::kDefault:
+      try {
+        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices,
+                                          style);
+      } catch (const DeviceError& e) {
+        if (choice.named) throw;
+        notices.notice(std::string(e.what()) + "; going on without sound");
+        sink = std::make_unique<SilentSink>();
+      }
+      break;
+  }
+  return std::make_unique<SoundOutput>(std::move(sink), clock, waiter, keyLine,
+                                       epoch);
+}
+
+}  // namespace core

@@ -1,0 +1,75 @@
+// The program's terminal: full-screen mirroring of the Screen model (or a
+// plain stream of its text when standard output is not a terminal), or the
+// keyer's line-oriented console; the key input either way; and the terminal
+// put back as it was on every way out. One session per process, owned by
+// main() and used only from the program's thread.
+#pragma once
+
+#include <termios.h>
+
+#include <cstdint>
+#include <memory>
+#include <optional>
+
+#include "core/console/screen.h"
+#include "devices/signals.h"
+#include "platform/clock.h"
+#include "platform/key_input.h"
+
+namespace core {
+
+bool stdinIsTerminal();
+bool stdoutIsTerminal();
+
+class CursesRenderer;
+class TerminalKeyInput;
+
+class TerminalSession {
+ public:
+  enum class Mode {
+    kFullScreen,  // the practice programs: the Screen model drawn with curses
+    kLines,       // the keyer: plain output that scrolls, raw key reads
+  };
+
+  // kFullScreen REQUIRES screen != nullptr; the session becomes its observer.
+  // screen and clock must outlive this object; clock is the monotonic clock.
+  // Throws core::DeviceError when the terminal is too small (nothing has been
+  // written to it then) and std::system_error when it cannot be set up.
+  TerminalSession(Mode mode, Screen* screen, Clock& clock);
+  // Puts the terminal back: curses ended, the last screen printed below the
+  // shell's earlier output, the key modes restored. Never throws.
+  ~TerminalSession();
+  TerminalSession(const TerminalSession&) = delete;
+  TerminalSession& operator=(const TerminalSession&) = delete;
+
+  KeyInput& keys();
+  // Brings the terminal up to date; cheap when nothing changed.
+  void present();
+  // The terminal bell.
+  void bell();
+  // kFullScreen with standard output not a terminal: the text goes out as it
+  // is written, without cursor moves or colours.
+  bool plainStream() const { return mode_ == Mode::kFullScreen && !renderer_; }
+  // SIGTERM or SIGHUP when one asked the program to end, else 0.
+  int terminateSignal() const;
+
+ private:
+  class Observer;
+  // REQUIRES: `original` are the modes standard input had before the session.
+  void makeKeysRaw(termios original);
+  void restoreKeys() noexcept;
+
+  Mode mode_;
+  Screen* screen_;
+  bool utf8_ = false;
+  SignalWatch watch_;
+  std::unique_ptr<CursesRenderer> renderer_;
+  std::unique_ptr<Observer> observer_;
+  std::unique_ptr<TerminalKeyInput> keys_;
+  std::optional<termios> savedKeyModes_;
+  std::uint64_t drawnVersion_ = 0;
+  bool drawnOnce_ = false;
+  bool resized_ = false;
+};
+
+}  // namespace core

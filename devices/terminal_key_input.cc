@@ -1,0 +1,142 @@
+#include "devices/terminal_key_input.h"
+
+#include <poll.h>
+#include <signal.h>
+#include <unistd.h>
+
+#include <cerrno>
+#include <system_error>
+
+namespace core {
+
+namespace {
+// How close to a deadline a wait stops polling and sleeps out the rest.
+constexpr Nanos kFinalStretch = std::chrono::microseconds(200);
+}  // namespace
+
+TerminalKeyInput::TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
+                                   SignalWatch& watch, Clock& clock)
+    : fd_(fd), decoder_(std::move(decoder)), watch_(watch), clock_(clock) {}
+
+InputEvent TerminalKeyInput::next(TimePoint deadline) {
+  bool polled = false;
+  for (;;) {
+    if (!queue_.empty()) {
+      InputEvent event = std::move(queue_.front());
+      queue_.pop_front();
+      return event;
+    }
+    // The end is told once; after it only a wait without a deadline is told
+    // again, since nothing can come for it.
+    if (ended_ && (!endTold_ || deadline == TimePoint::max())) {
+      endTold_ = true;
+      return InputEvent{InputEvent::Kind::kEnd, {}};
+    }
+    TimePoint now = clock_.now();
+    if (decoder_ && decoder_->waiting()) {
+      push(decoder_->elapse(now - lastByte_));
+      if (!queue_.empty()) continue;
+    }
+    // Even a deadline that has passed gets one look at what has arrived.
+    if (polled && now >= deadline)
+      return InputEvent{InputEvent::Kind::kTimeout, {}};
+
+    TimePoint wake = deadline;
+    if (decoder_ && decoder_->waiting()) {
+      wake = std::min(wake, lastByte_ + KeyDecoder::kEscapeTimeout);
+    }
+    if (polled && wake != TimePoint::max() && wake - now <= kFinalStretch) {
+      // The last stretch on the clock's absolute sleep, which is exact where
+      // poll is not: the keyer's elements end on these deadlines.
+      clock_.sleepUntil(wake);
+      continue;
+    }
+    timespec timeout{};
+    timespec* timeoutPtr = nullptr;
+    if (wake != TimePoint::max()) {
+      // The kernel lets poll overrun its timeout by about 0.5 % of it (the
+      // slack of a non-realtime task), so it is asked to wake a little early.
+      const Nanos remaining = wake - now;
+      const auto ns = std::max<Nanos::rep>(
+          0, (remaining - remaining / 100 - kFinalStretch / 2).count());
+      timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+      timeoutPtr = &timeout;
+    }
+    // Once the input has ended only the signals are watched.
+    pollfd fds[2] = {{watch_.fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
+    const int ready = ppoll(fds, ended_ ? 1 : 2, timeoutPtr, nullptr);
+    polled = true;
+    if (ready < 0) {
+      if (errno == EINTR) continue;
+      throw std::system_error(errno, std::generic_category(),
+                              "poll on standard input");
+    }
+    if (fds[0].revents & POLLIN) takeSignals();
+    if (!ended_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+      readInput();
+    }
+  }
+}
+
+void TerminalKeyInput::takeSignals() {
+  for (int sig : watch_.drain()) {
+    if (sig == SIGINT) {
+      queue_.push_back(InputEvent{InputEvent::Kind::kBreak, {}});
+    } else if (sig == SIGTERM || sig == SIGHUP) {
+      terminateSignal_ = sig;
+      queue_.push_back(InputEvent{InputEvent::Kind::kTerminate, {}});
+    } else if (sig == SIGWINCH && onResize_) {
+      onResize_();
+    }
+  }
+}
+
+void TerminalKeyInput::readInput() {
+  char buffer[256];
+  ssize_t n;
+  do {
+    n = read(fd_, buffer, sizeof buffer);
+  } while (n < 0 && errno == EINTR);
+  if (n < 0 && (errno == EAGAIN || errno == EWOULDBLOCK)) return;
+  if (decoder_ && (n == 0 || (n < 0 && errno == EIO))) {
+    // A terminal never ends in raw mode: it hung up (a hung-up tty reads 0,
+    // a pty without its master EIO). Its SIGHUP may come after this, and once
+    // the input has ended no signal is taken: end the run as the hangup would.
+    push(decoder_->elapse(KeyDecoder::kEscapeTimeout));
+    terminateSignal_ = SIGHUP;
+    queue_.push_back(InputEvent{InputEvent::Kind::kTerminate, {}});
+    ended_ = true;
+    return;
+  }
+  if (n <= 0) {
+    // End of the redirected input, or the terminal is gone (EIO): what the
+    // decoder still holds is delivered, then the input has ended.
+    if (decoder_) push(decoder_->elapse(KeyDecoder::kEscapeTimeout));
+    ended_ = true;
+    return;
+  }
+  lastByte_ = clock_.now();
+  takeBytes(buffer, static_cast<std::size_t>(n));
+}
+
+void TerminalKeyInput::takeBytes(const char* bytes, std::size_t n) {
+  if (decoder_) {
+    push(decoder_->feed(std::string_view(bytes, n)));
+    return;
+  }
+  for (std::size_t i = 0; i < n; ++i) {
+    const char c = bytes[i];
+    const bool lineFeedAfterReturn = c == '\n' && afterCarriageReturn_;
+    afterCarriageReturn_ = c == '\r';
+    if (lineFeedAfterReturn) continue;  // "\r\n" is one Enter
+    const PcKey key = (c == '\n' || c == '\r') ? PcKey("\r") : PcKey(1, c);
+    queue_.push_back(InputEvent{InputEvent::Kind::kKey, key});
+  }
+}
+
+void TerminalKeyInput::push(std::vector<InputEvent> events) {
+  for (auto& e : events) queue_.push_back(std::move(e));
+}
+
+}  // namespace core

@@ -1,0 +1,184 @@
+#include <langinfo.h>
+#include <unistd.h>
+
+#include <clocale>
+#include <cstdio>
+#include <cstdlib>
+#include <cstring>
+#include <stdexcept>
+#include <string>
+#include <system_error>
+
+#include "core/system/errors.h"
+#include "devices/terminal.h"
+#include "devices/terminal_glyphs.h"
+#include "devices/terminal_key_input.h"
+#include "devices/terminal_keys.h"
+#include "devices/terminal_renderer.h"
+
+namespace core {
+
+bool stdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
+bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
+
+// The screen's observer: the plain stream's writer, and the bell.
+class TerminalSession::Observer final : public ScreenObserver {
+ public:
+  Observer(TerminalSession& session) : session_(session) {}
+
+  void textWritten(std::string_view text) override {
+    if (!session_.plainStream()) return;
+    std::string out;
+    for (std::size_t i = 0; i < text.size(); ++i) {
+      const auto ch = static_cast<unsigned char>(text[i]);
+      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
+        continue;  // "\r\n" -> "\n"
+      if (ch == '\n' || ch == '\t') {
+        out.push_back(static_cast<char>(ch));
+      } else {
+        out += glyphText(ch, session_.utf8_);
+      }
+    }
+    std::fwrite(out.data(), 1, out.size(), stdout);
+  }
+  void bell() override { session_.bell(); }
+
+ private:
+  TerminalSession& session_;
+};
+
+TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
+    : mode_(mode), screen_(screen) {
+  if (mode == Mode::kFullScreen && screen == nullptr) {
+    throw std::invalid_argument(
+        "a full-screen terminal session needs a screen");
+  }
+  // Only the character type: number formatting must stay the C locale's.
+  std::setlocale(LC_CTYPE, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+
+  // The modes to come back to are taken before curses changes any.
+  std::optional<termios> inputModes;
+  if (stdinIsTerminal()) {
+    termios modes{};
+    if (tcgetattr(STDIN_FILENO, &modes) != 0) {
+      throw std::system_error(errno, std::generic_category(),
+                              "terminal modes of standard input");
+    }
+    inputModes = modes;
+  }
+  std::optional<termios> outputModes;
+  if (stdoutIsTerminal()) {
+    termios modes{};
+    if (tcgetattr(STDOUT_FILENO, &modes) == 0) outputModes = modes;
+  }
+  if (mode == Mode::kFullScreen && stdoutIsTerminal()) {
+    renderer_ = std::make_unique<CursesRenderer>(nullptr, stdout, stdin, utf8_);
+  }
+  if (screen_ != nullptr) {
+    observer_ = std::make_unique<Observer>(*this);
+    screen_->setObserver(observer_.get());
+  }
+
+  std::optional<KeyDecoder> decoder;
+  if (inputModes) {
+    std::vector<KeySequence> sequences;
+    if (renderer_) {
+      sequences = currentTerminfoKeys();
+    } else if (const char* term = std::getenv("TERM");
+               term != nullptr && *term != '\0') {
+      try {
+        sequences = terminfoKeysFor(term);
+      } catch (const DeviceError&) {
+        // An unknown type still has the common sequences.
+      }
+    }
+    decoder.emplace(std::move(sequences));
+    makeKeysRaw(*inputModes);
+  }
+  keys_ = std::make_unique<TerminalKeyInput>(STDIN_FILENO, std::move(decoder),
+                                             watch_, clock);
+  keys_->setResizeHandler([this] {
+    resized_ = true;
+    present();
+  });
+
+  // What a crash must put back, prepared now: a crash handler may not ask.
+  const std::string bytes =
+      renderer_ ? renderer_->restoreBytes() : std::string();
+  if (savedKeyModes_) {
+    SignalWatch::setCrashRestore(STDIN_FILENO, *savedKeyModes_, STDOUT_FILENO,
+                                 bytes);
+  } else if (outputModes) {
+    SignalWatch::setCrashRestore(STDOUT_FILENO, *outputModes, STDOUT_FILENO,
+                                 bytes);
+  }
+}
+
+TerminalSession::~TerminalSession() {
+  if (renderer_) renderer_->finish(screen_);
+  std::fflush(stdout);
+  restoreKeys();
+  if (screen_ != nullptr) screen_->setObserver(nullptr);
+  SignalWatch::clearCrashRestore();
+}
+
+void TerminalSession::makeKeysRaw(termios modes) {
+  savedKeyModes_ = modes;
+  // Keys one at a time, unechoed; Ctrl-C, Ctrl-Z and Ctrl-S arrive as bytes.
+  // Output processing stays on, so "\n" still starts a new line.
+  modes.c_lflag &= ~static_cast<tcflag_t>(ICANON | ECHO | ISIG | IEXTEN);
+  modes.c_iflag &= ~static_cast<tcflag_t>(IXON | ICRNL | INLCR | IGNCR);
+  modes.c_cc[VMIN] = 1;
+  modes.c_cc[VTIME] = 0;
+  int rc;
+  do {
+    rc = tcsetattr(STDIN_FILENO, TCSANOW, &modes);
+  } while (rc != 0 && errno == EINTR);
+  if (rc != 0) {
+    throw std::system_error(errno, std::generic_category(),
+                            "raw mode for standard input");
+  }
+}
+
+void TerminalSession::restoreKeys() noexcept {
+  if (!savedKeyModes_) return;
+  while (tcsetattr(STDIN_FILENO, TCSANOW, &*savedKeyModes_) != 0 &&
+         errno == EINTR) {
+  }
+  savedKeyModes_.reset();
+}
+
+KeyInput& TerminalSession::keys() { return *keys_; }
+
+void TerminalSession::present() {
+  if (!renderer_) {
+    std::fflush(stdout);
+    return;
+  }
+  if (resized_) renderer_->resize();
+  if (resized_ || !drawnOnce_ || screen_->version() != drawnVersion_) {
+    renderer_->draw(*screen_, resized_);
+    drawnVersion_ = screen_->version();
+    drawnOnce_ = true;
+    resized_ = false;
+  }
+}
+
+void TerminalSession::bell() {
+  if (renderer_) {
+    renderer_->beep();
+  } else if (mode_ == Mode::kLines && stdoutIsTerminal()) {
+    std::fputc('\a', stdout);
+    std::fflush(stdout);
+  } else if (isatty(STDERR_FILENO) == 1) {
+    // The plain stream gets no bell byte; the person at the terminal hears it.
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, "\a", 1);
+  }
+}
+
+int TerminalSession::terminateSignal() const {
+  return keys_->terminateSignal();
+}
+
+}  // namespace core

@@ -1,0 +1,41 @@
+// A key line that writes its changes to a text file, one line per change:
+// milliseconds on the monotonic clock with three decimals, then "on" or "off".
+// Each line is written at once (no buffering). One thread at a time.
+#pragma once
+
+#include <string>
+
+#include "core/system/notice_sink.h"
+#include "platform/clock.h"
+#include "platform/keying_line.h"
+
+namespace core {
+
+class TraceKeyLine final : public KeyingLine {
+ public:
+  // Creates or truncates `path`; throws DeviceError naming it if it cannot.
+  // A write that fails later is reported once on `notices`, from the thread
+  // that keys the line, and tracing stops. clock and notices must outlive it.
+  TraceKeyLine(const std::string& path, const Clock& clock,
+               NoticeSink& notices);
+  // A line still on is traced off, then the file is closed.
+  ~TraceKeyLine() override;
+  TraceKeyLine(const TraceKeyLine&) = delete;
+  TraceKeyLine& operator=(const TraceKeyLine&) = delete;
+
+  std::uint16_t readLineControl() override;
+  // Bit 6 is the line; a write that does not change it adds no line.
+  void writeLineControl(std::uint16_t value) override;
+
+ private:
+  void trace(bool on);
+
+  int fd_;
+  std::string path_;
+  const Clock& clock_;
+  NoticeSink& notices_;
+  bool on_ = false;
+  bool working_ = true;
+};
+
+}  // namespace core

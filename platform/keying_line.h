@@ -1,0 +1,47 @@
+// The key line: bit 6 (break) of a serial port's line control value.
+#pragma once
+
+#include <cstdint>
+
+#include "platform/clock.h"
+
+namespace core {
+
+inline constexpr std::uint16_t kBreakBit = 0x40;
+
+// A device that holds the line control value. Real ones map bit 6 to a serial
+// port's break state or to a modem line; writes take effect at once.
+class KeyingLine {
+ public:
+  virtual ~KeyingLine() = default;
+  // The line control value as found (8 bits).
+  virtual std::uint16_t readLineControl() = 0;
+  virtual void writeLineControl(std::uint16_t value) = 0;
+};
+
+// The two values the programs write: key up (as found) and key down.
+struct KeyLineValues {
+  std::uint16_t savedLineControl = 0;
+  std::uint16_t lineOnValue = kBreakBit;
+};
+
+// Reads the line control value once; does not write it.
+inline KeyLineValues initKeyingLine(KeyingLine& line) {
+  KeyLineValues v;
+  v.savedLineControl = line.readLineControl() & 0xFF;
+  v.lineOnValue = v.savedLineControl | kBreakBit;
+  return v;
+}
+
+// Switches the key line at given times; the sound output uses it so that the
+// line follows the tone as it is heard. Called from the program's thread.
+class KeyLineScheduler {
+ public:
+  virtual ~KeyLineScheduler() = default;
+  // Key down (on) or up at `at` on the monotonic clock; times come in order.
+  virtual void schedule(TimePoint at, bool on) = 0;
+  // Drops what is scheduled and puts the line to key up now.
+  virtual void releaseNow() = 0;
+};
+
+}  // namespace core

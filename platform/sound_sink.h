@@ -1,0 +1,43 @@
+// Where the tone sequencer lays its sounds: a renderer (ALSA, a file) or
+// nothing. Positions are on the sequencer's timeline, in ticks from its epoch.
+// Called from the program's thread; a sink with a thread of its own locks.
+#pragma once
+
+#include "platform/clock.h"
+#include "platform/ticks.h"
+
+namespace core {
+
+// One sound on the timeline. `hertz` is the frequency as requested; `audible`
+// is false for silences and for frequencies the output cannot carry.
+struct LaidSound {
+  TimelineTicks start{0};
+  TimelineTicks end{0};
+  int hertz = 0;
+  bool audible = false;
+  bool keyed = false;
+};
+
+class SoundSink {
+ public:
+  virtual ~SoundSink() = default;
+  // A new sound; starts come in order, never before the end of the last one.
+  virtual void lay(const LaidSound& sound) = 0;
+  // Ends every laid sound at `at` (the position of now): a zero-length request.
+  virtual void cut(TimelineTicks at) = 0;
+  // Ctrl-Break: silence at once, dropping what the output still holds.
+  virtual void stopNow(TimelineTicks at) { cut(at); }
+  // Highest frequency the output renders; above it a tone is silence.
+  virtual int highestHertz() const { return 32767; }
+  // From a timeline position's time to the moment it is heard.
+  virtual Nanos latency() const { return Nanos(0); }
+};
+
+// Lays nothing: the none output, and the fallback when no device opens.
+class SilentSink final : public SoundSink {
+ public:
+  void lay(const LaidSound&) override {}
+  void cut(TimelineTicks) override {}
+};
+
+}  // namespace core

@@ -1,0 +1,32 @@
+// The tone operation of all three programs: tones and silences played in
+// request order, one request ahead of the sound that is heard.
+#pragma once
+
+#include "platform/ticks.h"
+
+namespace core {
+
+// Lowest and highest frequency a request may carry, in whole hertz.
+inline constexpr int kLowestToneHertz = 37;
+inline constexpr int kHighestToneHertz = 32767;
+// A request at this frequency is a silence that takes its full time.
+inline constexpr int kSilenceHertz = 32767;
+
+// Called only from the program's thread.
+class ToneSound {
+ public:
+  virtual ~ToneSound() = default;
+
+  // duration > 0: waits until the sound requested before has ended (taking key
+  // presses in meanwhile), starts this one and returns while it plays.
+  // duration == 0: stops the sound at once, drops what is pending, returns.
+  // keyed: the key line is on exactly while this tone is heard (element tones).
+  // A frequency outside 37..32767 Hz, or above what the output can carry,
+  // plays as silence of the same length: practice never stops for it.
+  virtual void request(int hertz, Ticks duration, bool keyed = false) = 0;
+
+  // Waits (taking key presses in) until every requested sound has finished.
+  virtual void drain() = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,61 @@
+// The live controls: the arrows change pitch and speed, F9 pauses, and the
+// status in the top right corner shows both. They own the pitch and the
+// timing and are what a sending reads at each request. The routines run at
+// step boundaries through the console's key traps. Program thread only.
+#pragma once
+
+#include "core/morse/element_timing.h"
+#include "core/morse/sender.h"
+#include "platform/key_input.h"
+#include "practice/edition.h"
+#include "practice/practice_platform.h"
+
+namespace practice {
+
+// edition and console must outlive this object, which must not move once
+// armed (the traps call it).
+class LiveControls final : public core::SendParameters {
+ public:
+  // The pitch starts at the edition's; the speed is set by setSpeed.
+  // outputRedirected: a plain stream shows no status and no pause notice.
+  LiveControls(const Edition& edition, PracticeConsole& console,
+               bool outputRedirected);
+  LiveControls(const LiveControls&) = delete;
+  LiveControls& operator=(const LiveControls&) = delete;
+
+  // The speed as typed; the timing is derived by computeTiming().
+  void setSpeed(float wordsPerMinute) {
+    timing_.wordsPerMinute = wordsPerMinute;
+  }
+  void computeTiming();
+
+  // The three lines that name the controls.
+  void writeLegend();
+  // Binds the five routines to the arrows and F9.
+  void arm();
+  void showStatus();
+
+  void raiseTone();
+  void lowerTone();
+  void speedUp();
+  void slowDown();
+  void pauseUntilKey();
+
+  const core::ElementTiming& timing() const override { return timing_; }
+  float toneFrequency() const override { return toneFrequency_; }
+  // The key that ended the last pause; "" before any.
+  const core::PcKey& pauseKey() const { return pauseKey_; }
+
+ private:
+  void changeTone(float hertz);
+
+  const Edition& edition_;
+  PracticeConsole& console_;
+  bool outputRedirected_;
+  // The pitch of element tones, hertz.
+  float toneFrequency_;
+  core::ElementTiming timing_;
+  core::PcKey pauseKey_;
+};
+
+}  // namespace practice

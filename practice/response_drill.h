@@ -1,0 +1,40 @@
+// The response drill: a character is sent again and again until the student
+// types it; a wrong key is answered by a high tone. Program thread only.
+#pragma once
+
+#include <string>
+
+#include "core/morse/sender.h"
+#include "platform/key_input.h"
+#include "practice/practice_platform.h"
+
+namespace practice {
+
+// The polls after a sending: each that finds no key waits 5 ms, so the
+// student has one second to answer.
+inline constexpr int kResponsePollLimit = 200;
+
+// All references must outlive this object.
+class ResponseDrill {
+ public:
+  ResponseDrill(PracticeConsole& console, core::ToneSound& sound,
+                core::MorseSender& sender, const core::SendParameters& now)
+      : console_(console), sound_(sound), sender_(sender), now_(now) {}
+
+  // Sends the character of `row` until `character` is typed (a lower-case
+  // letter counts as its capital). Throws core::InputEnded once a redirected
+  // input has ended without the answer.
+  void drill(int row, const std::string& character);
+
+  // The last answer taken, capitalised as compared; "" before any.
+  const core::PcKey& typedKey() const { return typedKey_; }
+
+ private:
+  PracticeConsole& console_;
+  core::ToneSound& sound_;
+  core::MorseSender& sender_;
+  const core::SendParameters& now_;
+  core::PcKey typedKey_;
+};
+
+}  // namespace practice

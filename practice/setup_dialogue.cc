@@ -1,0 +1,92 @@
+#include "practice/setup_dialogue.h"
+
+#include <algorithm>
+#include <cctype>
+#include <string_view>
+#include <vector>
+
+namespace practice {
+
+namespace {
+// Lines 2 to 19 of the introduction; line 1 is the edition's title.
+constexpr std::string_view kIntroduction[] = {
+    "",
+    "This program sounds out morse code characters. The characters",
+    "may come from a file, from the keyboard, or be generated randomly.",
+    "",
+    "The program may be used in two ways.",
+    "",
+    "Characters may be continuously sounded and printed on the screen.",
+    "This form is good practice for copying code by hand.",
+    "",
+    "The program may also be used to sound one character at a time,",
+    "repeating until the correct character is typed on the keyboard.",
+    "A high tone indicates an incorrect response. This form is good",
+    "practice for typing code.",
+    "",
+    "At any time while the program is running, the left and right",
+    "arrow keys change the code speed and the up and down arrows",
+    "change the pitch of the tone.",
+    "",
+};
+
+bool isOneOf(const std::string& answer, const std::vector<std::string>& forms) {
+  return std::find(forms.begin(), forms.end(), answer) != forms.end();
+}
+
+// The seconds of "HH:MM:SS": its last two characters as a number.
+float secondsOf(const std::string& timeOfDay) {
+  if (timeOfDay.size() < 2) return 0;
+  float seconds = 0;
+  for (char c : timeOfDay.substr(timeOfDay.size() - 2)) {
+    if (!std::isdigit(static_cast<unsigned char>(c))) return 0;
+    seconds = seconds * 10 + static_cast<float>(c - '0');
+  }
+  return seconds;
+}
+}  // namespace
+
+void SetupDialogue::run(PracticeSettings& settings) {
+  console_.writeLine(edition_.introductionTitle);
+  for (std::string_view line : kIntroduction) console_.writeLine(line);
+  console_.write("Type any key to continue ");
+  settings.typedKey = console_.waitKey();
+  console_.clear();
+
+  for (const std::string& line : edition_.menuLines) console_.writeLine(line);
+  settings.sourceName = console_.readText(edition_.sourcePrompt);
+  chooseSource(settings);
+  settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+  console_.clear();
+}
+
+void SetupDialogue::chooseSource(PracticeSettings& settings) {
+  std::string& name = settings.sourceName;
+  if (name.empty()) name = kDefaultFileName;
+  if (name == kDefaultFileName) {
+    openPracticeFile(settings);
+    return;
+  }
+  if (isOneOf(name, edition_.keyboardAnswers)) name = kKeyboardSourceName;
+  if (name == kKeyboardSourceName) {
+    settings.responseMode = false;
+    settings.randomSource = false;
+    return;
+  }
+  settings.typedKey = console_.readText(edition_.responsePrompt);
+  if (!settings.typedKey.empty() && settings.typedKey[0] == 'y')
+    settings.responseMode = true;
+  if (isOneOf(name, edition_.randomAnswers)) {
+    settings.randomSource = true;
+    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    return;
+  }
+  openPracticeFile(settings);
+}
+
+void SetupDialogue::openPracticeFile(PracticeSettings& settings) {
+  settings.randomSource = false;
+  settings.practiceFile = files_.openForReading(settings.sourceName);
+}
+
+}  // namespace practice

@@ -1,0 +1,69 @@
+// The set-up dialogue: introduction, choice of source, response question,
+// practice file, random seed and speed. It asks its questions through the
+// step-bounded console and hands back what was chosen as one value.
+// Program thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "platform/file_system.h"
+#include "platform/key_input.h"
+#include "practice/edition.h"
+#include "practice/practice_platform.h"
+#include "practice/random_source.h"
+
+namespace practice {
+
+// Marks the keyboard as the source in `sourceName`; it names no file.
+inline constexpr const char* kKeyboardSourceName = "kybd:";
+// The practice file offered when the source question is answered with Enter.
+inline constexpr const char* kDefaultFileName = "MORSE.TXT";
+
+// What the set-up chose, given to the practice loop.
+struct PracticeSettings {
+  // The file name as answered, the default file's, or kKeyboardSourceName.
+  std::string sourceName;
+  bool randomSource = false;
+  bool responseMode = false;
+  // The speed as typed.
+  float wordsPerMinute = 0;
+  // The practice file, open for a file source; null otherwise.
+  std::unique_ptr<core::ByteStream> practiceFile;
+  // The random generator, seeded from the time of day for a random source.
+  std::uint32_t randomState = kRandomStartState;
+  // The last key or answer read that chose nothing else: the key that ended
+  // the introduction, or the answer to the response question.
+  std::string typedKey;
+
+  bool keyboardSource() const { return sourceName == kKeyboardSourceName; }
+};
+
+// edition, console, files and timeOfDay must outlive this object.
+class SetupDialogue {
+ public:
+  SetupDialogue(const Edition& edition, PracticeConsole& console,
+                core::FileSystem& files, core::TimeOfDay& timeOfDay)
+      : edition_(edition),
+        console_(console),
+        files_(files),
+        timeOfDay_(timeOfDay) {}
+
+  // The whole dialogue, from the introduction to the cleared screen after the
+  // speed, into `settings` (a fresh value) as the answers come, so a run that
+  // ends inside the dialogue still shows what was answered. Throws
+  // core::RunTimeError when the practice file cannot be opened.
+  void run(PracticeSettings& settings);
+
+ private:
+  void chooseSource(PracticeSettings& settings);
+  void openPracticeFile(PracticeSettings& settings);
+
+  const Edition& edition_;
+  PracticeConsole& console_;
+  core::FileSystem& files_;
+  core::TimeOfDay& timeOfDay_;
+};
+
+}  // namespace practice
