@@ -50,7 +50,7 @@ class PrivateSoundServer:
         self._server = self._spawn([
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
             "--disallow-exit", "--use-pid-file=no",
-            "--log-target=file:" + os.path.join(self.dir, "pulse.log"),
+            "--log-target=file:" + os.path.join(self.dir, "pulse.log"), "--log-level=" + os.environ.get("PULSE_LOG_LEVEL", "notice"), "--log-time=1",
             "-L", "module-null-sink sink_name=capture rate=%d channels=1 format=s16le" % rate,
             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
         ])

@@ -54,12 +54,12 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       break;
     case SoundChoice::Kind::kAlsa:
       sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
-                                        style);
+                                        style, choice.latency);
       break;
     case SoundChoice::Kind::kDefault:
       try {
         sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices,
-                                          style);
+                                          style, choice.latency);
       } catch (const DeviceError& e) {
         if (choice.named) throw;
         notices.notice(std::string(e.what()) + "; going on without sound");

@@ -10,7 +10,7 @@
 namespace linesend {
 namespace {
 
-enum Option { kKeyLine = 1, kSound, kStepUs, kHelp, kVersion };
+enum Option { kKeyLine = 1, kSound, kStepUs, kLatency, kHelp, kVersion };
 
 core::Nanos parseStep(std::string_view text) {
   long micros = 0;
@@ -34,11 +34,13 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
       {"key-line", required_argument, nullptr, kKeyLine},
       {"sound", required_argument, nullptr, kSound},
       {"step-us", required_argument, nullptr, kStepUs},
+      {"latency", required_argument, nullptr, kLatency},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
       {nullptr, 0, nullptr, 0},
   };
   KeyerOptions options;
+  std::chrono::nanoseconds latency{0};
   // getopt keeps its place in globals: start afresh and report ourselves.
   optind = 0;
   opterr = 0;
@@ -51,6 +53,9 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
         break;
       case kSound:
         options.sound = core::parseSoundOption(optarg);
+        break;
+      case kLatency:
+        latency = core::parseLatencyOption(optarg);
         break;
       case kStepUs:
         options.step = parseStep(optarg);
@@ -75,6 +80,7 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   if (optind < argc) {
     throw core::UsageError(std::string("takes no arguments: ") + argv[optind]);
   }
+  options.sound.latency = latency;
   return options;
 }
 
@@ -95,6 +101,9 @@ std::string keyerUsage() {
          "which makes a\n"
          "                     dot 1.2 s divided by the rate, the standard "
          "length)\n"
+         "  --latency=MS       a sound device's latency held at 5 to 500 ms "
+         "(default: as\n"
+         "                     short as the device allows)\n"
          "  --help             show this help and exit\n"
          "  --version          show the version and exit\n"
          "\n"

@@ -52,7 +52,7 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     // edges are handed over before the wait below, so the line thread meets
     // the start on its own deadline rather than after this thread wakes (a
     // Ctrl-Break in the wait drops them again through stopNow()).
-    const Nanos latency = sink_.latency();
+    const Nanos latency = sink_.latencyForLay();
     keyLine_->schedule(timeAt(sound.start) + latency, true);
     keyLine_->schedule(timeAt(sound.end) + latency, false);
     keyedUntil_ = timeAt(sound.end) + latency;

@@ -2,6 +2,7 @@
 
 #include <getopt.h>
 
+#include <chrono>
 #include <exception>
 #include <iostream>
 #include <memory>
@@ -61,7 +62,9 @@ void printUsage(const char* program, const Edition& edition,
          "500 Hz, -10 to 60\n"
          "  --qsb=PERIOD       the signal fades and returns over PERIOD "
          "seconds, 1 to 600\n"
-         "  --seed=N           the same noise and fading on every run\n";
+         "  --seed=N           the same noise and fading on every run\n"
+         "  --latency=MS       a sound device's latency held at 5 to 500 ms\n"
+         "                     (default: as short as the device allows)\n";
   if (edition.usesKeyLine) {
     out << "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
            "none\n"
@@ -83,7 +86,8 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     kRise,
     kNoise,
     kQsb,
-    kSeed
+    kSeed,
+    kLatency
   };
   std::vector<option> longOptions = {
       {"sound", required_argument, nullptr, kSound},
@@ -93,6 +97,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       {"noise", required_argument, nullptr, kNoise},
       {"qsb", required_argument, nullptr, kQsb},
       {"seed", required_argument, nullptr, kSeed},
+      {"latency", required_argument, nullptr, kLatency},
       {"help", no_argument, nullptr, kHelp},
       {"version", no_argument, nullptr, kVersion},
   };
@@ -101,6 +106,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
   }
   longOptions.push_back({nullptr, 0, nullptr, 0});
   Options options;
+  std::chrono::nanoseconds latency{0};
   opterr = 0;
   for (;;) {
     const int found = getopt_long(argc, argv, ":", longOptions.data(), nullptr);
@@ -131,6 +137,9 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
       case kSeed:
         core::parseSeedOption(optarg, options.style);
         break;
+      case kLatency:
+        latency = core::parseLatencyOption(optarg);
+        break;
       case kHelp:
         options.help = true;
         break;
@@ -149,6 +158,7 @@ Options parseOptions(const Edition& edition, int argc, char** argv) {
     throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
                            "'");
   }
+  options.sound.latency = latency;
   core::checkSoundStyle(options.style, options.sound, options.rateGiven);
   return options;
 }
