@@ -1,40 +1,43 @@
-# The two commands of the README: `make run` and `make test`.
-BUILD ?= build
+# The two commands of the README: `make run` and `make test`. Each build is a
+# preset of CMakePresets.json: PRESET=default (build/), release, asan, tsan,
+# fuzz (build-NAME/). CMAKE_FLAGS adds cache settings, e.g.
+# CMAKE_FLAGS=-DCWSUITE_WERROR=ON.
+PRESET ?= default
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-asan test-tsan clean
+.PHONY: deps configure build run test test-release test-asan test-tsan clean
 
 deps:
 	@./scripts/install-deps
 
 configure: deps
-	@cmake -S . -B $(BUILD) -DCMAKE_BUILD_TYPE=RelWithDebInfo $(CMAKE_FLAGS) >/dev/null
+	@cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
 
 build: configure
-	@cmake --build $(BUILD) -j $(JOBS)
+	@cmake --build --preset $(PRESET) -j $(JOBS)
 
 # Builds and runs cwdrill in the project root, where MORSE.TXT is.
 run: build
-	@if [ -x $(BUILD)/cwdrill/cwdrill ]; then exec $(BUILD)/cwdrill/cwdrill; \
-	else echo "cwdrill is not built yet"; exit 1; fi
+	@exec build/cwdrill/cwdrill
 
 test: build
-	@cd $(BUILD) && ctest --output-on-failure -j $(JOBS)
+	@ctest --preset $(PRESET) -j $(JOBS)
+
+# The whole suite built as it is packaged.
+test-release:
+	@$(MAKE) --no-print-directory test PRESET=release
 
 # The whole suite under AddressSanitizer and UndefinedBehaviorSanitizer.
 test-asan:
-	@$(MAKE) --no-print-directory test BUILD=build-asan CMAKE_FLAGS="-DCWSUITE_ASAN=ON -DCWSUITE_BENCH=OFF $(CMAKE_FLAGS)"
+	@$(MAKE) --no-print-directory test PRESET=asan
 
 # The threaded parts under ThreadSanitizer: their own tests, the device
 # tests (the sound render thread, the key-line thread) and the programs run
 # end to end.
-test-tsan: build-tsan-configure
-	@cmake --build build-tsan -j $(JOBS)
-	@cd build-tsan && ctest --output-on-failure -j $(JOBS) -L "threaded|device_tests|e2e"
+test-tsan:
+	@$(MAKE) --no-print-directory test PRESET=tsan
 
-build-tsan-configure: deps
-	@cmake -S . -B build-tsan -DCMAKE_BUILD_TYPE=RelWithDebInfo -DCWSUITE_TSAN=ON -DCWSUITE_BENCH=OFF $(CMAKE_FLAGS) >/dev/null
-
+# Every build folder, of every preset and of any other name.
 clean:
-	rm -rf build build-asan build-tsan
+	rm -rf build build-*/

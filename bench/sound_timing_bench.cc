@@ -10,8 +10,6 @@
 // --times writes the CLOCK_REALTIME second at which each keyed tone should be
 // heard, one a line, for the measurement tools' capture-latency.py.
 #include <getopt.h>
-#include <sys/resource.h>
-#include <time.h>
 
 #include <algorithm>
 #include <chrono>
@@ -28,6 +26,7 @@
 #include "devices/alsa_sink.h"
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
+#include "devices/process_times.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
 
@@ -48,13 +47,6 @@ class NotingLine final : public core::KeyingLine {
   core::MonotonicClock clock_;
   std::mutex mutex_;
 };
-
-double cpuSeconds() {
-  rusage u{};
-  getrusage(RUSAGE_SELF, &u);
-  return static_cast<double>(u.ru_utime.tv_sec + u.ru_stime.tv_sec) +
-         static_cast<double>(u.ru_utime.tv_usec + u.ru_stime.tv_usec) / 1e6;
-}
 
 void printFigures(const char* what, std::vector<double> ms) {
   if (ms.empty()) {
@@ -106,7 +98,7 @@ int main(int argc, char** argv) {
     core::Nanos endLatency{0};
     double cpu = 0, elapsed = 0;
     {
-      core::KeyLineThread keyLine(line,
+      core::KeyLineThread keyLine(line, clock,
                                   core::KeyLineValues{0, core::kBreakBit});
       core::NoticeStream notices(std::cerr);
       core::SoundChoice choice = core::parseSoundOption(sound);
@@ -138,7 +130,7 @@ int main(int argc, char** argv) {
       };
       const char* const paris[] = {".--.", ".-", ".-.", "..", "..."};
       const core::TimePoint start = clock.now();
-      const double cpuStart = cpuSeconds();
+      const double cpuStart = core::processCpuSeconds();
       while (clock.now() - start < std::chrono::duration<double>(seconds)) {
         for (const char* code : paris) {
           for (const char* e = code; *e; ++e) {
@@ -152,7 +144,7 @@ int main(int argc, char** argv) {
       out->drain();
       clock.sleepUntil(clock.now() + latency + std::chrono::milliseconds(20));
       elapsed = std::chrono::duration<double>(clock.now() - start).count();
-      cpu = cpuSeconds() - cpuStart;
+      cpu = core::processCpuSeconds() - cpuStart;
       if (auto* sink = dynamic_cast<core::AlsaSink*>(&out->sink())) {
         isAlsa = true;
         alsa = sink->stats();
@@ -161,10 +153,8 @@ int main(int argc, char** argv) {
     }
     if (!timesPath.empty()) {
       // The monotonic clock mapped onto the wall clock once, at the end.
-      timespec wall{};
-      clock_gettime(CLOCK_REALTIME, &wall);
       const double offset =
-          static_cast<double>(wall.tv_sec) + wall.tv_nsec / 1e9 -
+          core::wallClockSeconds() -
           std::chrono::duration<double>(clock.now().time_since_epoch()).count();
       FILE* f = std::fopen(timesPath.c_str(), "w");
       if (f == nullptr) throw std::runtime_error("cannot write " + timesPath);

@@ -10,11 +10,10 @@
 #include <atomic>
 #include <cstdint>
 #include <mutex>
+#include <optional>
 #include <string>
 #include <thread>
 #include <vector>
-
-#include <optional>
 
 #include "core/sound/air_noise.h"
 #include "core/sound/drift_correction.h"

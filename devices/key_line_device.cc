@@ -2,7 +2,6 @@
 
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
-#include "devices/monotonic_clock.h"
 #include "devices/trace_key_line.h"
 
 namespace core {
@@ -22,14 +21,13 @@ SerialKeying keyingOf(KeyLineChoice::Kind kind) {
 }  // namespace
 
 std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
+                                           const Clock& clock,
                                            NoticeSink& notices) {
   switch (choice.kind) {
     case KeyLineChoice::Kind::kNone:
       return std::make_unique<NoKeyLine>();
-    case KeyLineChoice::Kind::kTrace: {
-      static const MonotonicClock clock;
+    case KeyLineChoice::Kind::kTrace:
       return std::make_unique<TraceKeyLine>(choice.path, clock, notices);
-    }
     case KeyLineChoice::Kind::kBreak:
     case KeyLineChoice::Kind::kDtr:
     case KeyLineChoice::Kind::kRts:
@@ -43,8 +41,10 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
     if (!choice.named) return std::make_unique<NoKeyLine>();
     throw;
   }
-  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind), choice.path,
-                                         notices);
+  return std::make_unique<SerialKeyLine>(
+      fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
+      choice.named ? SerialKeyLine::RefusalAtOpen::kThrow
+                   : SerialKeyLine::RefusalAtOpen::kNotice);
 }
 
 }  // namespace core

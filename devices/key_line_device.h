@@ -7,15 +7,18 @@
 #include "core/keyline/key_line_option.h"
 #include "core/system/notice_sink.h"
 #include "devices/serial_key_line.h"  // releaseKeyLineFromSignal()
+#include "platform/clock.h"
 #include "platform/keying_line.h"
 
 namespace core {
 
 // The default port that is missing or cannot be opened gives no key line and
 // no message. A port the user named that cannot be used throws DeviceError
-// naming it. Later refusals and failures are reported once on `notices`,
-// which must outlive the line. The line is released when it is destroyed.
+// naming it. Later refusals and failures are reported once on `notices`.
+// A trace file stamps its changes with `clock`. clock and notices must
+// outlive the line. The line is released when it is destroyed.
 std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
+                                           const Clock& clock,
                                            NoticeSink& notices);
 
 }  // namespace core

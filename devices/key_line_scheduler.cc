@@ -1,5 +1,6 @@
 #include "devices/key_line_scheduler.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "devices/realtime_priority.h"
@@ -14,8 +15,9 @@ constexpr auto kSpin = std::chrono::microseconds(250);
 
 }  // namespace
 
-KeyLineThread::KeyLineThread(KeyingLine& line, KeyLineValues values)
-    : line_(line), values_(values), thread_([this] { run(); }) {
+KeyLineThread::KeyLineThread(KeyingLine& line, const Clock& clock,
+                             KeyLineValues values)
+    : line_(line), clock_(clock), values_(values), thread_([this] { run(); }) {
   // On a busy machine a new thread may wait milliseconds for its first run:
   // the first edge must not.
   std::unique_lock lock(mutex_);
@@ -68,16 +70,17 @@ void KeyLineThread::run() {
       continue;
     }
     const TimePoint at = queue_.front().first;
-    const auto now = std::chrono::steady_clock::now();
+    const TimePoint now = clock_.now();
     if (now < at - kSpin) {
-      // Woken early by a new entry or a release: look at the queue again.
-      wake_.wait_until(lock, at - kSpin);
+      // The wait is measured on the clock the thread is given; woken early
+      // by a new entry or a release, it looks at the queue again.
+      wake_.wait_for(lock, std::min<Nanos>(at - kSpin - now, kLongestSleep));
       continue;
     }
     if (now < at) {
       const unsigned long releases = releases_;
       lock.unlock();
-      while (std::chrono::steady_clock::now() < at) {
+      while (clock_.now() < at) {
       }
       lock.lock();
       if (releases != releases_ || stopping_) continue;  // dropped meanwhile

@@ -1,7 +1,8 @@
-// The key line switched at given times by a thread of its own, sleeping on
-// absolute deadlines of the monotonic clock and spinning the last fraction of
-// a millisecond, so the line follows the tone as it is heard. schedule() and
-// releaseNow() may be called from any thread.
+// The key line switched at given times by a thread of its own, sleeping
+// until shortly before each deadline of the clock it is given and spinning
+// on that clock for the last fraction of a millisecond, so the line follows
+// the tone as it is heard. schedule() and releaseNow() may be called from
+// any thread.
 #pragma once
 
 #include <condition_variable>
@@ -17,9 +18,15 @@ namespace core {
 
 class KeyLineThread final : public KeyLineScheduler {
  public:
-  // Writes values.lineOnValue for on and values.savedLineControl for off.
-  // line must outlive this object; only this object writes it meanwhile.
-  KeyLineThread(KeyingLine& line, KeyLineValues values);
+  static constexpr Nanos kLongestSleep = std::chrono::seconds(1);
+
+  // Writes values.lineOnValue for on and values.savedLineControl for off, at
+  // the times of `clock` (the clock the times given to schedule() are read
+  // from). line and clock must outlive this object; only this object writes
+  // the line meanwhile. A virtual clock must be moved past a due change for
+  // it to be made; a new schedule() or releaseNow() looks at the clock again
+  // at once, and the thread itself at least every kLongestSleep.
+  KeyLineThread(KeyingLine& line, const Clock& clock, KeyLineValues values);
   // Stops the thread and leaves the line up (savedLineControl).
   ~KeyLineThread() override;
   KeyLineThread(const KeyLineThread&) = delete;
@@ -34,6 +41,7 @@ class KeyLineThread final : public KeyLineScheduler {
   void run();
 
   KeyingLine& line_;
+  const Clock& clock_;
   const KeyLineValues values_;
   std::mutex mutex_;
   std::condition_variable wake_;

@@ -87,7 +87,8 @@ int openSerialPort(const std::string& path) {
 }
 
 SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
-                             NoticeSink& notices, Ioctl ioctl)
+                             NoticeSink& notices, Ioctl ioctl,
+                             RefusalAtOpen refusal)
     : fd_(fd),
       keying_(keying),
       path_(std::move(path)),
@@ -101,7 +102,12 @@ SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
   gReleaseSlot.store(packSlot(fd_, keying_));
   // Opening a port raises DTR and RTS; the keyed one goes to key up at once.
   // The break state is left as found until the first element.
-  if (keying_ != SerialKeying::kBreak) setKeyDown(false);
+  if (keying_ == SerialKeying::kBreak) return;
+  const bool report = refusal == RefusalAtOpen::kNotice;
+  if (!setKeyDown(false, report) && !report) {
+    ::close(fd_);
+    throw DeviceError(failure_);
+  }
 }
 
 SerialKeyLine::~SerialKeyLine() {
@@ -152,7 +158,7 @@ void SerialKeyLine::writeLineControl(std::uint16_t value) {
   setKeyDown(down);
 }
 
-bool SerialKeyLine::setKeyDown(bool down) {
+bool SerialKeyLine::setKeyDown(bool down, bool report) {
   int bits = modemBit(keying_);
   int result;
   do {
@@ -160,7 +166,7 @@ bool SerialKeyLine::setKeyDown(bool down) {
                     keying_ == SerialKeying::kBreak ? nullptr : &bits);
   } while (result < 0 && errno == EINTR);
   if (result < 0) {
-    giveUp(errno);
+    giveUp(errno, report);
     return false;
   }
   stateKnown_ = true;
@@ -168,18 +174,17 @@ bool SerialKeyLine::setKeyDown(bool down) {
   return true;
 }
 
-void SerialKeyLine::giveUp(int error) {
+void SerialKeyLine::giveUp(int error, bool report) {
   working_ = false;
   unregister(fd_, keying_);
   if (error == EIO || error == ENODEV || error == ENXIO) {
-    notices_.notice("key line " + path_ + ": the port stopped working (" +
-                    reason(error) +
-                    "), perhaps unplugged; going on without the key line");
+    failure_ = "key line " + path_ + ": the port stopped working (" +
+               reason(error) + "), perhaps unplugged";
   } else {
-    notices_.notice("key line " + path_ + ": the port cannot " +
-                    lineName(keying_) + " (" + reason(error) +
-                    "); going on without the key line");
+    failure_ = "key line " + path_ + ": the port cannot " + lineName(keying_) +
+               " (" + reason(error) + ")";
   }
+  if (report) notices_.notice(failure_ + "; going on without the key line");
 }
 
 bool releaseKeyLineFromSignal() noexcept {

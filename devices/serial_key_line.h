@@ -23,13 +23,18 @@ class SerialKeyLine final : public KeyingLine {
   // The one system call the line makes, so tests can watch it or make it fail.
   // Returns -1 with errno set on failure, like ioctl(2).
   using Ioctl = std::function<int(int fd, unsigned long request, int* arg)>;
+  // What a modem line that refuses its key-up at open does: a notice and
+  // no line (the default port), or DeviceError naming it (a port the user
+  // named, so the run does not start without the line it asked for).
+  enum class RefusalAtOpen { kNotice, kThrow };
 
   // Takes ownership of `fd`. A modem line is put to key up at once: opening
   // the port raised it. A port that refuses, or fails later (unplugged), is
   // reported once on `notices` (from the thread that keys the line) and the
   // line goes on as no line at all. notices must outlive this object.
   SerialKeyLine(int fd, SerialKeying keying, std::string path,
-                NoticeSink& notices, Ioctl ioctl = {});
+                NoticeSink& notices, Ioctl ioctl = {},
+                RefusalAtOpen refusal = RefusalAtOpen::kNotice);
   // Key up, then close.
   ~SerialKeyLine() override;
   SerialKeyLine(const SerialKeyLine&) = delete;
@@ -45,8 +50,8 @@ class SerialKeyLine final : public KeyingLine {
   bool working() const { return working_; }
 
  private:
-  bool setKeyDown(bool down);
-  void giveUp(int error);
+  bool setKeyDown(bool down, bool report = true);
+  void giveUp(int error, bool report);
 
   int fd_;
   SerialKeying keying_;
@@ -54,6 +59,7 @@ class SerialKeyLine final : public KeyingLine {
   NoticeSink& notices_;
   Ioctl ioctl_;
   bool working_ = true;
+  std::string failure_;  // what made the line give up
   bool stateKnown_ = false;
   bool keyDown_ = false;
 };

@@ -11,11 +11,19 @@
 #include <stdexcept>
 #include <system_error>
 
+#include "devices/serial_key_line.h"
+#include "devices/trace_key_line.h"
+
 namespace core {
 namespace {
 
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
-constexpr int kCrashes[] = {SIGSEGV, SIGABRT, SIGBUS, SIGFPE};
+// Every other catchable signal whose default action ends the process: the
+// crashes and the rest. Each puts the key line up and the terminal back, then
+// ends the process as the signal would have.
+constexpr int kCrashes[] = {
+    SIGSEGV, SIGABRT, SIGBUS,  SIGFPE,  SIGILL,    SIGTRAP, SIGSYS,  SIGQUIT,
+    SIGPIPE, SIGUSR1, SIGUSR2, SIGALRM, SIGVTALRM, SIGPROF, SIGXCPU, SIGXFSZ};
 
 std::atomic<int> gWriteFd{-1};
 std::atomic<bool> gWatchLives{false};
@@ -43,6 +51,9 @@ void onSignal(int sig) {
 }
 
 void onCrash(int sig) {
+  // The line first: a transmitter must not stay keyed whatever follows.
+  releaseKeyLineFromSignal();
+  closeTraceFromSignal();
   if (gRestoreArmed.exchange(false)) {
     if (gRestoreModesFd >= 0)
       tcsetattr(gRestoreModesFd, TCSANOW, &gRestoreModes);
@@ -94,7 +105,11 @@ SignalWatch::SignalWatch() {
   sigemptyset(&crash.sa_mask);
   crash.sa_flags = SA_RESETHAND;
   for (std::size_t i = 0; i < std::size(kCrashes); ++i) {
-    sigaction(kCrashes[i], &crash, &gPreviousCrash[i]);
+    sigaction(kCrashes[i], nullptr, &gPreviousCrash[i]);
+    // A signal the caller chose to ignore (nohup, a SIGPIPE left ignored)
+    // stays ignored: a failed write then reports itself.
+    if (gPreviousCrash[i].sa_handler == SIG_IGN) continue;
+    sigaction(kCrashes[i], &crash, nullptr);
   }
 }
 

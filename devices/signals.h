@@ -1,6 +1,8 @@
 // The terminal's signal watch: SIGINT, SIGTERM, SIGHUP and SIGWINCH are turned
-// into bytes on a self-pipe that the key reader polls; crash signals restore
-// the terminal with async-signal-safe calls and re-raise. One watch at a time,
+// into bytes on a self-pipe that the key reader polls. Every other signal whose
+// default ends the process (the crashes, SIGQUIT, SIGPIPE, SIGUSR1...) puts the
+// key line up and the terminal back with async-signal-safe calls and re-raises,
+// so the process still ends with that signal's status. One watch at a time,
 // created and read by the program's thread; the handlers touch only atomics,
 // the pipe and the restore data set up beforehand.
 #pragma once

@@ -4,6 +4,7 @@
 
 #include <algorithm>
 #include <cctype>
+#include <cstdio>
 #include <vector>
 
 #include "core/sound/air_sound.h"
@@ -78,6 +79,7 @@ void SoundFileSink::lay(const LaidSound& sound) {
     // Sample 0 of the file: just before the first sound, by the lead of a
     // tone's rising edge.
     written_ = sampleAt(sound.start, rate_) - renderer_.leadSamples();
+    firstSample_ = written_;
   }
   // Nothing laid later reaches back before this sound's rising edge.
   renderTo(sampleAt(sound.start, rate_) - renderer_.leadSamples());
@@ -99,8 +101,20 @@ void SoundFileSink::finish() {
   if (started_) {
     renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
   }
-  sf_close(file_);
+  const int closed = sf_close(file_);
   file_ = nullptr;
+  if (closed != 0) {
+    notices_.loss("sound file " + path_ + ": closing failed (" +
+                  sf_error_number(closed) + "); " + kept() +
+                  " were written, the file may not play");
+  }
+}
+
+std::string SoundFileSink::kept() const {
+  char seconds[32];
+  std::snprintf(seconds, sizeof seconds, "%.1f s",
+                static_cast<double>(written_ - firstSample_) / rate_);
+  return seconds;
 }
 
 void SoundFileSink::renderTo(std::int64_t sample) {
@@ -110,8 +124,9 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     renderer_.render(written_, block_);
     if (noise_) noise_->addTo(block_);
     if (sf_writef_float(file_, block_.data(), count) != count) {
-      notices_.notice("sound file " + path_ + ": writing failed (" +
-                      sf_strerror(file_) + "); the rest is not written");
+      notices_.loss("sound file " + path_ + ": writing failed (" +
+                    sf_strerror(file_) + "); the first " + kept() +
+                    " are kept, the rest is lost");
       sf_close(file_);
       file_ = nullptr;
       return;

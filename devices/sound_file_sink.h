@@ -29,8 +29,8 @@ class SoundFileSink final : public SoundSink {
   // Creates or truncates `path`; throws DeviceError naming it if it cannot,
   // if the extension is none of the five, or if the format cannot take the
   // style's rate. A write that fails later is reported once on `notices`
-  // and the file is left as it is. The style's seed must be settled.
-  // notices must outlive this object.
+  // as a loss, saying how much was kept, and the file is left as it is. The
+  // style's seed must be settled. notices must outlive this object.
   SoundFileSink(const std::string& path, NoticeSink& notices,
                 const SoundStyle& style = {});
   // Renders what is laid to its end and closes the file.
@@ -47,6 +47,8 @@ class SoundFileSink final : public SoundSink {
 
  private:
   void renderTo(std::int64_t sample);
+  // How much of the timeline is in the file, as "12.3 s".
+  std::string kept() const;
 
   std::string path_;
   NoticeSink& notices_;
@@ -56,7 +58,8 @@ class SoundFileSink final : public SoundSink {
   std::optional<AirNoise> noise_;
   std::vector<float> block_;
   bool started_ = false;
-  std::int64_t written_ = 0;  // timeline sample the file has reached
+  std::int64_t written_ = 0;      // timeline sample the file has reached
+  std::int64_t firstSample_ = 0;  // timeline sample of the file's first
   TimelineTicks end_{0};
 };
 

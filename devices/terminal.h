@@ -43,7 +43,8 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   KeyInput& keys();
-  // Brings the terminal up to date; cheap when nothing changed.
+  // Brings the terminal up to date; cheap when nothing changed. Throws
+  // std::system_error when the plain stream cannot be written.
   void present();
   // The terminal bell.
   void bell();

@@ -63,4 +63,18 @@ std::string glyphText(unsigned char code, bool utf8) {
   }
 }
 
+std::string plainStreamText(std::string_view text, bool utf8) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto ch = static_cast<unsigned char>(text[i]);
+    if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n') continue;
+    if (ch == '\n' || ch == '\t') {
+      out.push_back(static_cast<char>(ch));
+    } else {
+      out += glyphText(ch, utf8);
+    }
+  }
+  return out;
+}
+
 }  // namespace core

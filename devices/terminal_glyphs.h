@@ -4,6 +4,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 namespace core {
 
@@ -12,6 +13,9 @@ char32_t pcGlyph(unsigned char code);
 // The glyph as UTF-8 when `utf8`, else printable ASCII as it is, the arrows
 // 24..27 as ^ v > < and every other non-ASCII glyph as '?'.
 std::string glyphText(unsigned char code, bool utf8);
+// Text written to the screen as a plain stream shows it: "\r\n" becomes
+// "\n", newlines and tabs stay, every other code becomes its glyph.
+std::string plainStreamText(std::string_view text, bool utf8);
 // Encodes one character as UTF-8.
 std::string toUtf8(char32_t c);
 

@@ -1,6 +1,7 @@
 #include <langinfo.h>
 #include <unistd.h>
 
+#include <cerrno>
 #include <clocale>
 #include <cstdio>
 #include <cstdlib>
@@ -28,17 +29,7 @@ class TerminalSession::Observer final : public ScreenObserver {
 
   void textWritten(std::string_view text) override {
     if (!session_.plainStream()) return;
-    std::string out;
-    for (std::size_t i = 0; i < text.size(); ++i) {
-      const auto ch = static_cast<unsigned char>(text[i]);
-      if (ch == '\r' && i + 1 < text.size() && text[i + 1] == '\n')
-        continue;  // "\r\n" -> "\n"
-      if (ch == '\n' || ch == '\t') {
-        out.push_back(static_cast<char>(ch));
-      } else {
-        out += glyphText(ch, session_.utf8_);
-      }
-    }
+    const std::string out = plainStreamText(text, session_.utf8_);
     std::fwrite(out.data(), 1, out.size(), stdout);
   }
   void bell() override { session_.bell(); }
@@ -153,7 +144,14 @@ KeyInput& TerminalSession::keys() { return *keys_; }
 
 void TerminalSession::present() {
   if (!renderer_) {
-    std::fflush(stdout);
+    // A stream that cannot be written (a full disk, a closed reader with
+    // SIGPIPE ignored) loses the text: the run ends with the reason.
+    if (std::fflush(stdout) != 0 || std::ferror(stdout)) {
+      const int error = errno;
+      std::clearerr(stdout);
+      throw std::system_error(error, std::generic_category(),
+                              "cannot write the standard output");
+    }
     return;
   }
   if (resized_) renderer_->resize();

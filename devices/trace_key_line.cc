@@ -1,8 +1,10 @@
 #include "devices/trace_key_line.h"
 
 #include <fcntl.h>
+#include <time.h>
 #include <unistd.h>
 
+#include <atomic>
 #include <cerrno>
 #include <cstdio>
 #include <system_error>
@@ -12,6 +14,11 @@
 
 namespace core {
 namespace {
+
+// The trace a signal path closes: its descriptor (-1 when none is open) and
+// whether its last line says "on".
+std::atomic<int> gSignalTraceFd{-1};
+std::atomic<bool> gSignalTraceOn{false};
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -38,6 +45,8 @@ TraceKeyLine::TraceKeyLine(const std::string& path, const Clock& clock,
     throw DeviceError("cannot write the key line trace " + path + ": " +
                       std::generic_category().message(errno));
   }
+  gSignalTraceFd = fd_;
+  gSignalTraceOn = false;
 }
 
 TraceKeyLine::~TraceKeyLine() {
@@ -47,6 +56,8 @@ TraceKeyLine::~TraceKeyLine() {
     } catch (...) {  // the notice could not be written; nothing else to do
     }
   }
+  int mine = fd_;
+  gSignalTraceFd.compare_exchange_strong(mine, -1);
   ::close(fd_);
 }
 
@@ -60,6 +71,9 @@ void TraceKeyLine::writeLineControl(std::uint16_t value) {
 
 void TraceKeyLine::trace(bool on) {
   on_ = on;
+  // Marked on before the line is written, so a signal in between still
+  // closes the trace with "off".
+  if (on) gSignalTraceOn = true;
   // Whole microseconds, written as milliseconds with three decimals.
   const long long micros = clock_.now().time_since_epoch().count() / 1000;
   char line[64];
@@ -67,10 +81,43 @@ void TraceKeyLine::trace(bool on) {
                               micros / 1000, micros % 1000, on ? "on" : "off");
   if (!writeAll(fd_, line, static_cast<std::size_t>(n))) {
     working_ = false;
-    notices_.notice("key line trace " + path_ + ": cannot write (" +
-                    std::generic_category().message(errno) +
-                    "); tracing stops");
+    gSignalTraceOn = false;
+    notices_.loss("key line trace " + path_ + ": cannot write (" +
+                  std::generic_category().message(errno) + "); the first " +
+                  std::to_string(changes_) +
+                  " changes are kept, the rest is lost");
+    return;
   }
+  ++changes_;
+  if (!on) gSignalTraceOn = false;
+}
+
+bool closeTraceFromSignal() noexcept {
+  const int fd = gSignalTraceFd.load();
+  if (fd < 0 || !gSignalTraceOn.exchange(false)) return false;
+  const int savedErrno = errno;
+  timespec now{};
+  clock_gettime(CLOCK_MONOTONIC, &now);
+  // The same form as trace(): milliseconds with three decimals, built by hand
+  // because a signal handler may not call printf.
+  long long micros =
+      static_cast<long long>(now.tv_sec) * 1000000 + now.tv_nsec / 1000;
+  char digits[32];
+  int n = 0;
+  int place = 0;
+  do {  // the digits from the last, the point after the third
+    if (place == 3) digits[n++] = '.';
+    digits[n++] = static_cast<char>('0' + micros % 10);
+    micros /= 10;
+    ++place;
+  } while (place < 4 || micros > 0);
+  char line[48];
+  int length = 0;
+  while (n > 0) line[length++] = digits[--n];
+  for (const char c : {' ', 'o', 'f', 'f', '\n'}) line[length++] = c;
+  const bool written = writeAll(fd, line, static_cast<std::size_t>(length));
+  errno = savedErrno;
+  return written;
 }
 
 }  // namespace core

@@ -14,8 +14,9 @@ namespace core {
 class TraceKeyLine final : public KeyingLine {
  public:
   // Creates or truncates `path`; throws DeviceError naming it if it cannot.
-  // A write that fails later is reported once on `notices`, from the thread
-  // that keys the line, and tracing stops. clock and notices must outlive it.
+  // A write that fails later is reported once on `notices` as a loss, from
+  // the thread that keys the line, and tracing stops. clock and notices must
+  // outlive it.
   TraceKeyLine(const std::string& path, const Clock& clock,
                NoticeSink& notices);
   // A line still on is traced off, then the file is closed.
@@ -36,6 +37,12 @@ class TraceKeyLine final : public KeyingLine {
   NoticeSink& notices_;
   bool on_ = false;
   bool working_ = true;
+  long changes_ = 0;  // lines in the file
 };
+
+// Async-signal-safe: when the most recently opened trace's last line says
+// "on", adds the "off" line with the time now, for signal paths where
+// destructors do not run. Returns true when it wrote one; errno is kept.
+bool closeTraceFromSignal() noexcept;
 
 }  // namespace core

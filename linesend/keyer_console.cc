@@ -1,8 +1,10 @@
 #include "linesend/keyer_console.h"
 
 #include <algorithm>
+#include <cerrno>
 #include <cmath>
 #include <ostream>
+#include <system_error>
 #include <utility>
 
 #include "core/console/keyboard.h"
@@ -17,12 +19,24 @@ KeyerConsole::KeyerConsole(core::KeyInput& keys, std::ostream& out)
 
 void KeyerConsole::write(std::string_view text) {
   out_ << text;
-  out_.flush();
+  flush();
 }
 
 void KeyerConsole::writeLine(std::string_view text) {
   out_ << text << '\n';
+  flush();
+}
+
+void KeyerConsole::flush() {
   out_.flush();
+  // The output lost (a full disk, a closed reader with SIGPIPE ignored): the
+  // run ends rather than going on unseen.
+  if (!out_) {
+    const int error = errno;
+    out_.clear();
+    throw std::system_error(error, std::generic_category(),
+                            "cannot write the standard output");
+  }
 }
 
 core::InputEvent KeyerConsole::nextEvent() {

@@ -24,7 +24,8 @@ class KeyerConsole {
  public:
   KeyerConsole(core::KeyInput& keys, std::ostream& out);
 
-  // Written and flushed at once.
+  // Written and flushed at once; both throw std::system_error when the
+  // output cannot be written.
   void write(std::string_view text);
   void writeLine(std::string_view text);
 
@@ -55,6 +56,8 @@ class KeyerConsole {
   bool takeIdleMark();
 
  private:
+  // Flushes; throws std::system_error when the output cannot be written.
+  void flush();
   // The next event, the type-ahead first; waits for the operator otherwise.
   // Never kTimeout; kEnd once the input has ended.
   core::InputEvent nextEvent();

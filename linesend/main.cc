@@ -7,8 +7,10 @@
 #include <memory>
 
 #include "core/console/keyboard.h"
+#include "core/options/option_parser.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/key_line_device.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
@@ -23,6 +25,27 @@
 
 namespace {
 
+// Thrown once a device reported a loss: the run ends with status 1.
+struct OutputLost {};
+
+// The keyer's key line, which also ends the run at the first element after
+// a device lost output it was asked to write (a trace or sound file on a
+// full disk).
+class LossCheckedLine final : public core::KeyingLine {
+ public:
+  LossCheckedLine(core::KeyingLine& line, const core::NoticeStream& notices)
+      : line_(line), notices_(notices) {}
+  std::uint16_t readLineControl() override { return line_.readLineControl(); }
+  void writeLineControl(std::uint16_t value) override {
+    line_.writeLineControl(value);
+    if (notices_.lost()) throw OutputLost{};
+  }
+
+ private:
+  core::KeyingLine& line_;
+  const core::NoticeStream& notices_;
+};
+
 int run(int argc, char* argv[]) {
   const linesend::KeyerOptions options =
       linesend::parseKeyerOptions(argc, argv);
@@ -31,24 +54,25 @@ int run(int argc, char* argv[]) {
     return 0;
   }
   if (options.version) {
-    std::cout << "linesend " CWSUITE_VERSION "\n";
+    std::cout << "linesend " << cwsuite::kVersion << "\n";
     return 0;
   }
 
   core::MonotonicClock clock;
   // The console scrolls: a device's trouble is shown at once, on stderr.
-  core::NoticeStream notices(std::cerr);
+  core::NoticeStream notices(std::cerr, "linesend: ");
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
   const std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, notices);
+      core::openKeyingLine(options.keyLine, clock, notices);
   const auto sound =
       core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), *line, *sound, clock,
+  LossCheckedLine checkedLine(*line, notices);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine, *sound, clock,
                         console, options.step);
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
@@ -57,8 +81,10 @@ int run(int argc, char* argv[]) {
   } catch (const core::TerminateRequested&) {
     const int signal = session.terminateSignal();
     return signal != 0 ? 128 + signal : 1;
+  } catch (const OutputLost&) {
+    return 1;  // the notice said what was lost
   }
-  return 0;
+  return notices.lost() ? 1 : 0;
 }
 
 }  // namespace
@@ -67,8 +93,7 @@ int main(int argc, char* argv[]) {
   try {
     return run(argc, argv);
   } catch (const core::UsageError& e) {
-    std::cerr << "linesend: " << e.what()
-              << "\nTry 'linesend --help' for more information.\n";
+    core::printUsageError(std::cerr, "linesend", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "linesend: " << e.what() << '\n';

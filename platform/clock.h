@@ -12,8 +12,20 @@
 namespace core {
 
 using Nanos = std::chrono::nanoseconds;
+
+// The time line of a Clock: nanoseconds from an epoch of the clock's own
+// (the boot for CLOCK_MONOTONIC). A type to tag time points with, not a
+// clock to read: time is read from the Clock a part is given.
+struct MonotonicTime {
+  using duration = Nanos;
+  using rep = Nanos::rep;
+  using period = Nanos::period;
+  using time_point = std::chrono::time_point<MonotonicTime, Nanos>;
+  static constexpr bool is_steady = true;
+};
+
 // A point on the monotonic clock (CLOCK_MONOTONIC in the real programs).
-using TimePoint = std::chrono::time_point<std::chrono::steady_clock, Nanos>;
+using TimePoint = MonotonicTime::time_point;
 
 class Clock {
  public:

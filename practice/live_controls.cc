@@ -2,6 +2,7 @@
 
 #include <algorithm>
 #include <cmath>
+#include <string>
 
 #include "core/console/number_format.h"
 #include "platform/tone_sound.h"
@@ -17,6 +18,23 @@ constexpr int kLowestPitch = core::kLowestToneHertz;
 constexpr int kHighestPitch = core::kSilenceHertz - 1;
 constexpr float kSlowestSpeed = 1;
 
+// Where the status's speed may go: from column 69 to 79, so that it never
+// reaches the line's end.
+constexpr std::size_t kSpeedsWidth = 11;
+
+// " 25/4" for characters at 25 wpm and 4 wpm overall: the effective speed to
+// a tenth, blanks after it to the width so a shorter text covers a longer.
+std::string bothSpeeds(const core::ElementTiming& timing) {
+  std::string text = core::formatNumber(timing.wordsPerMinute);
+  text.pop_back();  // the blank after the number
+  const float tenths =
+      std::nearbyint(core::effectiveSpeed(timing) * 10.0f) / 10.0f;
+  std::string effective = core::formatNumber(tenths);
+  text += "/" + effective.substr(1);
+  if (text.size() < kSpeedsWidth) text.resize(kSpeedsWidth, ' ');
+  return text;
+}
+
 // A saved cursor coordinate back to a screen position.
 int savedPosition(float value, int highest) {
   return std::clamp(static_cast<int>(std::nearbyint(value)), 1, highest);
@@ -24,11 +42,20 @@ int savedPosition(float value, int highest) {
 }  // namespace
 
 LiveControls::LiveControls(const Edition& edition, PracticeConsole& console,
-                           bool outputRedirected)
+                           bool outputRedirected,
+                           std::optional<float> startPitch)
     : edition_(edition),
       console_(console),
       outputRedirected_(outputRedirected),
-      toneFrequency_(edition.startPitch) {}
+      toneFrequency_(startPitch.value_or(edition.startPitch)) {}
+
+void LiveControls::setSpeed(float wordsPerMinute, core::Spacing spacing,
+                            std::optional<float> effectiveWordsPerMinute) {
+  timing_.wordsPerMinute = wordsPerMinute;
+  timing_.spacing = spacing;
+  timing_.effectiveRatio =
+      effectiveWordsPerMinute ? *effectiveWordsPerMinute / wordsPerMinute : 0;
+}
 
 void LiveControls::computeTiming() { core::computeTiming(timing_); }
 
@@ -90,7 +117,11 @@ void LiveControls::showStatus() {
   const auto row = static_cast<float>(console_.row());
   console_.locate(1, 64);
   console_.write("wpm: ");
-  console_.write(core::formatNumber(timing_.wordsPerMinute));
+  if (timing_.effectiveRatio > 0) {
+    console_.write(bothSpeeds(timing_));
+  } else {
+    console_.write(core::formatNumber(timing_.wordsPerMinute));
+  }
   console_.writeLine("");
   console_.locate(2, 63);
   console_.write("freq: ");

@@ -4,6 +4,8 @@
 // step boundaries through the console's key traps. Program thread only.
 #pragma once
 
+#include <optional>
+
 #include "core/morse/element_timing.h"
 #include "core/morse/sender.h"
 #include "platform/key_input.h"
@@ -16,17 +18,20 @@ namespace practice {
 // armed (the traps call it).
 class LiveControls final : public core::SendParameters {
  public:
-  // The pitch starts at the edition's; the speed is set by setSpeed.
-  // outputRedirected: a plain stream shows no status and no pause notice.
+  // The pitch starts at `startPitch`, else at the edition's; the speed is
+  // set by setSpeed. outputRedirected: a plain stream shows no status and no
+  // pause notice.
   LiveControls(const Edition& edition, PracticeConsole& console,
-               bool outputRedirected);
+               bool outputRedirected, std::optional<float> startPitch = {});
   LiveControls(const LiveControls&) = delete;
   LiveControls& operator=(const LiveControls&) = delete;
 
-  // The speed as typed; the timing is derived by computeTiming().
-  void setSpeed(float wordsPerMinute) {
-    timing_.wordsPerMinute = wordsPerMinute;
-  }
+  // The speed as typed, how gaps are laid and the effective speed if any
+  // (at most the typed speed: the speed keys keep the ratio of the two); the
+  // timing is derived by computeTiming().
+  void setSpeed(float wordsPerMinute,
+                core::Spacing spacing = core::Spacing::kClassic,
+                std::optional<float> effectiveWordsPerMinute = {});
   void computeTiming();
 
   // The three lines that name the controls.

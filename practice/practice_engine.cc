@@ -2,17 +2,33 @@
 
 namespace practice {
 
-PracticeEngine::PracticeEngine(const Edition& edition, PracticeDevices& devices)
+namespace {
+RunLimits limitsOf(const RunOptions& options) {
+  RunLimits limits;
+  limits.groups = options.groups;
+  if (options.minutes) {
+    limits.duration = std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::ratio<60>>(*options.minutes));
+  }
+  return limits;
+}
+}  // namespace
+
+PracticeEngine::PracticeEngine(const Edition& edition, PracticeDevices& devices,
+                               RunOptions options)
     : edition_(edition),
       devices_(devices),
+      options_(std::move(options)),
       console_(devices.screen, devices.keyboard, devices.clock),
       sound_(devices.sound, devices.keyboard),
       breaks_(devices),
-      controls_(edition, console_, devices.outputRedirected),
+      controls_(edition, console_, devices.outputRedirected,
+                options_.toneFrequency),
       sender_(sound_, edition.alphabet(), edition.usesKeyLine),
       drill_(console_, sound_, sender_, controls_),
       loop_(edition, console_, sound_, sender_, controls_, drill_,
-            Redirection{devices.inputRedirected, devices.outputRedirected}) {}
+            Redirection{devices.inputRedirected, devices.outputRedirected},
+            limitsOf(options_)) {}
 
 int PracticeEngine::run() {
   return breaks_.run([this] { return startUpAndPractise(); });
@@ -23,9 +39,12 @@ int PracticeEngine::run() {
 int PracticeEngine::startUpAndPractise() {
   console_.clear();
   console_.hideKeyLabels();
-  SetupDialogue(edition_, console_, devices_.files, devices_.timeOfDay)
+  SetupDialogue(edition_, console_, devices_.files, devices_.timeOfDay,
+                options_)
       .run(settings_);
-  controls_.setSpeed(settings_.wordsPerMinute);
+  checkEffectiveSpeed(options_, settings_.wordsPerMinute);
+  controls_.setSpeed(settings_.wordsPerMinute, options_.spacing,
+                     options_.effectiveWordsPerMinute);
   controls_.writeLegend();
   controls_.arm();
   controls_.computeTiming();
@@ -33,8 +52,9 @@ int PracticeEngine::startUpAndPractise() {
   return loop_.run(settings_);
 }
 
-int runPractice(const Edition& edition, PracticeDevices& devices) {
-  PracticeEngine engine(edition, devices);
+int runPractice(const Edition& edition, PracticeDevices& devices,
+                const RunOptions& options) {
+  PracticeEngine engine(edition, devices, options);
   return engine.run();
 }
 

@@ -12,6 +12,7 @@
 #include "practice/practice_loop.h"
 #include "practice/practice_platform.h"
 #include "practice/response_drill.h"
+#include "practice/run_options.h"
 #include "practice/setup_dialogue.h"
 
 namespace practice {
@@ -19,7 +20,8 @@ namespace practice {
 class PracticeEngine {
  public:
   // edition and devices must outlive the engine.
-  PracticeEngine(const Edition& edition, PracticeDevices& devices);
+  PracticeEngine(const Edition& edition, PracticeDevices& devices,
+                 RunOptions options = {});
   PracticeEngine(const PracticeEngine&) = delete;
   PracticeEngine& operator=(const PracticeEngine&) = delete;
 
@@ -39,6 +41,7 @@ class PracticeEngine {
 
   const Edition& edition_;
   PracticeDevices& devices_;
+  RunOptions options_;
   PracticeConsole console_;
   SteppedSound sound_;
   BreakHandler breaks_;
@@ -50,6 +53,7 @@ class PracticeEngine {
 };
 
 // Runs one practice program with the given edition; returns the exit status.
-int runPractice(const Edition& edition, PracticeDevices& devices);
+int runPractice(const Edition& edition, PracticeDevices& devices,
+                const RunOptions& options = {});
 
 }  // namespace practice

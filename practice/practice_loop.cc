@@ -16,7 +16,8 @@ constexpr unsigned char kNoCharacter = 0;
 PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
                            core::ToneSound& sound, core::MorseSender& sender,
                            const core::SendParameters& now,
-                           ResponseDrill& drill, Redirection redirection)
+                           ResponseDrill& drill, Redirection redirection,
+                           RunLimits limits)
     : edition_(edition),
       alphabet_(edition.alphabet()),
       console_(console),
@@ -24,13 +25,21 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
       sender_(sender),
       now_(now),
       drill_(drill),
-      redirection_(redirection) {}
+      redirection_(redirection),
+      limits_(limits) {}
 
 int PracticeLoop::run(PracticeSettings& settings) {
   random_.randomState = settings.randomState;
+  const core::TimePoint start = console_.now();
   for (;;) {
     unsigned char c;
     if (settings.randomSource) {
+      if (random_.groupCharacterCount == kGroupLength) {
+        ++groupsSent_;
+        if (limitReached(start)) return finishPractice(settings);
+      }
+      // Nothing more can come from a redirected input that has ended.
+      if (!limits_.any() && console_.inputEnded()) throw core::InputEnded{};
       c = static_cast<unsigned char>(nextRandomCharacter(random_, alphabet_));
     } else if (settings.keyboardSource()) {
       c = nextKeyboardCharacter();
@@ -50,6 +59,11 @@ int PracticeLoop::run(PracticeSettings& settings) {
     }
     console_.write(currentCharacter_);
   }
+}
+
+bool PracticeLoop::limitReached(core::TimePoint start) const {
+  if (limits_.groups && groupsSent_ >= *limits_.groups) return true;
+  return limits_.duration && console_.now() - start >= *limits_.duration;
 }
 
 unsigned char PracticeLoop::nextKeyboardCharacter() {

@@ -3,6 +3,8 @@
 // Program thread only.
 #pragma once
 
+#include <chrono>
+#include <optional>
 #include <string>
 #include <string_view>
 
@@ -23,25 +25,38 @@ struct Redirection {
   bool output = false;
 };
 
+// Where an unattended random run ends: after this many groups, or at the end
+// of the first group that ends once this long has passed.
+struct RunLimits {
+  std::optional<int> groups;
+  std::optional<std::chrono::nanoseconds> duration;
+  bool any() const { return groups || duration; }
+};
+
 // All references must outlive this object.
 class PracticeLoop {
  public:
   PracticeLoop(const Edition& edition, PracticeConsole& console,
                core::ToneSound& sound, core::MorseSender& sender,
                const core::SendParameters& now, ResponseDrill& drill,
-               Redirection redirection);
+               Redirection redirection, RunLimits limits = {});
 
   // Practises from the chosen source until the practice file ends (the
-  // keyboard and random sources end only by Ctrl-Break or the end of input);
-  // returns the exit status.
+  // keyboard source ends only by Ctrl-Break or the end of input, a random one
+  // also at its limits); returns the exit status. A random run without limits
+  // ends at the end of a redirected input.
   int run(PracticeSettings& settings);
 
   // The character echoed last (or being sent).
   const std::string& currentCharacter() const { return currentCharacter_; }
   const RandomGroups& randomGroups() const { return random_; }
+  // Random groups sent whole.
+  int groupsSent() const { return groupsSent_; }
 
  private:
   unsigned char nextKeyboardCharacter();
+  // At the end of a group: whether a limit ends the run here.
+  bool limitReached(core::TimePoint start) const;
   int finishPractice(PracticeSettings& settings);
   void writeStopReport(int line, std::string_view location);
 
@@ -53,6 +68,8 @@ class PracticeLoop {
   const core::SendParameters& now_;
   ResponseDrill& drill_;
   Redirection redirection_;
+  RunLimits limits_;
+  int groupsSent_ = 0;
   std::string currentCharacter_;
   RandomGroups random_;
 };

@@ -66,6 +66,20 @@ float PracticeConsole::readNumber(std::string_view prompt) {
   return input.readNumber(prompt);
 }
 
+std::string PracticeConsole::answerText(std::string_view prompt,
+                                        std::string_view typed) {
+  stepBoundary();
+  core::ConsoleLineInput input(screen_, keyboard_);
+  return input.answerText(prompt, typed);
+}
+
+float PracticeConsole::answerNumber(std::string_view prompt,
+                                    std::string_view typed) {
+  stepBoundary();
+  core::ConsoleLineInput input(screen_, keyboard_);
+  return input.answerNumber(prompt, typed);
+}
+
 void PracticeConsole::waitFor(std::chrono::nanoseconds duration) {
   keyboard_.waitUntil(clock_.now() + duration);
 }

@@ -13,25 +13,17 @@
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
 #include "platform/clock.h"
-#include "platform/file_system.h"
-#include "platform/keying_line.h"
-#include "platform/time_of_day.h"
+#include "platform/platform.h"
 #include "platform/tone_sound.h"
 
 namespace practice {
 
-// Borrowed by the engine for one run; every device must outlive it.
-struct PracticeDevices {
-  core::Clock& clock;
+// The platform and the console model on it (the screen the terminal mirrors,
+// the keyboard fed from platform.keys), borrowed by the engine for one run;
+// every device must outlive it.
+struct PracticeDevices : core::Platform {
   core::Screen& screen;
   core::Keyboard& keyboard;
-  core::ToneSound& sound;
-  core::FileSystem& files;
-  core::TimeOfDay& timeOfDay;
-  bool inputRedirected = false;
-  bool outputRedirected = false;
-  // Released at once when Ctrl-Break ends the run; may be null.
-  core::KeyLineScheduler* keyLineScheduler = nullptr;
 };
 
 // The screen and keyboard as the engine's parts use them, each operation a
@@ -63,8 +55,12 @@ class PracticeConsole {
   // The set-up's line questions, through the line input.
   std::string readText(std::string_view prompt);
   float readNumber(std::string_view prompt);
+  // The same questions with the answer given: written as if typed.
+  std::string answerText(std::string_view prompt, std::string_view typed);
+  float answerNumber(std::string_view prompt, std::string_view typed);
 
   // Not step boundaries of their own:
+  core::TimePoint now() const { return clock_.now(); }
   // Waits `duration`, taking key presses in (Ctrl-Break ends the wait).
   void waitFor(std::chrono::nanoseconds duration);
   void discardTypeAhead() { keyboard_.discardTypeAhead(); }

@@ -30,6 +30,15 @@ constexpr std::string_view kIntroduction[] = {
     "",
 };
 
+// The edition's own answer for the two named sources; a file name as given.
+std::string sourceAnswer(const Edition& edition, const std::string& source) {
+  if (source == "random" && !edition.randomAnswers.empty())
+    return edition.randomAnswers.front();
+  if (source == "keyboard" && !edition.keyboardAnswers.empty())
+    return edition.keyboardAnswers.front();
+  return source;
+}
+
 bool isOneOf(const std::string& answer, const std::vector<std::string>& forms) {
   return std::find(forms.begin(), forms.end(), answer) != forms.end();
 }
@@ -50,13 +59,23 @@ void SetupDialogue::run(PracticeSettings& settings) {
   console_.writeLine(edition_.introductionTitle);
   for (std::string_view line : kIntroduction) console_.writeLine(line);
   console_.write("Type any key to continue ");
-  settings.typedKey = console_.waitKey();
+  if (!options_.unattended()) settings.typedKey = console_.waitKey();
   console_.clear();
 
   for (const std::string& line : edition_.menuLines) console_.writeLine(line);
-  settings.sourceName = console_.readText(edition_.sourcePrompt);
+  if (options_.source) {
+    settings.sourceName =
+        console_.answerText(edition_.sourcePrompt, sourceAnswer(edition_, *options_.source));
+  } else {
+    settings.sourceName = console_.readText(edition_.sourcePrompt);
+  }
   chooseSource(settings);
-  settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+  if (options_.wordsPerMinute) {
+    settings.wordsPerMinute =
+        console_.answerNumber(edition_.speedPrompt, *options_.wordsPerMinute);
+  } else {
+    settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+  }
   console_.clear();
 }
 
@@ -73,8 +92,15 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
     settings.randomSource = false;
     return;
   }
-  settings.typedKey = console_.readText(edition_.responsePrompt);
-  if (!settings.typedKey.empty() && settings.typedKey[0] == 'y')
+  if (options_.response) {
+    settings.typedKey = console_.answerText(edition_.responsePrompt,
+                                            *options_.response ? "yes" : "no");
+  } else {
+    settings.typedKey = console_.readText(edition_.responsePrompt);
+  }
+  // "y" or "Y", alone or starting a word, answers yes.
+  if (!settings.typedKey.empty() &&
+      (settings.typedKey[0] == 'y' || settings.typedKey[0] == 'Y'))
     settings.responseMode = true;
   if (isOneOf(name, edition_.randomAnswers)) {
     settings.randomSource = true;

@@ -13,6 +13,7 @@
 #include "practice/edition.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"
+#include "practice/run_options.h"
 
 namespace practice {
 
@@ -43,12 +44,17 @@ struct PracticeSettings {
 // edition, console, files and timeOfDay must outlive this object.
 class SetupDialogue {
  public:
+  // options: the answers given beforehand (each question still shows, with
+  // its answer as if typed); with a source given, the introduction takes no
+  // key.
   SetupDialogue(const Edition& edition, PracticeConsole& console,
-                core::FileSystem& files, core::TimeOfDay& timeOfDay)
+                core::FileSystem& files, core::TimeOfDay& timeOfDay,
+                const RunOptions& options = {})
       : edition_(edition),
         console_(console),
         files_(files),
-        timeOfDay_(timeOfDay) {}
+        timeOfDay_(timeOfDay),
+        options_(options) {}
 
   // The whole dialogue, from the introduction to the cleared screen after the
   // speed, into `settings` (a fresh value) as the answers come, so a run that
@@ -64,6 +70,7 @@ class SetupDialogue {
   PracticeConsole& console_;
   core::FileSystem& files_;
   core::TimeOfDay& timeOfDay_;
+  const RunOptions& options_;
 };
 
 }  // namespace practice

@@ -18,15 +18,37 @@ ConsoleLineInput::ConsoleLineInput(Screen& screen, Keyboard& keyboard,
     : screen_(screen), keyboard_(keyboard), texts_(std::move(texts)) {}
 
 std::string ConsoleLineInput::readText(std::string_view prompt) {
+  return readText(prompt, std::nullopt);
+}
+
+float ConsoleLineInput::readNumber(std::string_view prompt) {
+  return readNumber(prompt, std::nullopt);
+}
+
+std::string ConsoleLineInput::answerText(std::string_view prompt,
+                                         std::string_view typed) {
+  return readText(prompt, typed);
+}
+
+float ConsoleLineInput::answerNumber(std::string_view prompt,
+                                     std::string_view typed) {
+  return readNumber(prompt, typed);
+}
+
+std::string ConsoleLineInput::readText(std::string_view prompt,
+                                       std::optional<std::string_view> typed) {
   for (;;) {
-    if (auto field = parseTextField(readLine(prompt))) return *field;
+    if (auto field = parseTextField(readLine(prompt, typed))) return *field;
+    typed.reset();
     refuse();
   }
 }
 
-float ConsoleLineInput::readNumber(std::string_view prompt) {
+float ConsoleLineInput::readNumber(std::string_view prompt,
+                                   std::optional<std::string_view> typed) {
   for (;;) {
-    const NumberField field = parseNumberField(readLine(prompt));
+    const NumberField field = parseNumberField(readLine(prompt, typed));
+    typed.reset();
     if (field.status == NumberField::Status::kOk) return field.value;
     if (field.status == NumberField::Status::kOverflow) {
       keyboard_.stepBoundary();
@@ -41,7 +63,8 @@ void ConsoleLineInput::refuse() {
   screen_.writeLine(texts_.redo);
 }
 
-std::string ConsoleLineInput::readLine(std::string_view prompt) {
+std::string ConsoleLineInput::readLine(
+    std::string_view prompt, const std::optional<std::string_view>& typed) {
   keyboard_.stepBoundary();
   screen_.write(prompt.empty() ? std::string_view(texts_.emptyPrompt) : prompt);
   echoStarts_.clear();
@@ -52,8 +75,15 @@ std::string ConsoleLineInput::readLine(std::string_view prompt) {
       echo(text);
     }
   });
+  // The answer given beforehand goes through the editor key by key, as typed.
+  std::size_t given = 0;
+  const auto nextKey = [&]() -> PcKey {
+    if (!typed) return keyboard_.waitKey();
+    if (given < typed->size()) return PcKey(1, (*typed)[given++]);
+    return PcKey("\r");
+  };
   for (;;) {
-    const PcKey key = keyboard_.waitKey();
+    const PcKey key = nextKey();
     if (auto line = editor.feed(key)) {
       keyboard_.stepBoundary();
       screen_.writeLine("");

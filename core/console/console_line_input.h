@@ -3,6 +3,7 @@
 // that does not fit. Program thread only; screen and keyboard must outlive it.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <string_view>
 #include <utility>
@@ -33,10 +34,21 @@ class ConsoleLineInput {
   // The same for a number; an empty answer is 0. A number too large for a
   // float writes "Overflow" on a line of its own before the refusal.
   float readNumber(std::string_view prompt);
+  // The same questions answered beforehand: `typed` is written after the
+  // prompt and ended as if the student had typed it and Enter. An answer that
+  // does not fit is refused and asked again from the keyboard.
+  std::string answerText(std::string_view prompt, std::string_view typed);
+  float answerNumber(std::string_view prompt, std::string_view typed);
 
  private:
-  // One typed line after the prompt; the line is ended on the screen.
-  std::string readLine(std::string_view prompt);
+  // One line after the prompt, from `typed` (and Enter) or else the keyboard;
+  // the line is ended on the screen.
+  std::string readLine(std::string_view prompt,
+                       const std::optional<std::string_view>& typed);
+  std::string readText(std::string_view prompt,
+                       std::optional<std::string_view> typed);
+  float readNumber(std::string_view prompt,
+                   std::optional<std::string_view> typed);
   void echo(std::string_view text);
   void eraseLast();
   void refuse();

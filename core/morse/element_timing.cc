@@ -7,6 +7,22 @@ constexpr float kLowestCharacterSpeed = 13.0f;
 constexpr float kDotTicksAtOneWpm = 21.84f;  // 1.2 s
 constexpr float kDashDots = 3.0f;
 constexpr float kLowestTimedSpeed = 1.0f;
+constexpr float kCharacterGapUnits = 2.0f;  // after the element's own dot
+constexpr float kClassicWordGapUnits = 6.0f;
+constexpr float kStandardWordGapUnits = 4.0f;  // after a 3-unit character gap
+constexpr double kTicksPerSecond = 18.2;
+
+// Farnsworth: the time added to a word of PARIS, ta = (60C - 37.2E) / (C E)
+// seconds, is spread as 3/19 of it over each character gap and 7/19 over the
+// word gap.
+void stretchGaps(ElementTiming& timing, float wpm) {
+  const double c = wpm;
+  const double e = c * timing.effectiveRatio;
+  const double addedTicks = (60.0 * c - 37.2 * e) / (c * e) * kTicksPerSecond;
+  timing.characterGapTicks =
+      static_cast<float>(3.0 * addedTicks / 19.0 - timing.dotTicks);
+  timing.wordGapTicks = static_cast<float>(4.0 * addedTicks / 19.0);
+}
 
 }  // namespace
 
@@ -16,11 +32,13 @@ void computeTiming(ElementTiming& timing) {
   const float wpm = timing.wordsPerMinute >= kLowestTimedSpeed
                         ? timing.wordsPerMinute
                         : kLowestTimedSpeed;
+  const bool classic =
+      timing.spacing == Spacing::kClassic && timing.effectiveRatio <= 0;
   timing.characterSpeed =
-      wpm < kLowestCharacterSpeed ? kLowestCharacterSpeed : wpm;
+      classic && wpm < kLowestCharacterSpeed ? kLowestCharacterSpeed : wpm;
   timing.dotTicks = kDotTicksAtOneWpm / timing.characterSpeed;
   timing.dashTicks = kDashDots * timing.dotTicks;
-  if (wpm >= kLowestCharacterSpeed) {
+  if (!classic || wpm >= kLowestCharacterSpeed) {
     timing.unitTicks = timing.dotTicks;
   } else {
     // Characters keep their 13 wpm shape; only the unit of the gaps grows.
@@ -29,6 +47,16 @@ void computeTiming(ElementTiming& timing) {
     const float factor = ratio * 13.0f + 2.0f;
     timing.unitTicks = timing.dotTicks * factor / 2.0f;
   }
+  timing.characterGapTicks = kCharacterGapUnits * timing.unitTicks;
+  timing.wordGapTicks = (classic ? kClassicWordGapUnits : kStandardWordGapUnits) *
+                        timing.unitTicks;
+  if (timing.effectiveRatio > 0 && timing.effectiveRatio < 1)
+    stretchGaps(timing, wpm);
+}
+
+float effectiveSpeed(const ElementTiming& timing) {
+  return timing.effectiveRatio > 0 ? timing.wordsPerMinute * timing.effectiveRatio
+                                   : 0;
 }
 
 }  // namespace core

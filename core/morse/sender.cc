@@ -4,12 +4,6 @@
 #include <cmath>
 
 namespace core {
-namespace {
-
-constexpr float kCharacterGapUnits = 2.0f;
-constexpr float kWordGapUnits = 6.0f;
-
-}  // namespace
 
 int roundHertz(float hertz) {
   // nearbyint rounds halfway to even under the default rounding mode; values
@@ -39,11 +33,11 @@ void MorseSender::sendCharacter(int row, const SendParameters& now) {
     const ElementTiming& timing = now.timing();
     sendElement(Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
   }
-  sendSilence(Ticks(kCharacterGapUnits * now.timing().unitTicks));
+  sendSilence(Ticks(now.timing().characterGapTicks));
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {
-  sendSilence(Ticks(kWordGapUnits * now.timing().unitTicks));
+  sendSilence(Ticks(now.timing().wordGapTicks));
 }
 
 void MorseSender::sendSilence(Ticks duration) {

@@ -29,9 +29,11 @@ class MorseSender {
   // A keyed tone of `duration` at the tone frequency (rounded to whole hertz,
   // halfway to even), then a silence of one dot.
   void sendElement(Ticks duration, const SendParameters& now);
-  // The elements of the row's code, then the character gap of 2 units.
+  // The elements of the row's code, then the character gap (2 units in
+  // classic and standard spacing).
   void sendCharacter(int row, const SendParameters& now);
-  // A silence of 6 units; the key line is not touched.
+  // The word gap's silence (6 units classic, 4 standard, after a character
+  // gap); the key line is not touched.
   void sendWordGap(const SendParameters& now);
 
  private:

@@ -12,6 +12,11 @@ void NoticeLog::notice(std::string_view line) noexcept {
   }
 }
 
+void NoticeLog::loss(std::string_view line) noexcept {
+  notice(line);
+  lost_ = true;
+}
+
 std::vector<std::string> NoticeLog::lines() const {
   const std::lock_guard lock(mutex_);
   return lines_;
@@ -44,9 +49,14 @@ void NoticeLog::clear() {
 void NoticeStream::notice(std::string_view line) noexcept {
   try {
     const std::lock_guard lock(mutex_);
-    out_ << line << std::endl;
+    out_ << prefix_ << line << std::endl;
   } catch (...) {  // a stream that throws: the notice is lost, the run goes on
   }
+}
+
+void NoticeStream::loss(std::string_view line) noexcept {
+  notice(line);
+  lost_ = true;
 }
 
 }  // namespace core

@@ -1,21 +1,20 @@
 #include "practice/program/practice_program.h"
 
-#include <getopt.h>
-
-#include <chrono>
 #include <exception>
 #include <iostream>
 #include <memory>
 #include <string>
-#include <vector>
+#include <string_view>
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
 #include "core/keyline/key_line_option.h"
+#include "core/options/option_parser.h"
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
 #include "devices/key_line_device.h"
 #include "devices/key_line_scheduler.h"
@@ -27,6 +26,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "practice/practice_engine.h"
+#include "practice/program/render_run.h"
 
 namespace practice {
 namespace {
@@ -36,131 +36,104 @@ struct Options {
   core::SoundStyle style;
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  RunOptions run;
+  bool render = false;
   bool help = false;
   bool version = false;
 };
 
-void printUsage(const char* program, const Edition& edition,
-                std::ostream& out) {
-  out << "Usage: " << program << " [--sound=DEVICE]"
-      << (edition.usesKeyLine ? " [--key-line=DEVICE]" : "") << "\n"
-      << "       " << program << " --help | --version\n"
-      << "Morse code practice: characters from a file, the keyboard or random\n"
-         "groups, sounded and echoed"
-      << (edition.usesKeyLine ? ", with the serial key line keyed in step" : "")
-      << ".\n\n"
-         "  --sound=DEVICE     default, alsa:NAME, file:PATH (.wav .flac "
-         ".ogg .opus .mp3)\n"
-         "                     or none\n"
-         "  --rate=HZ          a sound file's sample rate, 8000 to 96000 "
-         "(default 48000)\n"
-         "  --quality=Q        a lossy file's quality, 0 (smallest) to 10 "
-         "(best)\n"
-         "  --rise=MS          the tone's rise and fall time, 1 to 10 ms "
-         "(default 5)\n"
-         "  --noise=DB         band noise at that signal-to-noise ratio in "
-         "500 Hz, -10 to 60\n"
-         "  --qsb=PERIOD       the signal fades and returns over PERIOD "
-         "seconds, 1 to 600\n"
-         "  --seed=N           the same noise and fading on every run\n"
-         "  --latency=MS       a sound device's latency held at 5 to 500 ms\n"
-         "                     (default: as short as the device allows)\n";
+// The program's options, each stored into `options` as it is parsed. An
+// edition without a key line has no --key-line.
+core::OptionParser optionParser(const char* program, const Edition& edition,
+                                Options& options) {
+  core::OptionParser parser(
+      program, "[OPTION]...",
+      std::string("Morse code practice: characters from a file, the keyboard "
+                  "or random\ngroups, sounded and echoed") +
+          (edition.usesKeyLine ? ", with the serial key line keyed in step"
+                               : "") +
+          ".\n");
+  core::SoundStyle& style = options.style;
+  parser
+      .value("sound", "DEVICE",
+             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
+             "none",
+             [&options](std::string_view v) {
+               const auto latency = options.sound.latency;
+               options.sound = core::parseSoundOption(v);
+               options.sound.latency = latency;
+             })
+      .value("latency", "MS",
+             "a sound device's latency held at 5 to 500 ms (default: as "
+             "short as the device allows)",
+             [&options](std::string_view v) {
+               options.sound.latency = core::parseLatencyOption(v);
+             })
+      .value("rate", "HZ",
+             "a sound file's sample rate, 8000 to 96000 (default 48000)",
+             [&options](std::string_view v) {
+               core::parseRateOption(v, options.style);
+               options.rateGiven = true;
+             })
+      .value(
+          "quality", "Q", "a lossy file's quality, 0 (smallest) to 10 (best)",
+          [&style](std::string_view v) { core::parseQualityOption(v, style); })
+      .value("rise", "MS",
+             "the tone's rise and fall time, 1 to 10 ms (default 5)",
+             [&style](std::string_view v) { core::parseRiseOption(v, style); })
+      .value("noise", "DB",
+             "band noise at that signal-to-noise ratio in 500 Hz, -10 to 60",
+             [&style](std::string_view v) { core::parseNoiseOption(v, style); })
+      .value("qsb", "PERIOD",
+             "the signal fades and returns over PERIOD seconds, 1 to 600",
+             [&style](std::string_view v) { core::parseQsbOption(v, style); })
+      .value("seed", "N", "the same noise and fading on every run",
+             [&style](std::string_view v) { core::parseSeedOption(v, style); });
   if (edition.usesKeyLine) {
-    out << "  --key-line=DEVICE  break:PATH, dtr:PATH, rts:PATH, trace:PATH or "
-           "none\n"
-           "                     (default break:/dev/ttyS0, used only if it "
-           "opens)\n";
+    parser.value("key-line", "DEVICE",
+                 "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
+                 "(default break:/dev/ttyS0, used only if it opens)",
+                 [&options](std::string_view v) {
+                   options.keyLine = core::parseKeyLineOption(v);
+                 });
   }
-  out << "  --help             this text\n"
-         "  --version          the version\n";
+  RunOptions& run = options.run;
+  parser
+      .value("source", "SOURCE",
+             "answers the source question: random, keyboard or a file (the "
+             "introduction then takes no key)",
+             [&run](std::string_view v) { setSource(run, v); })
+      .value("response", "yes|no", "answers the response question",
+             [&run](std::string_view v) { setResponse(run, v); })
+      .value("wpm", "N", "answers the speed question",
+             [&run](std::string_view v) { setWordsPerMinute(run, v); })
+      .value("tone", "HZ", "the start pitch (37 to 32766)",
+             [&run](std::string_view v) { setToneFrequency(run, v); })
+      .value("groups", "N", "a random run ends after N groups",
+             [&run](std::string_view v) { setGroups(run, v); })
+      .value("minutes", "M", "a random run ends after M minutes",
+             [&run](std::string_view v) { setMinutes(run, v); })
+      .value("effective-wpm", "E",
+             "gaps stretched to E wpm overall, characters at the typed speed "
+             "(E at most that speed)",
+             [&run](std::string_view v) { setEffectiveWordsPerMinute(run, v); })
+      .value("spacing", "classic|standard",
+             "standard: gaps of 3 and 7 units at every speed (default classic)",
+             [&run](std::string_view v) { setSpacing(run, v); })
+      .flag("render", '\0',
+            "the whole run at once into the --sound file, on its own clock, "
+            "the text on standard output (with --source, --wpm and, for "
+            "random groups, --groups or --minutes)",
+            [&options] { options.render = true; })
+      .helpAndVersion(options.help, options.version);
+  return parser;
 }
 
-Options parseOptions(const Edition& edition, int argc, char** argv) {
-  enum {
-    kSound = 1,
-    kKeyLine,
-    kHelp,
-    kVersion,
-    kRate,
-    kQuality,
-    kRise,
-    kNoise,
-    kQsb,
-    kSeed,
-    kLatency
-  };
-  std::vector<option> longOptions = {
-      {"sound", required_argument, nullptr, kSound},
-      {"rate", required_argument, nullptr, kRate},
-      {"quality", required_argument, nullptr, kQuality},
-      {"rise", required_argument, nullptr, kRise},
-      {"noise", required_argument, nullptr, kNoise},
-      {"qsb", required_argument, nullptr, kQsb},
-      {"seed", required_argument, nullptr, kSeed},
-      {"latency", required_argument, nullptr, kLatency},
-      {"help", no_argument, nullptr, kHelp},
-      {"version", no_argument, nullptr, kVersion},
-  };
-  if (edition.usesKeyLine) {
-    longOptions.push_back({"key-line", required_argument, nullptr, kKeyLine});
-  }
-  longOptions.push_back({nullptr, 0, nullptr, 0});
-  Options options;
-  std::chrono::nanoseconds latency{0};
-  opterr = 0;
-  for (;;) {
-    const int found = getopt_long(argc, argv, ":", longOptions.data(), nullptr);
-    if (found == -1) break;
-    switch (found) {
-      case kSound:
-        options.sound = core::parseSoundOption(optarg);
-        break;
-      case kKeyLine:
-        options.keyLine = core::parseKeyLineOption(optarg);
-        break;
-      case kRate:
-        core::parseRateOption(optarg, options.style);
-        options.rateGiven = true;
-        break;
-      case kQuality:
-        core::parseQualityOption(optarg, options.style);
-        break;
-      case kRise:
-        core::parseRiseOption(optarg, options.style);
-        break;
-      case kNoise:
-        core::parseNoiseOption(optarg, options.style);
-        break;
-      case kQsb:
-        core::parseQsbOption(optarg, options.style);
-        break;
-      case kSeed:
-        core::parseSeedOption(optarg, options.style);
-        break;
-      case kLatency:
-        latency = core::parseLatencyOption(optarg);
-        break;
-      case kHelp:
-        options.help = true;
-        break;
-      case kVersion:
-        options.version = true;
-        break;
-      case ':':
-        throw core::UsageError(std::string("option '") + argv[optind - 1] +
-                               "' needs a value");
-      default:
-        throw core::UsageError(std::string("unknown option '") +
-                               argv[optind - 1] + "'");
-    }
-  }
-  if (optind < argc) {
-    throw core::UsageError(std::string("unexpected argument '") + argv[optind] +
-                           "'");
-  }
-  options.sound.latency = latency;
-  core::checkSoundStyle(options.style, options.sound, options.rateGiven);
-  return options;
+// Thrown from a wait once a device reported a loss.
+struct OutputLost {};
+
+RenderRequest renderRequest(const Options& options) {
+  return {options.sound, options.style, options.keyLine, options.run};
 }
 
 // Each kept notice on a line of its own, named by the program.
@@ -177,35 +150,41 @@ int practise(const Edition& edition, const Options& options,
   // edition without a key line never opens the serial port.
   std::unique_ptr<core::KeyingLine> keyingLine;
   if (edition.usesKeyLine) {
-    keyingLine = core::openKeyingLine(options.keyLine, notices);
+    keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
   }
   core::Screen screen;
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
   core::Keyboard keyboard(clock, session.keys());
-  keyboard.setIdleHook([&session] { session.present(); });
+  // Before each wait: the terminal brought up to date, and a run that has
+  // lost output it was asked to write (a full disk) ended now.
+  keyboard.setIdleHook([&session, &notices] {
+    session.present();
+    if (notices.lost()) throw OutputLost{};
+  });
   // The thread keys the line as the tones are heard, with the values found.
   std::unique_ptr<core::KeyLineThread> scheduler;
   if (keyingLine) {
     scheduler = std::make_unique<core::KeyLineThread>(
-        *keyingLine, core::initKeyingLine(*keyingLine));
+        *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   core::DiskFileSystem files;
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{clock,
-                          screen,
-                          keyboard,
-                          *sound,
-                          files,
-                          timeOfDay,
-                          !core::stdinIsTerminal(),
-                          !core::stdoutIsTerminal(),
-                          scheduler.get()};
+  PracticeDevices devices{
+      {clock, session.keys(), *sound, files, timeOfDay, scheduler.get(),
+       !core::stdinIsTerminal(), !core::stdoutIsTerminal()},
+      screen,
+      keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status = runPractice(edition, devices);
+  int status;
+  try {
+    status = runPractice(edition, devices, options.run);
+  } catch (const OutputLost&) {
+    return 1;  // the loss is one of the notices printed after the run
+  }
   session.present();
   if (status == kTerminatedStatus && session.terminateSignal() != 0) {
     status = 128 + session.terminateSignal();
@@ -222,19 +201,27 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
   core::NoticeLog notices;
   int status = 0;
   try {
-    const Options options = parseOptions(edition, argc, argv);
+    Options options;
+    const core::OptionParser parser = optionParser(program, edition, options);
+    parser.parse(argc, argv);
+    core::checkSoundStyle(options.style, options.sound, options.rateGiven);
+    checkRunOptions(options.run);
+    if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.help) {
-      printUsage(program, edition, std::cout);
+      std::cout << parser.usage();
       return 0;
     }
     if (options.version) {
-      std::cout << program << " " << CWSUITE_VERSION << "\n";
+      std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
-    status = practise(edition, options, notices);
+    status = options.render
+                 ? renderPractice(edition, renderRequest(options), notices)
+                 : practise(edition, options, notices);
+    // A sound file is complete only once its output is closed, at the end.
+    if (notices.lost() && status == 0) status = 1;
   } catch (const core::UsageError& e) {
-    std::cerr << program << ": " << e.what() << "\nTry '" << program
-              << " --help' for more.\n";
+    core::printUsageError(std::cerr, program, e.what());
     return 2;
   } catch (const std::exception& e) {
     // A device that cannot be used (core::DeviceError) or a system failure.

@@ -108,5 +108,38 @@ TEST(ElementTimingTest, RecomputingOverwritesEveryDerivedField) {
   EXPECT_FLOAT_EQ(t.unitTicks, 0.546f);
 }
 
+TEST(ElementTimingTest, GapsOfEachSpacing) {
+  struct Row {
+    float wpm;
+    Spacing spacing;
+    float ratio;
+    float dot, characterGap, wordGap;  // ticks
+  };
+  const Row rows[] = {
+      // Classic: 2 and 6 units after the element's dot, the 13 wpm shape.
+      {5, Spacing::kClassic, 0, 1.68f, 2 * 19.152f, 6 * 19.152f},
+      {20, Spacing::kClassic, 0, 1.092f, 2 * 1.092f, 6 * 1.092f},
+      // Standard: characters at the speed given, 2 and 4 units after the dot.
+      {5, Spacing::kStandard, 0, 4.368f, 2 * 4.368f, 4 * 4.368f},
+      {20, Spacing::kStandard, 0, 1.092f, 2 * 1.092f, 4 * 1.092f},
+      // An effective speed equal to the speed: the standard gaps.
+      {20, Spacing::kClassic, 1, 1.092f, 2 * 1.092f, 4 * 1.092f},
+      // 20/10: ta = (1200 - 372) / 200 s = 4.14 s = 75.348 ticks.
+      {20, Spacing::kClassic, 0.5f, 1.092f, 3 * 75.348f / 19 - 1.092f,
+       4 * 75.348f / 19},
+  };
+  for (const Row& r : rows) {
+    SCOPED_TRACE(std::to_string(r.wpm) + " wpm, ratio " + std::to_string(r.ratio));
+    ElementTiming t;
+    t.wordsPerMinute = r.wpm;
+    t.spacing = r.spacing;
+    t.effectiveRatio = r.ratio;
+    computeTiming(t);
+    EXPECT_FLOAT_EQ(t.dotTicks, r.dot);
+    EXPECT_FLOAT_EQ(t.characterGapTicks, r.characterGap);
+    EXPECT_FLOAT_EQ(t.wordGapTicks, r.wordGap);
+  }
+}
+
 }  // namespace
 }  // namespace core

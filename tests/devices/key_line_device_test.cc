@@ -6,7 +6,6 @@
 #include <unistd.h>
 
 #include <fstream>
-#include <regex>
 #include <string>
 #include <vector>
 
@@ -14,6 +13,7 @@
 #include "core/system/errors.h"
 #include "devices/monotonic_clock.h"
 #include "devices/trace_key_line.h"
+#include "tests/support/manual_clock.h"
 
 namespace core {
 namespace {
@@ -39,7 +39,7 @@ class KeyLineDeviceTest : public ::testing::Test {
   // The message of the DeviceError that opening throws; empty if none.
   std::string openError(const KeyLineChoice& choice) {
     try {
-      openKeyingLine(choice, notices);
+      openKeyingLine(choice, clock, notices);
     } catch (const DeviceError& e) {
       return e.what();
     }
@@ -53,6 +53,7 @@ class KeyLineDeviceTest : public ::testing::Test {
       ::testing::UnitTest::GetInstance()->current_test_info()->name() + "_" +
       std::to_string(::getpid()) + ".txt";
   std::string missing = "/dev/no-such-serial-port";
+  MonotonicClock clock;
   core::NoticeLog notices;
 
  private:
@@ -60,7 +61,7 @@ class KeyLineDeviceTest : public ::testing::Test {
 };
 
 TEST_F(KeyLineDeviceTest, NoneIsALineThatIsNotThere) {
-  auto line = openKeyingLine({Kind::kNone, "", true}, notices);
+  auto line = openKeyingLine({Kind::kNone, "", true}, clock, notices);
   EXPECT_NE(dynamic_cast<NoKeyLine*>(line.get()), nullptr);
   EXPECT_EQ(initKeyingLine(*line).savedLineControl, 0x03);
 }
@@ -68,7 +69,8 @@ TEST_F(KeyLineDeviceTest, NoneIsALineThatIsNotThere) {
 TEST_F(KeyLineDeviceTest, DefaultPortThatCannotBeUsedIsSilentlyNoLine) {
   for (const std::string& path : {missing, regularFile}) {
     SCOPED_TRACE(path);
-    auto line = openKeyingLine({Kind::kBreak, path, /*named=*/false}, notices);
+    auto line =
+        openKeyingLine({Kind::kBreak, path, /*named=*/false}, clock, notices);
     EXPECT_NE(dynamic_cast<NoKeyLine*>(line.get()), nullptr);
   }
   EXPECT_EQ(notices.text(), "");
@@ -103,7 +105,7 @@ TEST_F(KeyLineDeviceTest, NamedPortWithoutPermissionPointsToTheDialoutGroup) {
 }
 
 TEST_F(KeyLineDeviceTest, NamedTtyKeysItsBreakAndIsReleasedForSignals) {
-  auto line = openKeyingLine({Kind::kBreak, ptyPath, true}, notices);
+  auto line = openKeyingLine({Kind::kBreak, ptyPath, true}, clock, notices);
   auto* serial = dynamic_cast<SerialKeyLine*>(line.get());
   ASSERT_NE(serial, nullptr);
   line->writeLineControl(0x43);
@@ -116,47 +118,50 @@ TEST_F(KeyLineDeviceTest, NamedTtyKeysItsBreakAndIsReleasedForSignals) {
 }
 
 TEST_F(KeyLineDeviceTest, DefaultPortThatOpensIsUsed) {
-  auto line = openKeyingLine({Kind::kBreak, ptyPath, /*named=*/false}, notices);
+  auto line =
+      openKeyingLine({Kind::kBreak, ptyPath, /*named=*/false}, clock, notices);
   EXPECT_NE(dynamic_cast<SerialKeyLine*>(line.get()), nullptr);
 }
 
-TEST_F(KeyLineDeviceTest, ModemLineOnAPtyIsRefusedWithOneNotice) {
-  auto line = openKeyingLine({Kind::kRts, ptyPath, true}, notices);
+// A pty has no modem lines: the key-up at open is refused. A port the user
+// named is then an error before anything runs; otherwise one notice.
+TEST_F(KeyLineDeviceTest, ModemLineRefusedAtOpenIsAnErrorWhenNamed) {
+  const std::string refusal =
+      "key line " + ptyPath +
+      ": the port cannot set RTS (Inappropriate ioctl for device)";
+  try {
+    openKeyingLine({Kind::kRts, ptyPath, /*named=*/true}, clock, notices);
+    ADD_FAILURE() << "a refused line was opened";
+  } catch (const DeviceError& e) {
+    EXPECT_EQ(e.what(), refusal);
+  }
+  EXPECT_EQ(notices.text(), "");
+  EXPECT_FALSE(releaseKeyLineFromSignal())
+      << "a refused line is not left for the signal path";
+
+  auto line =
+      openKeyingLine({Kind::kRts, ptyPath, /*named=*/false}, clock, notices);
   for (int i = 0; i < 4; ++i) line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
-  EXPECT_EQ(notices.text(),
-            "key line " + ptyPath +
-                ": the port cannot set RTS (Inappropriate ioctl for device); "
-                "going on without the key line\n");
+  EXPECT_EQ(notices.text(), refusal + "; going on without the key line\n");
 }
 
-TEST_F(KeyLineDeviceTest, TraceWritesMonotonicMillisecondsAndOnOff) {
+TEST_F(KeyLineDeviceTest,
+       TraceStampsEachChangeInMillisecondsOfTheClockItIsGiven) {
   const std::string path = regularFile + ".trace";
+  ManualClock virtualClock(TimePoint(std::chrono::microseconds(12'345'678)));
   {
-    auto line = openKeyingLine(parseKeyLineOption("trace:" + path), notices);
-    for (int i = 0; i < 4; ++i)
+    auto line = openKeyingLine(parseKeyLineOption("trace:" + path),
+                               virtualClock, notices);
+    for (int i = 0; i < 4; ++i) {
       line->writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
+      virtualClock.advance(std::chrono::microseconds(1500));
+    }
   }
   std::ifstream in(path);
   std::vector<std::string> lines;
   for (std::string l; std::getline(in, l);) lines.push_back(l);
-  ASSERT_EQ(lines.size(), 4u);
-  const std::regex format(R"((\d+)\.(\d{3}) (on|off))");
-  double previous = 0;
-  for (std::size_t i = 0; i < lines.size(); ++i) {
-    SCOPED_TRACE(lines[i]);
-    std::smatch m;
-    ASSERT_TRUE(std::regex_match(lines[i], m, format));
-    EXPECT_EQ(m[3], i % 2 == 0 ? "on" : "off");
-    const double ms = std::stod(m[1].str() + "." + m[2].str());
-    EXPECT_GE(ms, previous);
-    previous = ms;
-  }
-  // The monotonic clock, not the time of day: close to what the clock says now.
-  const double nowMs =
-      static_cast<double>(MonotonicClock().now().time_since_epoch().count()) /
-      1e6;
-  EXPECT_LE(previous, nowMs);
-  EXPECT_GT(previous, nowMs - 60'000);
+  EXPECT_EQ(lines, (std::vector<std::string>{"12345.678 on", "12347.178 off",
+                                             "12348.678 on", "12350.178 off"}));
   ::unlink(path.c_str());
 }
 

@@ -7,6 +7,7 @@
 #include <string>
 
 #include "core/system/errors.h"
+#include "devices/monotonic_clock.h"
 #include "devices/trace_key_line.h"
 #include "tests/support/manual_clock.h"
 
@@ -54,6 +55,28 @@ TEST_F(TraceKeyLineTest, OneLinePerChangeInMillisecondsWithThreeDecimals) {
   EXPECT_EQ(notices.text(), "");
 }
 
+// The signal path writes the off line itself, with the monotonic time now in
+// the same form, and only while the last line says "on".
+TEST_F(TraceKeyLineTest, SignalPathClosesATraceLeftOn) {
+  MonotonicClock realClock;
+  TraceKeyLine line(path, realClock, notices);
+  EXPECT_FALSE(closeTraceFromSignal()) << "nothing on yet";
+  line.writeLineControl(0x43);
+  EXPECT_TRUE(closeTraceFromSignal());
+  EXPECT_FALSE(closeTraceFromSignal()) << "already closed";
+  std::istringstream lines(readFile(path));
+  std::string onTime, onWord, offTime, offWord, rest;
+  lines >> onTime >> onWord >> offTime >> offWord;
+  EXPECT_EQ(onWord, "on");
+  EXPECT_EQ(offWord, "off");
+  EXPECT_FALSE(lines >> rest);
+  ASSERT_EQ(offTime.size() - offTime.find('.'), 4u) << offTime;
+  EXPECT_LE(std::stod(onTime), std::stod(offTime));
+  EXPECT_LT(std::stod(offTime) - std::stod(onTime), 60'000.0);
+  line.writeLineControl(0x03);  // a line already off: nothing to close
+  EXPECT_FALSE(closeTraceFromSignal());
+}
+
 TEST_F(TraceKeyLineTest, LineStillOnIsTracedOffWhenReleased) {
   {
     TraceKeyLine line(path, clock, notices);
@@ -74,7 +97,8 @@ TEST_F(TraceKeyLineTest, WriteFailureIsReportedOnceAndTracingStops) {
   for (int i = 0; i < 4; ++i) line.writeLineControl(i % 2 == 0 ? 0x43 : 0x03);
   EXPECT_EQ(notices.text(),
             "key line trace /dev/full: cannot write (No space left on device); "
-            "tracing stops\n");
+            "the first 0 changes are kept, the rest is lost\n");
+  EXPECT_TRUE(notices.lost());
 }
 
 TEST_F(TraceKeyLineTest, FileThatCannotBeCreatedIsAnErrorNamingIt) {

@@ -4,10 +4,14 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <sys/resource.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <cmath>
+#include <csignal>
+#include <cstdio>
+#include <cstdlib>
 #include <filesystem>
 #include <vector>
 
@@ -162,6 +166,34 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
   EXPECT_NEAR(crossing(r.samples, 48000 - 200 + 121, false), 48000 + 121, 0.05);
   // The falling edge is the last thing in the file.
   EXPECT_LE(r.info.frames, 48000 + 121 + 130);
+}
+
+// A file system that fills up mid-run, made with the file size limit in a
+// child process: the loss is reported once, naming the file and what was
+// kept, and what was kept plays.
+TEST_F(SoundFileSinkTest, FullDiskIsALossNamingTheFileAndWhatWasKept) {
+  const std::string file = path("full.wav");
+  // Ten seconds of tone into a file that may not grow past 200000 bytes.
+  const auto fillUp = [&] {
+    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+    rlimit limit{};
+    limit.rlim_cur = limit.rlim_max = 200000;
+    setrlimit(RLIMIT_FSIZE, &limit);
+    {
+      core::SoundFileSink sink(file, notices);
+      core::ToneSequencer seq(clock, waiter, sink, nullptr);
+      for (int i = 0; i < 10; ++i) seq.request(700, Ticks(18.2), true);
+    }
+    std::fputs(notices.text().c_str(), stderr);
+    std::exit(notices.lost() && notices.lines().size() == 1 ? 0 : 1);
+  };
+  EXPECT_EXIT(
+      fillUp(), ::testing::ExitedWithCode(0),
+      "sound file .*full.wav: writing failed \\(.*\\); the first 2\\.0 s are "
+      "kept, the rest is lost");
+  const ReadBack r = readBack(file);
+  EXPECT_GT(r.info.frames, 1.9 * 48000);
+  EXPECT_LT(r.info.frames, 2.2 * 48000);
 }
 
 TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {

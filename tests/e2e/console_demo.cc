@@ -15,6 +15,8 @@ namespace {
 std::string describe(const core::PcKey& key) {
   std::string text = "key";
   for (char c : key) {
+    // Appended in two steps: GCC 12 warns falsely (-Wrestrict) about
+    // " " + std::string in Release builds.
     text += ' ';
     text += std::to_string(static_cast<unsigned char>(c));
   }

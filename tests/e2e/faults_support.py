@@ -57,6 +57,27 @@ class FaultTest(unittest.TestCase):
         run.wait_for("words per minute")
         run.type(speed + "\r")
 
+    def start_keying(self, name, args):
+        """`name` practising (cwdrill) or keying typed text (linesend) slowly
+        enough that a test can act in the middle of an element."""
+        if name == "cwdrill":
+            practice = self.write_file("paris.txt", "PARIS " * 20)
+            run = self.start(args)
+            self.set_up_run(run, practice, speed="5")
+        else:
+            # Steps of 2 ms make a dot at the start rate 0.19 s long.
+            run = self.start(args + ["--step-us=2000"], name="linesend")
+            run.wait_for("Enter ESC 2")
+            run.type("PARIS PARIS PARIS")
+        return run
+
+    def keyed_run(self, name, args=None):
+        """start_keying() with the trace key line, stopped in a keyed element."""
+        run = self.start_keying(name, (args or ["--sound=none"]) + ["--key-line=trace:" + self.trace])
+        run.wait_until(lambda: read_trace(self.trace) and read_trace(self.trace)[-1][1],
+                       "a keyed element", 10)
+        return run
+
     def assert_restored(self, run):
         self.assertTrue(run.modes_restored(), "terminal modes not restored:\n" + run.text())
         self.assertFalse(run.screen.on_alternate, "left on the alternate screen")

@@ -215,11 +215,15 @@ class PtyProgram:
         return now[0:4] == self.modes_before[0:4] and now[6] == self.modes_before[6]
 
     def close(self):
+        """Ends the program if it still runs and closes the pty; once only."""
         if self.process.poll() is None:
             self.process.kill()
             self.process.wait()
+        if self.slave is None:
+            return
         os.close(self.master)
         os.close(self.slave)
+        self.master = self.slave = None
 
     def __enter__(self):
         return self

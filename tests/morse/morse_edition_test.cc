@@ -85,14 +85,15 @@ TEST(MorseSetupTest, SourceAnswersInEveryForm) {
   }
 }
 
-TEST(MorseSetupTest, OnlyALowerCaseYSelectsTheDrill) {
-  for (const char* answer : {"y", "yes", "Y", "n", ""}) {
+TEST(MorseSetupTest, AYOfEitherCaseSelectsTheDrill) {
+  for (const char* answer : {"y", "yes", "Y", "Yes", "n", "N", ""}) {
     SCOPED_TRACE(answer);
     PracticeRun run{morse::morseEdition()};
     run.inputRedirected = true;
     run.setUpFile("drill.txt", "", "20", answer);
     EXPECT_EQ(run.run(), 0);
-    EXPECT_EQ(run.engine().settings().responseMode, answer[0] == 'y');
+    EXPECT_EQ(run.engine().settings().responseMode,
+              answer[0] == 'y' || answer[0] == 'Y');
   }
 }
 

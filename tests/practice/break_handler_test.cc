@@ -49,8 +49,8 @@ class BreakHandlerTest : public testing::Test {
   test_support::MemoryFileSystem files;
   test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
   CountingScheduler scheduler;
-  PracticeDevices devices{clock, screen, keyboard, sound, files, timeOfDay,
-                          false, false, &scheduler};
+  PracticeDevices devices{
+      {clock, keys, sound, files, timeOfDay, &scheduler}, screen, keyboard};
   BreakHandler handler{devices};
   int routines = 0;
 };
@@ -107,8 +107,8 @@ TEST_F(BreakHandlerTest, CtrlBreakDuringTheLastSoundsStopsThem) {
     void drain() override { throw core::BreakRequested{}; }
     int stopped = 0;
   } drainer;
-  PracticeDevices withDrainer{clock, screen, keyboard, drainer, files,
-                              timeOfDay, false, false, &scheduler};
+  PracticeDevices withDrainer{
+      {clock, keys, drainer, files, timeOfDay, &scheduler}, screen, keyboard};
   BreakHandler breaking{withDrainer};
   EXPECT_EQ(breaking.run([]() -> int { throw core::InputEnded{}; }), 0);
   EXPECT_EQ(drainer.stopped, core::kSilenceHertz);

@@ -70,9 +70,11 @@ class PracticeRun {
 
   int run() {
     devices_.emplace(practice::PracticeDevices{
-        clock, screen, keyboard, sound, files, timeOfDay, inputRedirected,
-        outputRedirected, &sound.keyLine()});
-    engine_.emplace(edition_, *devices_);
+        {clock, keys, sound, files, timeOfDay, &sound.keyLine(),
+         inputRedirected, outputRedirected},
+        screen,
+        keyboard});
+    engine_.emplace(edition_, *devices_, options);
     status = engine_->run();
     return status;
   }
@@ -150,6 +152,8 @@ class PracticeRun {
   test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
   core::Screen screen;
   ScreenWatch watch{clock};
+  // The command-line options of the run.
+  practice::RunOptions options;
   bool inputRedirected = false;
   bool outputRedirected = false;
   int status = -1;

@@ -70,8 +70,9 @@ TEST(CwdrillSetupTest, ResponseAnswers) {
     const char* typedKey;
   };
   const Case cases[] = {{"y", true, "y"},  {"yes", true, "yes"},
-                        {"   y", true, "y"}, {"Y", false, "Y"},
-                        {"n", false, "n"}, {"", false, ""}};
+                        {"   y", true, "y"}, {"Y", true, "Y"},
+                        {"YES", true, "YES"}, {"n", false, "n"},
+                        {"N", false, "N"}, {"", false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
     PracticeRun run{cwdrill::cwdrillEdition()};

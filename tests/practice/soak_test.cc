@@ -223,9 +223,8 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
     keys.at(at, core::scanKey(scanCode));
   keys.breakAt(start + kLength);
 
-  practice::PracticeDevices devices{clock, screen,    keyboard, tone,
-                                    files, timeOfDay, false,    false,
-                                    &keyLine};
+  practice::PracticeDevices devices{
+      {clock, keys, tone, files, timeOfDay, &keyLine}, screen, keyboard};
   practice::PracticeEngine engine(cwdrill::cwdrillEdition(), devices);
   ASSERT_EQ(engine.run(), 0);
 

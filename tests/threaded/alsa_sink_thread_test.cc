@@ -14,7 +14,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
   core::MonotonicClock clock;
   core::ClockWaiter waiter(clock);
   core::NoKeyLine line;
-  core::KeyLineThread keyLine(line, core::initKeyingLine(line));
+  core::KeyLineThread keyLine(line, clock, core::initKeyingLine(line));
   core::NoticeLog notices;
   const core::TimePoint epoch = clock.now();
   core::AlsaSink sink("null", clock, epoch, notices);

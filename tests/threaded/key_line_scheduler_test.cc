@@ -8,7 +8,10 @@
 #include <chrono>
 #include <condition_variable>
 #include <mutex>
+#include <thread>
 #include <vector>
+
+#include "tests/support/manual_clock.h"
 
 namespace {
 
@@ -53,7 +56,7 @@ class KeyLineThreadTest : public ::testing::Test {
 TEST_F(KeyLineThreadTest, WritesEachChangeInOrderNeverBeforeItsTime) {
   std::vector<std::pair<core::TimePoint, bool>> planned;
   {
-    core::KeyLineThread keyer(line, values);
+    core::KeyLineThread keyer(line, clock, values);
     const core::TimePoint first = clock.now() + 5ms;
     for (int i = 0; i < 20; ++i) {
       planned.push_back({first + i * 1500us, i % 2 == 0});
@@ -74,7 +77,7 @@ TEST_F(KeyLineThreadTest, WritesEachChangeInOrderNeverBeforeItsTime) {
 }
 
 TEST_F(KeyLineThreadTest, AChangeAlreadyDueIsMadeAtOnce) {
-  core::KeyLineThread keyer(line, values);
+  core::KeyLineThread keyer(line, clock, values);
   keyer.schedule(clock.now() - 1s, true);
   const auto writes = line.waitFor(1);
   ASSERT_EQ(writes.size(), 1u);
@@ -83,7 +86,7 @@ TEST_F(KeyLineThreadTest, AChangeAlreadyDueIsMadeAtOnce) {
 
 TEST_F(KeyLineThreadTest, ReleaseDropsWhatIsScheduledAndPutsTheLineUpNow) {
   {
-    core::KeyLineThread keyer(line, values);
+    core::KeyLineThread keyer(line, clock, values);
     keyer.schedule(clock.now() - 1ms, true);
     line.waitFor(1);
     keyer.schedule(clock.now() + 1h, false);
@@ -105,7 +108,7 @@ TEST_F(KeyLineThreadTest, ReleaseDropsWhatIsScheduledAndPutsTheLineUpNow) {
 TEST_F(KeyLineThreadTest, ALineFoundInBreakStaysInBreak) {
   // savedLineControl with bit 6 set: writing it back does not end the break.
   {
-    core::KeyLineThread keyer(line, core::KeyLineValues{0x43, 0x43});
+    core::KeyLineThread keyer(line, clock, core::KeyLineValues{0x43, 0x43});
     keyer.schedule(clock.now(), true);
     keyer.schedule(clock.now(), false);
     line.waitFor(2);
@@ -114,7 +117,7 @@ TEST_F(KeyLineThreadTest, ALineFoundInBreakStaysInBreak) {
 }
 
 TEST_F(KeyLineThreadTest, ManyThreadsMayScheduleAndRelease) {
-  core::KeyLineThread keyer(line, values);
+  core::KeyLineThread keyer(line, clock, values);
   std::vector<std::thread> callers;
   for (int t = 0; t < 4; ++t) {
     callers.emplace_back([&] {
@@ -127,6 +130,21 @@ TEST_F(KeyLineThreadTest, ManyThreadsMayScheduleAndRelease) {
   for (std::thread& caller : callers) caller.join();
   keyer.releaseNow();
   EXPECT_EQ(line.writes().back().second, 0x03);
+}
+
+// The times are those of the clock the thread is given: here a virtual one,
+// a century ahead of the machine's monotonic clock.
+TEST(KeyLineThreadClockTest, KeysOnTheTimesOfTheClockItIsGiven) {
+  core::ManualClock clock(core::TimePoint(std::chrono::hours(24 * 365 * 100)));
+  WatchedLine line;
+  core::KeyLineThread keyer(line, clock, core::KeyLineValues{0x03, 0x43});
+  keyer.schedule(clock.now() + 1h, true);
+  clock.advance(1h);
+  // A new entry makes the thread look at the clock again.
+  keyer.schedule(clock.now() + 1h, false);
+  const auto writes = line.waitFor(1);
+  ASSERT_EQ(writes.size(), 1u);
+  EXPECT_EQ(writes[0].second, 0x43);
 }
 
 }  // namespace

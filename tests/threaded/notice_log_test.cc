@@ -68,7 +68,7 @@ TEST(NoticeLog, TextHasEveryLineAndClearStartsAgain) {
 TEST(NoticeStream, WritesWholeLinesFromManyThreads) {
   std::ostringstream out;
   {
-    core::NoticeStream stream(out);
+    core::NoticeStream stream(out, "prog: ");
     std::vector<std::thread> writers;
     for (int t = 0; t < 3; ++t) {
       writers.emplace_back([&stream] {
@@ -80,7 +80,7 @@ TEST(NoticeStream, WritesWholeLinesFromManyThreads) {
   std::istringstream lines(out.str());
   int count = 0;
   for (std::string line; std::getline(lines, line); ++count) {
-    ASSERT_EQ(line, "a whole line of notice");
+    ASSERT_EQ(line, "prog: a whole line of notice");
   }
   EXPECT_EQ(count, 600);
 }

@@ -1,0 +1,185 @@
+#include "devices/render_session.h"
+
+#include <langinfo.h>
+#include <poll.h>
+#include <unistd.h>
+
+#include <algorithm>
+#include <cerrno>
+#include <chrono>
+#include <clocale>
+#include <csignal>
+#include <cstdio>
+#include <cstring>
+#include <deque>
+#include <filesystem>
+
+#include "devices/terminal_glyphs.h"
+
+namespace core {
+
+// No keys: a wait ends at its deadline on the render clock, a wait for a key
+// finds the input ended. Signals are taken as the terminal's reader takes
+// them.
+class RenderSession::Keys final : public KeyInput {
+ public:
+  Keys(SignalWatch& watch, RenderClock& clock, RenderSession& session)
+      : watch_(watch), clock_(clock), session_(session) {}
+
+  InputEvent next(TimePoint deadline) override {
+    session_.clockMoved(clock_.now());
+    takeSignals();
+    if (!queue_.empty()) {
+      InputEvent e = queue_.front();
+      queue_.pop_front();
+      return e;
+    }
+    if (deadline == TimePoint::max()) return {InputEvent::Kind::kEnd, {}};
+    clock_.sleepUntil(deadline);
+    return {};
+  }
+  int terminateSignal() const { return terminateSignal_; }
+
+ private:
+  void takeSignals() {
+    pollfd fd{watch_.fd(), POLLIN, 0};
+    if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) return;
+    for (int sig : watch_.drain()) {
+      if (sig == SIGINT) {
+        queue_.push_back({InputEvent::Kind::kBreak, {}});
+      } else if (sig == SIGTERM || sig == SIGHUP) {
+        terminateSignal_ = sig;
+        queue_.push_back({InputEvent::Kind::kTerminate, {}});
+      }
+    }
+  }
+
+  SignalWatch& watch_;
+  RenderClock& clock_;
+  RenderSession& session_;
+  std::deque<InputEvent> queue_;
+  int terminateSignal_ = 0;
+};
+
+class RenderSession::Observer final : public ScreenObserver {
+ public:
+  Observer(bool utf8, RenderSession& session) : utf8_(utf8), session_(session) {}
+  void textWritten(std::string_view text) override {
+    const std::string out = plainStreamText(text, utf8_);
+    std::fwrite(out.data(), 1, out.size(), stdout);
+    for (char c : text) {
+      if (static_cast<unsigned char>(c) > ' ') session_.letterEchoed();
+    }
+  }
+
+ private:
+  bool utf8_;
+  RenderSession& session_;
+};
+
+namespace {
+
+// A file read through a counter: every byte taken moves the bar.
+class CountingStream final : public ByteStream {
+ public:
+  CountingStream(std::unique_ptr<ByteStream> inner, std::uintmax_t size,
+                 RenderSession& session)
+      : inner_(std::move(inner)), size_(size), session_(session) {}
+  bool atEnd() override {
+    const bool end = inner_->atEnd();
+    if (end) session_.showProgress(100);
+    return end;
+  }
+  unsigned char readByte() override {
+    ++read_;
+    if (size_ > 0 && read_ % 4096 == 0) {
+      session_.showProgress(static_cast<int>(read_ * 100 / size_));
+    }
+    return inner_->readByte();
+  }
+
+ private:
+  std::unique_ptr<ByteStream> inner_;
+  std::uintmax_t size_;
+  std::uintmax_t read_ = 0;
+  RenderSession& session_;
+};
+
+class CountingFiles final : public FileSystem {
+ public:
+  CountingFiles(FileSystem& inner, RenderSession& session)
+      : inner_(inner), session_(session) {}
+  std::unique_ptr<ByteStream> openForReading(const std::string& path) override {
+    auto stream = inner_.openForReading(path);
+    std::error_code error;
+    const std::uintmax_t size = std::filesystem::file_size(path, error);
+    return std::make_unique<CountingStream>(std::move(stream),
+                                            error ? 0 : size, session_);
+  }
+
+ private:
+  FileSystem& inner_;
+  RenderSession& session_;
+};
+
+}  // namespace
+
+RenderSession::RenderSession(Screen& screen, RenderClock& clock)
+    : screen_(screen), clock_(clock) {
+  // Only the character type: number formatting must stay the C locale's.
+  std::setlocale(LC_CTYPE, "");
+  utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  keys_ = std::make_unique<Keys>(watch_, clock, *this);
+  observer_ = std::make_unique<Observer>(utf8_, *this);
+  screen_.setObserver(observer_.get());
+}
+
+RenderSession::~RenderSession() {
+  screen_.setObserver(nullptr);
+  std::fflush(stdout);
+  if (progressShown_) std::fputs("\n", stderr);
+}
+
+KeyInput& RenderSession::keys() { return *keys_; }
+
+void RenderSession::present() { std::fflush(stdout); }
+
+int RenderSession::terminateSignal() const { return keys_->terminateSignal(); }
+
+std::unique_ptr<FileSystem> RenderSession::countingFiles(FileSystem& inner) {
+  return std::make_unique<CountingFiles>(inner, *this);
+}
+
+// Five letters a group.
+void RenderSession::countGroups(int groups) { lettersExpected_ = 5L * groups; }
+
+void RenderSession::timeMinutes(double minutes) { minutes_ = minutes; }
+
+void RenderSession::letterEchoed() {
+  // The set-up's texts come before the clock first moves.
+  if (lettersExpected_ <= 0 || clock_.now() == TimePoint{}) return;
+  ++lettersEchoed_;
+  showProgress(static_cast<int>(
+      std::min(100L, lettersEchoed_ * 100 / lettersExpected_)));
+}
+
+void RenderSession::clockMoved(TimePoint now) {
+  if (minutes_ <= 0) return;
+  const double done =
+      std::chrono::duration<double>(now.time_since_epoch()).count() /
+      (minutes_ * 60);
+  showProgress(static_cast<int>(std::min(1.0, done) * 100));
+}
+
+void RenderSession::showProgress(int percent) {
+  if (percent == percent_ || isatty(STDERR_FILENO) != 1) return;
+  percent_ = percent;
+  progressShown_ = true;
+  constexpr int kWidth = 40;
+  const int filled = percent * kWidth / 100;
+  std::fprintf(stderr, "\r[%s%s] %3d%%", std::string(filled, '#').c_str(),
+               std::string(kWidth - filled, ' ').c_str(), percent);
+  std::fflush(stderr);
+}
+
+}  // namespace core

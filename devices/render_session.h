@@ -1,0 +1,64 @@
+// The session of a rendered run: no terminal is taken. The screen's text goes
+// to standard output as a plain stream, no key is read (a wait moves the
+// render clock to its deadline at once), Ctrl-C and terminating signals still
+// end the run, and a progress bar is drawn on standard error when that is a
+// terminal. One session per process, program thread only.
+#pragma once
+
+#include <cstdint>
+#include <memory>
+#include <string>
+
+#include "core/console/screen.h"
+#include "core/system/render_clock.h"
+#include "devices/signals.h"
+#include "platform/file_system.h"
+#include "platform/key_input.h"
+
+namespace core {
+
+class RenderSession {
+ public:
+  // screen and clock must outlive this object.
+  RenderSession(Screen& screen, RenderClock& clock);
+  // Ends the progress bar's line and flushes the text. Never throws.
+  ~RenderSession();
+  RenderSession(const RenderSession&) = delete;
+  RenderSession& operator=(const RenderSession&) = delete;
+
+  KeyInput& keys();
+  void present();
+  // SIGTERM or SIGHUP when one asked the run to end, else 0.
+  int terminateSignal() const;
+
+  // The practice files, read through a counter that moves the progress bar
+  // by the share of the file read. inner must outlive the result.
+  std::unique_ptr<FileSystem> countingFiles(FileSystem& inner);
+  // A random run of `groups` groups of five: the bar follows the letters
+  // echoed once the sound has started.
+  void countGroups(int groups);
+  // A random run of `minutes`: the bar follows the render clock.
+  void timeMinutes(double minutes);
+  // Shows `percent` (0..100) when standard error is a terminal.
+  void showProgress(int percent);
+
+ private:
+  class Keys;
+  class Observer;
+  void letterEchoed();
+  void clockMoved(TimePoint now);
+
+  Screen& screen_;
+  RenderClock& clock_;
+  SignalWatch watch_;
+  std::unique_ptr<Keys> keys_;
+  std::unique_ptr<Observer> observer_;
+  bool utf8_ = false;
+  bool progressShown_ = false;
+  int percent_ = -1;
+  long lettersExpected_ = 0;
+  long lettersEchoed_ = 0;
+  double minutes_ = 0;
+};
+
+}  // namespace core

@@ -1,0 +1,52 @@
+// The command-line options that shape a practice run: answers to the set-up's
+// questions given beforehand, and the end of an unattended random run. With
+// none of them set, a run is exactly the interactive one. Values only; any
+// thread.
+#pragma once
+
+#include <optional>
+#include <string>
+#include <string_view>
+
+#include "core/morse/element_timing.h"
+
+namespace practice {
+
+struct RunOptions {
+  // The source answer: "random", "keyboard" or a file name.
+  std::optional<std::string> source;
+  // The answer to the response question.
+  std::optional<bool> response;
+  // The speed answer, written as given.
+  std::optional<std::string> wordsPerMinute;
+  // The start pitch, hertz, within the arrows' bounds.
+  std::optional<float> toneFrequency;
+  // A random run ends after this many groups, or once this many minutes
+  // have passed (at the end of a group), with the end steps of a file run.
+  std::optional<int> groups;
+  std::optional<double> minutes;
+  // Characters at the typed speed, the gaps stretched to this overall speed;
+  // at most the typed speed.
+  std::optional<float> effectiveWordsPerMinute;
+  core::Spacing spacing = core::Spacing::kClassic;
+
+  // The set-up's answers are all given: no question waits for a key.
+  bool unattended() const { return source.has_value(); }
+};
+
+// Each option's value checked and stored; throws core::UsageError with a
+// message that names the option and what it takes.
+void setSource(RunOptions& options, std::string_view value);
+void setResponse(RunOptions& options, std::string_view value);
+void setWordsPerMinute(RunOptions& options, std::string_view value);
+void setToneFrequency(RunOptions& options, std::string_view value);
+void setGroups(RunOptions& options, std::string_view value);
+void setMinutes(RunOptions& options, std::string_view value);
+void setEffectiveWordsPerMinute(RunOptions& options, std::string_view value);
+void setSpacing(RunOptions& options, std::string_view value);
+// The checks between options, once all are set; throws core::UsageError.
+void checkRunOptions(const RunOptions& options);
+// Throws core::UsageError when the effective speed is above `typedSpeed`.
+void checkEffectiveSpeed(const RunOptions& options, float typedSpeed);
+
+}  // namespace practice

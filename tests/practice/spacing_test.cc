@@ -1,0 +1,142 @@
+// Effective speed and standard spacing, measured on the sound timeline of a
+// whole run: PARIS takes 60/E seconds, dots are 1.2/C seconds, word gaps are
+// 7 units; the speed keys keep the ratio; the status shows both speeds.
+#include <gtest/gtest.h>
+
+#include <string>
+#include <vector>
+
+#include "core/system/errors.h"
+#include "cwdrill/cwdrill_edition.h"
+#include "practice/run_options.h"
+#include "tests/practice/practice_run.h"
+
+namespace {
+
+using practice_test::PracticeRun;
+
+constexpr double kTicksPerSecond = 18.2;
+
+// The element tones laid, in order.
+std::vector<test_support::RecordedSound> tones(const PracticeRun& run) {
+  std::vector<test_support::RecordedSound> out;
+  for (const auto& s : run.sound.sounds())
+    if (s.hertz != core::kSilenceHertz) out.push_back(s);
+  return out;
+}
+
+constexpr int kParisTones = 14;  // .--. .- .-. .. ...
+
+void runParis(PracticeRun& run, const char* wpm) {
+  practice::setSource(run.options, "paris.txt");
+  practice::setResponse(run.options, "no");
+  practice::setWordsPerMinute(run.options, wpm);
+  run.files.add("paris.txt", "PARIS PARIS PARIS ");
+  ASSERT_EQ(run.run(), 0);
+}
+
+TEST(EffectiveSpeedTest, ParisTakesSixtyOverESecondsWithDotsAtC) {
+  struct Case {
+    const char* c;
+    const char* e;
+  };
+  const Case cases[] = {{"25", "4"}, {"20", "10"}, {"13", "5"}, {"20", "20"},
+                        {"5", "2"}};
+  for (const Case& k : cases) {
+    SCOPED_TRACE(std::string(k.c) + "/" + k.e);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    practice::setEffectiveWordsPerMinute(run.options, k.e);
+    runParis(run, k.c);
+    const auto t = tones(run);
+    ASSERT_EQ(t.size(), 3u * kParisTones);
+    const double c = std::stod(k.c);
+    const double e = std::stod(k.e);
+    const double word = 60.0 / e * kTicksPerSecond;
+    for (int w = 0; w < 2; ++w) {
+      const double period =
+          t[(w + 1) * kParisTones].startTicks - t[w * kParisTones].startTicks;
+      EXPECT_NEAR(period, word, word * 0.001);
+    }
+    const double dot = 1.2 / c * kTicksPerSecond;
+    const double halfTenthMs = 0.00005 * kTicksPerSecond;
+    EXPECT_NEAR(t[0].endTicks - t[0].startTicks, dot, halfTenthMs);
+    EXPECT_NEAR(t[1].endTicks - t[1].startTicks, 3 * dot, 3 * halfTenthMs);
+    // Inside a character the space stays one dot.
+    EXPECT_NEAR(t[1].startTicks - t[0].endTicks, dot, halfTenthMs);
+  }
+}
+
+TEST(EffectiveSpeedTest, SpeedKeysKeepTheRatioAndTheStatusShowsBoth) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  practice::setEffectiveWordsPerMinute(run.options, "4");
+  run.keys.at(run.afterTicks(1), core::scanKey(core::scan::kRight));
+  runParis(run, "25");
+  const core::ElementTiming& timing = run.engine().controls().timing();
+  EXPECT_EQ(timing.wordsPerMinute, 26);
+  EXPECT_NEAR(core::effectiveSpeed(timing), 26 * 4 / 25.0, 1e-4);
+  // The last two words at 26/4.16: PARIS in 60/4.16 s.
+  const auto t = tones(run);
+  ASSERT_EQ(t.size(), 3u * kParisTones);
+  EXPECT_NEAR(t[2 * kParisTones].startTicks - t[kParisTones].startTicks,
+              60 / 4.16 * kTicksPerSecond, 60 / 4.16 * kTicksPerSecond * 0.001);
+  EXPECT_EQ(run.row(1).substr(63), "wpm:  26/4.2");
+}
+
+TEST(EffectiveSpeedTest, StatusWithoutAnEffectiveSpeedIsAsBefore) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  runParis(run, "25");
+  EXPECT_EQ(run.row(1).substr(63), "wpm:  25");
+  EXPECT_EQ(core::effectiveSpeed(run.engine().controls().timing()), 0);
+}
+
+TEST(EffectiveSpeedTest, AboveTheCharacterSpeedIsRefused) {
+  practice::RunOptions options;
+  practice::setEffectiveWordsPerMinute(options, "26");
+  EXPECT_NO_THROW(practice::checkRunOptions(options));  // no speed given yet
+  practice::setWordsPerMinute(options, "25");
+  EXPECT_THROW(practice::checkRunOptions(options), core::UsageError);
+  practice::setWordsPerMinute(options, "26");
+  EXPECT_NO_THROW(practice::checkRunOptions(options));
+
+  // A speed typed below it ends the run before anything sounds.
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  practice::setEffectiveWordsPerMinute(run.options, "10");
+  run.setUpFile("", "e", "8");
+  EXPECT_THROW(run.run(), core::UsageError);
+  EXPECT_TRUE(run.sound.sounds().empty());
+}
+
+TEST(StandardSpacingTest, WordGapsAreSevenUnitsCharactersAtTheTypedSpeed) {
+  for (const char* wpm : {"20", "5"}) {
+    SCOPED_TRACE(wpm);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    practice::setSpacing(run.options, "standard");
+    runParis(run, wpm);
+    const auto t = tones(run);
+    ASSERT_EQ(t.size(), 3u * kParisTones);
+    const double unit = 1.2 / std::stod(wpm) * kTicksPerSecond;
+    EXPECT_NEAR(t[0].endTicks - t[0].startTicks, unit, 1e-4);
+    // P ends at tone 3, A begins at tone 4: a character gap of 3 units.
+    EXPECT_NEAR(t[4].startTicks - t[3].endTicks, 3 * unit, 1e-4);
+    // S ends at tone 13, the next P begins at tone 14: 7 units.
+    EXPECT_NEAR(t[14].startTicks - t[13].endTicks, 7 * unit, 1e-4);
+    // PARIS is 50 units.
+    EXPECT_NEAR(t[14].startTicks - t[0].startTicks, 50 * unit, 1e-3);
+  }
+}
+
+TEST(StandardSpacingTest, ClassicStaysTheDefault) {
+  // Below 13 wpm the classic characters keep their 13 wpm shape and the word
+  // gap is a character gap and six units.
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  runParis(run, "5");
+  const auto t = tones(run);
+  ASSERT_EQ(t.size(), 3u * kParisTones);
+  const double dot13 = 1.2 / 13 * kTicksPerSecond;
+  EXPECT_NEAR(t[0].endTicks - t[0].startTicks, dot13, 1e-4);
+  const core::ElementTiming& timing = run.engine().controls().timing();
+  EXPECT_NEAR(t[14].startTicks - t[13].endTicks,
+              timing.dotTicks + 8 * timing.unitTicks, 1e-3);
+}
+
+}  // namespace

@@ -1,0 +1,215 @@
+// --render against the same run on the virtual platform: the rendered WAV
+// and FLAC equal, sample for sample, the audio of the run on the manual
+// clock; the rendered trace's edges are the WAV's; and runs that would wait
+// for a key or a device are refused with the reason.
+#include "practice/program/render_run.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <cstdio>
+#include <filesystem>
+#include <fstream>
+#include <string>
+#include <vector>
+
+#include "core/console/keyboard.h"
+#include "core/console/screen.h"
+#include "core/system/errors.h"
+#include "cwdrill/cwdrill_edition.h"
+#include "devices/sound_output.h"
+#include "practice/practice_engine.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/memory_files.h"
+#include "tests/support/scripted_key_input.h"
+
+namespace {
+
+const std::string kText = "CQ CQ DE PARIS = 73 AR\r\nTEST 12345?\r\n";
+
+std::vector<float> samplesOf(const std::string& path) {
+  SF_INFO info{};
+  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
+  EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
+  if (f == nullptr) return {};
+  std::vector<float> s(static_cast<std::size_t>(info.frames));
+  sf_readf_float(f, s.data(), info.frames);
+  sf_close(f);
+  return s;
+}
+
+class RenderRunTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ =
+        (std::filesystem::temp_directory_path() / "render_XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = templ;
+    std::ofstream(path("P.TXT"), std::ios::binary) << kText;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string path(const std::string& name) { return (dir / name).string(); }
+
+  practice::RenderRequest request(const std::string& sound) {
+    practice::RenderRequest r;
+    r.sound = core::parseSoundOption("file:" + sound);
+    practice::setSource(r.run, path("P.TXT"));
+    practice::setWordsPerMinute(r.run, "20");
+    practice::setResponse(r.run, "no");
+    r.style.seed = 3;
+    return r;
+  }
+
+  // The same run live on the manual clock: keys scripted (none), the file
+  // from memory, the sound into `sound`.
+  int live(const practice::RenderRequest& r, const std::string& sound) {
+    core::ManualClock clock;
+    test_support::ScriptedKeyInput keys(clock);
+    core::Keyboard keyboard(clock, keys);
+    core::Screen screen;
+    test_support::MemoryFileSystem files;
+    files.add(path("P.TXT"), kText);
+    test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
+    auto out = core::openSoundOutput(core::parseSoundOption("file:" + sound),
+                                     clock, keyboard, nullptr, notices,
+                                     r.style);
+    practice::PracticeDevices devices{
+        {clock, keys, *out, files, timeOfDay, nullptr, true, true},
+        screen,
+        keyboard};
+    return practice::runPractice(cwdrill::cwdrillEdition(), devices, r.run);
+  }
+
+  std::filesystem::path dir;
+  core::NoticeLog notices;
+};
+
+TEST_F(RenderRunTest, RenderedWavAndFlacEqualTheVirtualClocksRun) {
+  for (const char* ext : {".wav", ".flac"}) {
+    SCOPED_TRACE(ext);
+    for (bool air : {false, true}) {
+      SCOPED_TRACE(air ? "with noise and fading" : "clean");
+      practice::RenderRequest r = request(path(std::string("r") + ext));
+      if (air) {
+        r.style.noiseDb = 15;
+        r.style.fadeSeconds = 4;
+        r.style.riseSeconds = 0.002;
+      }
+      ASSERT_NO_THROW(practice::checkRenderable(cwdrill::cwdrillEdition(), r));
+      EXPECT_EQ(practice::renderPractice(cwdrill::cwdrillEdition(), r, notices),
+                0);
+      const std::string livePath = path(std::string("l") + ext);
+      EXPECT_EQ(live(r, livePath), 0);
+      const auto rendered = samplesOf(r.sound.name);
+      const auto onClock = samplesOf(livePath);
+      // The text is several seconds of sound.
+      EXPECT_GT(rendered.size(), 48000u * 10);
+      EXPECT_TRUE(rendered == onClock)
+          << rendered.size() << " and " << onClock.size() << " samples";
+    }
+  }
+  EXPECT_EQ(notices.text(), "");
+}
+
+// Where the envelope of a 12 kHz tone at 48 kHz (every other sample at its
+// peak) crosses half amplitude, from `from` on; -1 if never.
+double crossingOnParity(const std::vector<float>& s, std::size_t from,
+                        bool rising) {
+  for (std::size_t n = from; n + 2 < s.size(); n += 2) {
+    const double a = std::abs(s[n]), b = std::abs(s[n + 2]);
+    if (rising ? (a < 0.25 && b >= 0.25) : (a >= 0.25 && b < 0.25)) {
+      return static_cast<double>(n) + 2 * (0.25 - a) / (b - a);
+    }
+  }
+  return -1;
+}
+
+TEST_F(RenderRunTest, TheTracesEdgesAreTheRenderedWavsEdges) {
+  practice::RenderRequest r = request(path("e.wav"));
+  practice::setToneFrequency(r.run, "12000");
+  r.keyLine = core::parseKeyLineOption("trace:" + path("e.txt"));
+  ASSERT_EQ(practice::renderPractice(cwdrill::cwdrillEdition(), r, notices), 0);
+  const auto s = samplesOf(path("e.wav"));
+  std::ifstream trace(path("e.txt"));
+  const double lead = std::ceil(0.0025 * 48000) + 1;  // before time 0
+  double ms = 0;
+  std::string state;
+  int edges = 0;
+  while (trace >> ms >> state) {
+    SCOPED_TRACE(std::to_string(ms) + " " + state);
+    const bool on = state == "on";
+    EXPECT_EQ(on, edges % 2 == 0);
+    const double expected = ms / 1000 * 48000 + lead;
+    const auto from = static_cast<std::size_t>(std::max(0.0, expected - 60));
+    EXPECT_NEAR(std::max(crossingOnParity(s, from, on),
+                         crossingOnParity(s, from + 1, on)),
+                expected, 0.1);
+    ++edges;
+  }
+  // Every element of the text, two edges each: CQ CQ DE PARIS = 73 AR has
+  // 54 elements, TEST 12345? 37.
+  EXPECT_EQ(edges, 2 * (54 + 37));
+}
+
+TEST_F(RenderRunTest, RunsThatWouldWaitOrKeyADeviceAreRefusedWithTheReason) {
+  struct Case {
+    const char* what;
+    void (*change)(practice::RenderRequest&);
+    const char* reason;
+  };
+  const Case cases[] = {
+      {"no source", [](practice::RenderRequest& r) { r.run.source.reset(); },
+       "--render needs --source"},
+      {"no speed",
+       [](practice::RenderRequest& r) { r.run.wordsPerMinute.reset(); },
+       "--render needs --wpm"},
+      {"the keyboard",
+       [](practice::RenderRequest& r) { practice::setSource(r.run, "keyboard"); },
+       "cannot wait for the keyboard"},
+      {"the response drill",
+       [](practice::RenderRequest& r) { practice::setResponse(r.run, "yes"); },
+       "cannot run the response drill"},
+      {"endless random groups",
+       [](practice::RenderRequest& r) { practice::setSource(r.run, "random"); },
+       "--groups or --minutes"},
+      {"the default sound device",
+       [](practice::RenderRequest& r) { r.sound = core::SoundChoice{}; },
+       "--sound=file:PATH or --sound=none"},
+      {"a named sound device",
+       [](practice::RenderRequest& r) {
+         r.sound = core::parseSoundOption("alsa:null");
+       },
+       "--sound=file:PATH or --sound=none"},
+      {"a serial port",
+       [](practice::RenderRequest& r) {
+         r.keyLine = core::parseKeyLineOption("dtr:/dev/ttyS0");
+       },
+       "keys no serial port"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.what);
+    practice::RenderRequest r = request(path("x.wav"));
+    c.change(r);
+    try {
+      practice::checkRenderable(cwdrill::cwdrillEdition(), r);
+      ADD_FAILURE() << "taken";
+    } catch (const core::UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
+          << e.what();
+    }
+  }
+  // Taken: random groups with a bound, no sound, a trace or no key line.
+  practice::RenderRequest r = request(path("x.wav"));
+  practice::setSource(r.run, "random");
+  practice::setGroups(r.run, "3");
+  r.sound = core::parseSoundOption("none");
+  r.keyLine = core::parseKeyLineOption("none");
+  EXPECT_NO_THROW(practice::checkRenderable(cwdrill::cwdrillEdition(), r));
+  practice::setMinutes(r.run, "2");
+  r.keyLine = core::parseKeyLineOption("trace:" + path("t.txt"));
+  EXPECT_NO_THROW(practice::checkRenderable(cwdrill::cwdrillEdition(), r));
+}
+
+}  // namespace
