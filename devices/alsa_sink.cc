@@ -18,11 +18,10 @@ using namespace std::chrono_literals;
 
 // The device's own buffer: room above the longest latency for late passes.
 constexpr Nanos kBufferRoom = 20ms;
-// A heard time this far off the mark is a stall of the device or of the
-// sound server, made good at once rather than a few frames per silence;
-// before the device's report is learned, only a larger error counts.
+// A heard time this far off the mark (off the learned report, or off none
+// before it is learned) is a stall of the device or of the sound server,
+// made good at once rather than a few frames per silence.
 constexpr Nanos kJump = 10ms;
-constexpr Nanos kJumpUnlearned = 25ms;
 // The longest the device may take to start playing, and how long it must
 // play steadily first.
 constexpr Nanos kLongestStart = 1500ms;
@@ -320,7 +319,7 @@ void AlsaSink::correctDrift() {
                           (timeOfSample(next_) + Nanos(latency_.load()));
   // A stall: made good at once, sound or not.
   const Nanos off = heardLate - (drift_.learned() ? drift_.reference() : Nanos(0));
-  if (std::chrono::abs(off) > (drift_.learned() ? kJump : kJumpUnlearned)) {
+  if (std::chrono::abs(off) > kJump) {
     const std::int64_t frames = framesOf(std::chrono::abs(off));
     if (off > Nanos(0)) {
       next_ += frames;

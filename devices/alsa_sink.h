@@ -1,5 +1,5 @@
 // Sound through ALSA: a render thread renders the timeline 3 ms behind real
-// time and writes it into a short queue (15 ms in all by default, growing
+// time and writes it into a short queue (20 ms in all by default, growing
 // after an underrun and shrinking back; or held by --latency), so a tone
 // laid at t is heard at t + latency(), held there by frames added or dropped
 // in silences as the device's clock runs off the monotonic one, and at once

@@ -21,7 +21,7 @@ class LatencyPlan {
   static constexpr Nanos kLongest{500'000'000};
   // The adaptive latency: where it starts and stops shrinking, the most it
   // grows to, by how much after an underrun and back after a quiet spell.
-  static constexpr Nanos kAdaptiveShortest{15'000'000};
+  static constexpr Nanos kAdaptiveShortest{20'000'000};
   static constexpr Nanos kAdaptiveLongest{60'000'000};
   static constexpr Nanos kGrowth{5'000'000};
   static constexpr Nanos kShrink{1'000'000};
