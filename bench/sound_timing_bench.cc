@@ -112,19 +112,19 @@ int main(int argc, char** argv) {
       core::ElementTiming timing;
       timing.wordsPerMinute = wpm;
       core::computeTiming(timing);
-      const auto send = [&](int hertz, float ticks, bool keyed) {
-        const core::TimelineTicks before = seq.end();
+      const auto send = [&](int hertz, core::Ticks duration, bool keyed) {
+        const core::Ticks before = seq.end();
         const bool waits = clock.now() < seq.timeAt(before);
-        out->request(hertz, core::Ticks(ticks), keyed);
+        seq.request(hertz, duration, keyed);
         if (waits) {
           lateMs.push_back(std::chrono::duration<double, std::milli>(
                                clock.now() - seq.timeAt(before))
                                .count());
         }
         if (keyed) {
-          const core::TimelineTicks end = seq.end();
+          const core::Ticks end = seq.end();
           edges.push_back(
-              {seq.timeAt(end - core::TimelineTicks(ticks)) + latency, true});
+              {seq.timeAt(end - duration) + latency, true});
           edges.push_back({seq.timeAt(end) + latency, false});
         }
       };
@@ -134,14 +134,14 @@ int main(int argc, char** argv) {
       while (clock.now() - start < std::chrono::duration<double>(seconds)) {
         for (const char* code : paris) {
           for (const char* e = code; *e; ++e) {
-            send(600, *e == '.' ? timing.dotTicks : timing.dashTicks, true);
-            send(core::kSilenceHertz, timing.dotTicks, false);
+            send(600, *e == '.' ? timing.dot : timing.dash, true);
+            send(core::kSilenceHertz, timing.dot, false);
           }
-          send(core::kSilenceHertz, 2 * timing.unitTicks, false);
+          send(core::kSilenceHertz, timing.characterGap, false);
         }
-        send(core::kSilenceHertz, 6 * timing.unitTicks, false);
+        send(core::kSilenceHertz, timing.wordGap, false);
       }
-      out->drain();
+      seq.drain();
       clock.sleepUntil(clock.now() + latency + std::chrono::milliseconds(20));
       elapsed = std::chrono::duration<double>(clock.now() - start).count();
       cpu = core::processCpuSeconds() - cpuStart;

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/sound/air_sound.h"
+#include "core/sound/samples.h"
 #include "core/system/errors.h"
 #include "devices/realtime_priority.h"
 
@@ -30,9 +31,7 @@ constexpr Nanos kSteadyStart = 250ms;
 // the same, and we report those once, in our words.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
-std::int64_t framesOf(Nanos d) {
-  return d.count() * kSampleRate / 1'000'000'000;
-}
+std::int64_t framesOf(Nanos d) { return samplesIn(d, kSampleRate); }
 
 }  // namespace
 
@@ -114,26 +113,15 @@ int AlsaSink::setHardware(std::int64_t bufferFrames, std::int64_t periodFrames) 
 }
 
 AlsaSink::~AlsaSink() {
-  bool stopped;
-  {
-    std::lock_guard lock(mutex_);
-    stopped = stopped_;
-  }
-  // Unless stopped at once, the sound up to now is still to be heard: let
-  // the thread render it, then let the device play out its fill.
-  if (!stopped) {
-    clock_.sleepUntil(clock_.now() + LatencyPlan::kLag + 2 * period_);
-  }
+  // The sound up to now is still to be heard: let the thread render it, then
+  // let the device play out its fill.
+  clock_.sleepUntil(clock_.now() + LatencyPlan::kLag + 2 * period_);
   stopping_ = true;
   thread_.join();
   if (pcm_ != nullptr) {
     // The drain waits for the device, which a non-blocking PCM would not.
     snd_pcm_nonblock(pcm_, 0);
-    if (stopped) {
-      snd_pcm_drop(pcm_);
-    } else {
-      snd_pcm_drain(pcm_);
-    }
+    snd_pcm_drain(pcm_);
     snd_pcm_close(pcm_);
   }
 }
@@ -141,7 +129,6 @@ AlsaSink::~AlsaSink() {
 void AlsaSink::lay(const LaidSound& sound) {
   if (sound.keyed && sound.audible) keyedHertz_ = sound.hertz;
   std::lock_guard lock(mutex_);
-  stopped_ = false;
   held_ = false;
   renderer_.add(sound);
 }
@@ -152,18 +139,11 @@ Nanos AlsaSink::latencyForLay() {
   return Nanos(latency_.load());
 }
 
-void AlsaSink::cut(TimelineTicks at) {
+void AlsaSink::cut(Ticks at) {
   std::lock_guard lock(mutex_);
-  renderer_.cut(at);
-}
-
-// Everything laid is dropped, so where it was to be cut does not matter.
-void AlsaSink::stopNow(TimelineTicks /*at*/) {
-  std::lock_guard lock(mutex_);
-  renderer_.clear();
-  dropRequested_ = true;
+  // A stop during a keyed request's wait ends it without its lay.
   held_ = false;
-  stopped_ = true;
+  renderer_.cut(at);
 }
 
 AlsaSink::Stats AlsaSink::stats() const {
@@ -180,7 +160,7 @@ AlsaSink::Stats AlsaSink::stats() const {
 }
 
 TimePoint AlsaSink::timeOfSample(std::int64_t sample) const {
-  return epoch_ + Nanos(sample * 1'000'000'000 / kSampleRate);
+  return epoch_ + timeOfSamples(sample, kSampleRate);
 }
 
 // A sound server may take a few hundred milliseconds to settle a new
@@ -233,22 +213,9 @@ void AlsaSink::writeSilence(std::int64_t frames) {
 }
 
 void AlsaSink::pump() {
-  bool drop = false;
-  {
-    std::lock_guard lock(mutex_);
-    std::swap(drop, dropRequested_);
-  }
   const TimePoint now = clock_.now();
   // Never ahead of real time: the null PCM takes samples as fast as given.
   const std::int64_t limit = framesOf(now - epoch_ - LatencyPlan::kLag);
-  if (drop) {
-    // Ctrl-Break: throw away what the device holds and go on from now.
-    snd_pcm_drop(pcm_);
-    snd_pcm_prepare(pcm_);
-    next_ = limit;
-    writeSilence(fillFrames_);
-    return;
-  }
   if (limit <= next_) return;
   plan_.pass(now);
   followPlan();
@@ -315,7 +282,7 @@ void AlsaSink::correctDrift() {
   if (snd_pcm_delay(pcm_, &delay) < 0) return;
   // When the next frame written will be heard, against when it should be.
   const Nanos heardLate = clock_.now() +
-                          Nanos(delay * 1'000'000'000LL / kSampleRate) -
+                          timeOfSamples(delay, kSampleRate) -
                           (timeOfSample(next_) + Nanos(latency_.load()));
   // A stall: made good at once, sound or not.
   const Nanos off = heardLate - (drift_.learned() ? drift_.reference() : Nanos(0));

@@ -3,7 +3,7 @@
 // after an underrun and shrinking back; or held by --latency), so a tone
 // laid at t is heard at t + latency(), held there by frames added or dropped
 // in silences as the device's clock runs off the monotonic one, and at once
-// after a stall. Writes never block. lay/cut/stopNow/latencyForLay come from
+// after a stall. Writes never block. lay, cut and latencyForLay come from
 // the program's thread; the PCM belongs to the render thread.
 #pragma once
 
@@ -39,15 +39,14 @@ class AlsaSink final : public SoundSink {
   AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
            NoticeSink& notices, const SoundStyle& style = {},
            Nanos fixedLatency = Nanos(0));
-  // Plays out what is laid up to now (at most the latency), unless stopNow()
-  // came last, stops the thread and closes the device.
+  // Plays out what is laid up to now (at most the latency), stops the thread
+  // and closes the device.
   ~AlsaSink() override;
   AlsaSink(const AlsaSink&) = delete;
   AlsaSink& operator=(const AlsaSink&) = delete;
 
   void lay(const LaidSound& sound) override;
-  void cut(TimelineTicks at) override;
-  void stopNow(TimelineTicks at) override;
+  void cut(Ticks at) override;
   int highestHertz() const override { return kHighestRenderedHertz; }
   Nanos latency() const override { return Nanos(latency_.load()); }
   // The latency, held until the next lay().
@@ -93,10 +92,8 @@ class AlsaSink final : public SoundSink {
   bool paced_ = false;
 
   mutable std::mutex mutex_;
-  ToneRenderer renderer_;       // guarded by mutex_
-  bool dropRequested_ = false;  // guarded by mutex_
-  bool stopped_ = false;        // by stopNow, nothing laid since; by mutex_
-  bool held_ = false;           // latencyForLay() came, no lay() since; mutex_
+  ToneRenderer renderer_;  // guarded by mutex_
+  bool held_ = false;      // latencyForLay() came, no lay() since; by mutex_
 
   std::atomic<long> underruns_{0};
   std::atomic<long> framesWritten_{0};

@@ -1,6 +1,7 @@
 #include "devices/disk_file_system.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
@@ -44,10 +45,17 @@ bool isDirectory(const std::string& path) {
   }
 }
 
+// How a stream waits while its file has nothing to give: not at all (a
+// plain file), or on the waiter in short steps.
+struct IdleWait {
+  Clock* clock = nullptr;
+  Waiter* waiter = nullptr;
+};
+
 class DiskByteStream final : public ByteStream {
  public:
-  DiskByteStream(int fd, std::size_t blockSize)
-      : fd_(fd), block_(blockSize == 0 ? 1 : blockSize) {}
+  DiskByteStream(int fd, std::size_t blockSize, IdleWait idle)
+      : fd_(fd), block_(blockSize == 0 ? 1 : blockSize), idle_(idle) {}
   ~DiskByteStream() override { ::close(fd_); }
   DiskByteStream(const DiskByteStream&) = delete;
   DiskByteStream& operator=(const DiskByteStream&) = delete;
@@ -70,6 +78,10 @@ class DiskByteStream final : public ByteStream {
   // Reads the next block; false at the physical end.
   bool refill() {
     for (;;) {
+      if (idle_.waiter != nullptr && !readable()) {
+        idle_.waiter->waitUntil(idle_.clock->now() + DiskFileSystem::kIdleStep);
+        continue;
+      }
       const ssize_t got = ::read(fd_, block_.data(), block_.size());
       if (got > 0) {
         position_ = 0;
@@ -77,8 +89,21 @@ class DiskByteStream final : public ByteStream {
         return true;
       }
       if (got == 0) return false;
+      if (errno == EAGAIN && idle_.waiter != nullptr) continue;
       if (errno != EINTR) throw RunTimeError("Device I/O error");
     }
+  }
+
+  // Whether a read now gives bytes or the end. A FIFO whose writer has not
+  // come yet reads as its end; poll() tells it apart (no event until then).
+  bool readable() {
+    pollfd watch{fd_, POLLIN, 0};
+    int ready;
+    do {
+      ready = ::poll(&watch, 1, 0);
+    } while (ready < 0 && errno == EINTR);
+    // An error is for the read to tell.
+    return ready != 0;
   }
 
   int fd_;
@@ -86,6 +111,7 @@ class DiskByteStream final : public ByteStream {
   std::size_t position_ = 0;
   std::size_t filled_ = 0;
   bool ended_ = false;
+  IdleWait idle_;
 };
 
 }  // namespace
@@ -93,8 +119,12 @@ class DiskByteStream final : public ByteStream {
 std::unique_ptr<ByteStream> DiskFileSystem::openForReading(
     const std::string& path) {
   int fd = -1;
+  // Without blocking when there is a waiter: opening a FIFO waits for a
+  // writer, and that wait would take no keys in.
+  const int flags =
+      O_RDONLY | O_CLOEXEC | (waiter_ != nullptr ? O_NONBLOCK : 0);
   do {
-    fd = ::open(path.c_str(), O_RDONLY | O_CLOEXEC);
+    fd = ::open(path.c_str(), flags);
   } while (fd < 0 && errno == EINTR);
   if (fd < 0) throwOpenError(path, errno);
   // open() succeeds on a directory; reading it would not.
@@ -104,7 +134,14 @@ std::unique_ptr<ByteStream> DiskFileSystem::openForReading(
     ::close(fd);
     throwOpenError(path, error);
   }
-  return std::make_unique<DiskByteStream>(fd, blockSize_);
+  IdleWait idle;
+  if (waiter_ != nullptr && !S_ISREG(info.st_mode)) {
+    idle = {clock_, waiter_};
+  } else if (waiter_ != nullptr) {
+    // A plain file always has its bytes: read as before.
+    ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+  }
+  return std::make_unique<DiskByteStream>(fd, blockSize_, idle);
 }
 
 }  // namespace core

@@ -2,6 +2,7 @@
 
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
+#include "devices/serial_port.h"
 #include "devices/trace_key_line.h"
 
 namespace core {
@@ -36,10 +37,20 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
   int fd;
   try {
     fd = openSerialPort(choice.path);
-  } catch (const DeviceError&) {
-    // Most machines have no port at the default place; that is no key line.
-    if (!choice.named) return std::make_unique<NoKeyLine>();
-    throw;
+  } catch (const PortOpenError& e) {
+    if (choice.named) throw;
+    // Most machines have no port at the default place; that is no key line,
+    // silently. One that is there but cannot be had is said once.
+    if (e.cause() == PortOpenError::Cause::kPermission) {
+      const std::string group = groupToJoin(choice.path);
+      notices.notice("key line " + choice.path +
+                     ": permission denied; to key it, join the " + group +
+                     " group (sudo adduser $USER " + group +
+                     ", then log in again)");
+    } else if (e.cause() == PortOpenError::Cause::kInUse) {
+      notices.notice(std::string(e.what()) + "; going on without the key line");
+    }
+    return std::make_unique<NoKeyLine>();
   }
   return std::make_unique<SerialKeyLine>(
       fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},

@@ -42,6 +42,9 @@ class RenderSession::Keys final : public KeyInput {
 
  private:
   void takeSignals() {
+    // A rendered run waits thousands of times a second: looking at the
+    // signal pipe on every 64th wait still answers Ctrl-C at once.
+    if (++waits_ % 64 != 0) return;
     pollfd fd{watch_.fd(), POLLIN, 0};
     if (poll(&fd, 1, 0) <= 0 || (fd.revents & POLLIN) == 0) return;
     for (int sig : watch_.drain()) {
@@ -59,11 +62,13 @@ class RenderSession::Keys final : public KeyInput {
   RenderSession& session_;
   std::deque<InputEvent> queue_;
   int terminateSignal_ = 0;
+  unsigned waits_ = 0;
 };
 
 class RenderSession::Observer final : public ScreenObserver {
  public:
-  Observer(bool utf8, RenderSession& session) : utf8_(utf8), session_(session) {}
+  Observer(bool utf8, RenderSession& session)
+      : utf8_(utf8), session_(session) {}
   void textWritten(std::string_view text) override {
     const std::string out = plainStreamText(text, utf8_);
     std::fwrite(out.data(), 1, out.size(), stdout);
@@ -113,8 +118,8 @@ class CountingFiles final : public FileSystem {
     auto stream = inner_.openForReading(path);
     std::error_code error;
     const std::uintmax_t size = std::filesystem::file_size(path, error);
-    return std::make_unique<CountingStream>(std::move(stream),
-                                            error ? 0 : size, session_);
+    return std::make_unique<CountingStream>(std::move(stream), error ? 0 : size,
+                                            session_);
   }
 
  private:

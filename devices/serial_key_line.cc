@@ -58,34 +58,6 @@ void unregister(int fd, SerialKeying keying) {
 
 }  // namespace
 
-int openSerialPort(const std::string& path) {
-  int fd;
-  do {
-    fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
-  } while (fd < 0 && errno == EINTR);
-  if (fd < 0) {
-    const int error = errno;
-    if (error == ENOENT) {
-      throw DeviceError("cannot open the key line " + path +
-                        ": no such device");
-    }
-    if (error == EACCES || error == EPERM) {
-      throw DeviceError(
-          "cannot open the key line " + path +
-          ": permission denied (the user must be in the dialout group: "
-          "sudo adduser $USER dialout, then log in again)");
-    }
-    throw DeviceError("cannot open the key line " + path + ": " +
-                      reason(error));
-  }
-  if (!::isatty(fd)) {
-    ::close(fd);
-    throw DeviceError("cannot use " + path +
-                      " as a key line: not a serial port (not a tty)");
-  }
-  return fd;
-}
-
 SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
                              NoticeSink& notices, Ioctl ioctl,
                              RefusalAtOpen refusal)
@@ -118,6 +90,8 @@ SerialKeyLine::~SerialKeyLine() {
     }
   }
   unregister(fd_, keying_);
+  // Others may hold the tty open still: its exclusive mode ends with us.
+  ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
 }
 
@@ -199,6 +173,7 @@ bool releaseKeyLineFromSignal() noexcept {
     result = keying == SerialKeying::kBreak ? ::ioctl(fd, TIOCCBRK)
                                             : ::ioctl(fd, TIOCMBIC, &bits);
   } while (result < 0 && errno == EINTR);
+  ::ioctl(fd, TIOCNXCL);
   errno = savedErrno;
   return result == 0;
 }

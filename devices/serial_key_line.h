@@ -7,16 +7,12 @@
 #include <string>
 
 #include "core/system/notice_sink.h"
+#include "devices/serial_port.h"  // openSerialPort()
 #include "platform/keying_line.h"
 
 namespace core {
 
 enum class SerialKeying { kBreak, kDtr, kRts };
-
-// Opens `path` for keying (O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC) and
-// returns the descriptor. Throws DeviceError naming the path: missing,
-// permission denied (naming the dialout group), not a tty, other causes.
-int openSerialPort(const std::string& path);
 
 class SerialKeyLine final : public KeyingLine {
  public:

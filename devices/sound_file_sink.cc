@@ -89,7 +89,7 @@ void SoundFileSink::lay(const LaidSound& sound) {
   end_ = sound.end;
 }
 
-void SoundFileSink::cut(TimelineTicks at) {
+void SoundFileSink::cut(Ticks at) {
   if (file_ == nullptr || !started_) return;
   renderer_.cut(at);
   end_ = std::min(end_, at);

@@ -39,7 +39,7 @@ class SoundFileSink final : public SoundSink {
   SoundFileSink& operator=(const SoundFileSink&) = delete;
 
   void lay(const LaidSound& sound) override;
-  void cut(TimelineTicks at) override;
+  void cut(Ticks at) override;
   int highestHertz() const override { return highestRenderedHertz(rate_); }
 
   // Renders to the end of the last sound and closes; later sounds are lost.
@@ -60,7 +60,7 @@ class SoundFileSink final : public SoundSink {
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached
   std::int64_t firstSample_ = 0;  // timeline sample of the file's first
-  TimelineTicks end_{0};
+  Ticks end_{0};
 };
 
 }  // namespace core

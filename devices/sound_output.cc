@@ -22,25 +22,10 @@ SoundOutput::~SoundOutput() {
   }
 }
 
-void SoundOutput::beep() {
-  drain();
-  request(kBeepHertz, Ticks(kBeepTicks), false);
-}
-
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
                                              NoticeSink& notices,
-                                             const SoundStyle& style) {
-  return openSoundOutput(choice, clock, waiter, keyLine, notices, "default",
-                         style);
-}
-
-std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
-                                             Clock& clock, Waiter& waiter,
-                                             KeyLineScheduler* keyLine,
-                                             NoticeSink& notices,
-                                             const std::string& defaultPcm,
                                              const SoundStyle& wanted) {
   const SoundStyle style = settleSeed(wanted);
   const TimePoint epoch = clock.now();
@@ -58,7 +43,7 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       break;
     case SoundChoice::Kind::kDefault:
       try {
-        sink = std::make_unique<AlsaSink>(defaultPcm, clock, epoch, notices,
+        sink = std::make_unique<AlsaSink>("default", clock, epoch, notices,
                                           style, choice.latency);
       } catch (const DeviceError& e) {
         if (choice.named) throw;

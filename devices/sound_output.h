@@ -1,5 +1,7 @@
 // The program's sound: the --sound choice opened as a tone sequencer over
-// ALSA, an audio file or nothing, owning its device. Program thread only.
+// ALSA, an audio file or nothing. The output owns the device and the
+// sequencer; the program hands sequencer() on as its ToneSound. Program
+// thread only.
 #pragma once
 
 #include <memory>
@@ -17,11 +19,7 @@
 
 namespace core {
 
-// The console bell: 800 Hz for a quarter of a second.
-inline constexpr int kBeepHertz = 800;
-inline constexpr float kBeepTicks = 4.55f;
-
-class SoundOutput final : public ToneSound {
+class SoundOutput final {
  public:
   // clock, waiter and keyLine (may be null) must outlive this object.
   SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock, Waiter& waiter,
@@ -29,17 +27,9 @@ class SoundOutput final : public ToneSound {
   // Ends the sound now (a file is completed up to now; a device plays out the
   // little it holds), the key line up if a tone held it, the device closed.
   // Never throws.
-  ~SoundOutput() override;
+  ~SoundOutput();
   SoundOutput(const SoundOutput&) = delete;
   SoundOutput& operator=(const SoundOutput&) = delete;
-
-  void request(int hertz, Ticks duration, bool keyed = false) override {
-    sequencer_.request(hertz, duration, keyed);
-  }
-  void drain() override { sequencer_.drain(); }
-  // Waits for what is playing, then starts the bell's tone (never keyed)
-  // and returns while it sounds.
-  void beep();
 
   // From a sound's place on the timeline to when it is heard.
   Nanos latency() const { return sink_->latency(); }
@@ -61,13 +51,6 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
                                              KeyLineScheduler* keyLine,
                                              NoticeSink& notices,
-                                             const SoundStyle& style = {});
-// The same with another PCM standing for the default device.
-std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
-                                             Clock& clock, Waiter& waiter,
-                                             KeyLineScheduler* keyLine,
-                                             NoticeSink& notices,
-                                             const std::string& defaultPcm,
                                              const SoundStyle& style = {});
 
 }  // namespace core

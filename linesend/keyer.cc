@@ -3,6 +3,7 @@
 #include <cstdint>
 
 #include "core/console/keyboard.h"
+#include "core/morse/elements.h"
 #include "linesend/keyer_texts.h"
 
 namespace linesend {
@@ -106,13 +107,13 @@ void Keyer::keyDot() { keyElement(timing_.dotSteps); }
 void Keyer::keyDash() { keyElement(timing_.dashSteps); }
 
 void Keyer::keyCharacter(int row) {
-  for (char symbol : alphabet_.code(row)) {
-    if (symbol == '.') {
+  core::forEachElement(alphabet_.code(row), [this](core::Element element) {
+    if (element == core::Element::kDot) {
       keyDot();
     } else {
       keyDash();
     }
-  }
+  });
   delaySteps(timing_.letterGapSteps);
 }
 

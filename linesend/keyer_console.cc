@@ -1,6 +1,5 @@
 #include "linesend/keyer_console.h"
 
-#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ostream>
@@ -15,7 +14,7 @@ namespace linesend {
 using Kind = core::InputEvent::Kind;
 
 KeyerConsole::KeyerConsole(core::KeyInput& keys, std::ostream& out)
-    : keys_(keys), out_(out) {}
+    : typeAhead_(keys), out_(out) {}
 
 void KeyerConsole::write(std::string_view text) {
   out_ << text;
@@ -40,28 +39,15 @@ void KeyerConsole::flush() {
 }
 
 core::InputEvent KeyerConsole::nextEvent() {
-  if (!typeAhead_.empty()) {
-    core::InputEvent event = std::move(typeAhead_.front());
-    typeAhead_.pop_front();
-    return event;
-  }
   for (;;) {
-    if (ended_) return {Kind::kEnd, {}};
-    idle_ = true;
-    core::InputEvent event = keys_.next(core::TimePoint::max());
-    switch (event.kind) {
-      case Kind::kTimeout:
-        continue;
-      case Kind::kTerminate:
-        throw core::TerminateRequested{};
-      case Kind::kEnd:
-        ended_ = true;
-        break;
-      case Kind::kKey:
-      case Kind::kBreak:
-        break;
+    if (std::optional<core::InputEvent> event = typeAhead_.pop()) {
+      return *event;
     }
-    return event;
+    if (typeAhead_.ended()) return {Kind::kEnd, {}};
+    idle_ = true;
+    if (typeAhead_.takeIn(core::TimePoint::max()) == Kind::kTerminate) {
+      throw core::TerminateRequested{};
+    }
   }
 }
 
@@ -113,33 +99,25 @@ float KeyerConsole::readNumber(std::string_view prompt) {
 }
 
 void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
+  // After the end of the input the wait still takes signals until the
+  // deadline.
   for (;;) {
-    core::InputEvent event = keys_.next(deadline);
-    switch (event.kind) {
+    switch (typeAhead_.takeIn(deadline)) {
       case Kind::kTimeout:
         return;
       case Kind::kTerminate:
         throw core::TerminateRequested{};
-      case Kind::kEnd:
-        // Later waits still take signals until their deadline.
-        if (std::exchange(ended_, true)) continue;
-        break;
       case Kind::kBreak:
-        typeAhead_.push_back(std::move(event));
         if (onBreak_) onBreak_();
-        continue;
+        break;
+      case Kind::kEnd:
       case Kind::kKey:
         break;
     }
-    typeAhead_.push_back(std::move(event));
   }
 }
 
-bool KeyerConsole::breakPending() const {
-  return std::any_of(
-      typeAhead_.begin(), typeAhead_.end(),
-      [](const core::InputEvent& e) { return e.kind == Kind::kBreak; });
-}
+bool KeyerConsole::breakPending() const { return typeAhead_.holdsBreak(); }
 
 bool KeyerConsole::takeIdleMark() { return std::exchange(idle_, false); }
 

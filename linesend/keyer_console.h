@@ -4,13 +4,13 @@
 // Program thread only; keys and out must outlive this object.
 #pragma once
 
-#include <deque>
 #include <functional>
 #include <iosfwd>
 #include <optional>
 #include <string>
 #include <string_view>
 
+#include "core/console/type_ahead.h"
 #include "platform/clock.h"
 #include "platform/key_input.h"
 
@@ -63,11 +63,10 @@ class KeyerConsole {
   core::InputEvent nextEvent();
   std::string readLine();
 
-  core::KeyInput& keys_;
+  // Keys and Ctrl-Breaks in the order typed.
+  core::TypeAhead typeAhead_;
   std::ostream& out_;
-  std::deque<core::InputEvent> typeAhead_;
   std::function<void()> onBreak_;
-  bool ended_ = false;
   bool idle_ = true;
 };
 

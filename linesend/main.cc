@@ -72,8 +72,8 @@ int run(int argc, char* argv[]) {
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
   LossCheckedLine checkedLine(*line, notices);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine, *sound, clock,
-                        console, options.step);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
+                        sound->sequencer(), clock, console, options.step);
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
   try {

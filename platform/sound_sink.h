@@ -11,8 +11,8 @@ namespace core {
 // One sound on the timeline. `hertz` is the frequency as requested; `audible`
 // is false for silences and for frequencies the output cannot carry.
 struct LaidSound {
-  TimelineTicks start{0};
-  TimelineTicks end{0};
+  Ticks start{0};
+  Ticks end{0};
   int hertz = 0;
   bool audible = false;
   bool keyed = false;
@@ -24,9 +24,7 @@ class SoundSink {
   // A new sound; starts come in order, never before the end of the last one.
   virtual void lay(const LaidSound& sound) = 0;
   // Ends every laid sound at `at` (the position of now): a zero-length request.
-  virtual void cut(TimelineTicks at) = 0;
-  // Ctrl-Break: silence at once, dropping what the output still holds.
-  virtual void stopNow(TimelineTicks at) { cut(at); }
+  virtual void cut(Ticks at) = 0;
   // Highest frequency the output renders; above it a tone is silence.
   virtual int highestHertz() const { return 32767; }
   // From a timeline position's time to the moment it is heard.
@@ -40,7 +38,7 @@ class SoundSink {
 class SilentSink final : public SoundSink {
  public:
   void lay(const LaidSound&) override {}
-  void cut(TimelineTicks) override {}
+  void cut(Ticks) override {}
 };
 
 }  // namespace core

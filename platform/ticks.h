@@ -1,4 +1,13 @@
-// Durations of the practice programs: clock ticks of 1/18.2 s, kept as reals.
+// The one duration of the sound path, from the element timing through the
+// tone requests and the sound timeline to the renderer: clock ticks of
+// 1/18.2 s = 5/91 s (about 54.95 ms), as a double. Positions on a sound
+// timeline are Ticks from its epoch; only the renderer's samplePosition()
+// turns them into samples.
+//
+// The timing is computed in 32-bit reals, as the programs always computed
+// it, and held here exactly (every float is a double): a dot at 20 words per
+// minute is 1.092 ticks. The double keeps hours of abutting sounds from
+// drifting.
 #pragma once
 
 #include <chrono>
@@ -6,11 +15,6 @@
 
 namespace core {
 
-// One clock tick is 1/18.2 s = 5/91 s (about 54.95 ms). Durations keep their
-// fraction: a dot at 20 words per minute is 1.092 ticks.
-using Ticks = std::chrono::duration<float, std::ratio<5, 91>>;
-// Positions on a sound timeline, in ticks, with the precision of a double so
-// that hours of abutting sounds do not drift.
-using TimelineTicks = std::chrono::duration<double, std::ratio<5, 91>>;
+using Ticks = std::chrono::duration<double, std::ratio<5, 91>>;
 
 }  // namespace core

@@ -11,6 +11,11 @@ constexpr std::chrono::milliseconds kStopReportDelay{500};
 // What the keyboard source gives for a key without an ordinary character:
 // a code the lookup skips.
 constexpr unsigned char kNoCharacter = 0;
+// A source that gives only bytes the lookup skips (/dev/zero, a file of
+// zeros) would spin without a wait: after this many in a row the loop
+// waits a little, taking keys and signals in.
+constexpr int kSkippedBeforeRest = 4096;
+constexpr std::chrono::milliseconds kSkipRest{2};
 }  // namespace
 
 PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
@@ -48,7 +53,14 @@ int PracticeLoop::run(PracticeSettings& settings) {
       c = settings.practiceFile->readByte();
     }
     const core::Lookup found = alphabet_.lookupCharacter(c);
-    if (found.kind == core::Lookup::Kind::kSkip) continue;
+    if (found.kind == core::Lookup::Kind::kSkip) {
+      if (++skippedInARow_ == kSkippedBeforeRest) {
+        skippedInARow_ = 0;
+        console_.waitFor(kSkipRest);
+      }
+      continue;
+    }
+    skippedInARow_ = 0;
     currentCharacter_ = std::string(1, static_cast<char>(found.echo));
     if (found.kind == core::Lookup::Kind::kWordGap) {
       sender_.sendWordGap(now_);

@@ -70,6 +70,7 @@ class PracticeLoop {
   Redirection redirection_;
   RunLimits limits_;
   int groupsSent_ = 0;
+  int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;
 };

@@ -6,59 +6,49 @@
 namespace core {
 
 Keyboard::Keyboard(Clock& clock, KeyInput& input)
-    : clock_(clock), input_(input) {}
+    : clock_(clock), typeAhead_(input) {
+  typeAhead_.setDivert([this](const InputEvent& event) {
+    if (event.kind == InputEvent::Kind::kBreak) {
+      breakPending_ = true;
+      return true;
+    }
+    auto trap = traps_.find(event.key);
+    if (trap == traps_.end()) return false;
+    if (!trap->second.pending) {
+      // One mark per key: presses before its routine runs count as one.
+      trap->second.pending = true;
+      pendingKeys_.push_back(event.key);
+    }
+    return true;
+  });
+}
 
 void Keyboard::armTrap(const PcKey& key, std::function<void()> routine) {
   traps_[key].routine = std::move(routine);
 }
 
 bool Keyboard::takeIn(TimePoint deadline) {
-  // After the end of the input a wait with a deadline still takes signals.
-  if (inputEnded_ && deadline == TimePoint::max()) return false;
-  InputEvent event = input_.next(deadline);
-  switch (event.kind) {
-    case InputEvent::Kind::kTimeout:
-      return false;
-    case InputEvent::Kind::kEnd:
-      inputEnded_ = true;
-      return false;
-    case InputEvent::Kind::kBreak:
-      breakPending_ = true;
-      return true;
-    case InputEvent::Kind::kTerminate:
-      terminate_ = true;
-      return true;
-    case InputEvent::Kind::kKey:
-      break;
-  }
-  auto trap = traps_.find(event.key);
-  if (trap == traps_.end()) {
-    typeAhead_.push_back(std::move(event.key));
-  } else if (!trap->second.pending) {
-    // One mark per key: presses before its routine runs count as one.
-    trap->second.pending = true;
-    pendingKeys_.push_back(event.key);
-  }
-  return true;
+  const InputEvent::Kind kind = typeAhead_.takeIn(deadline);
+  return kind != InputEvent::Kind::kTimeout && kind != InputEvent::Kind::kEnd;
 }
 
 void Keyboard::takeInArrived() {
   const TimePoint now = clock_.now();
-  while (!breakPending_ && !terminate_ && takeIn(now)) {
+  while (!breakPending_ && !typeAhead_.terminateRequested() && takeIn(now)) {
   }
 }
 
 bool Keyboard::takeInOne() {
-  if (inputEnded_) return false;
+  if (typeAhead_.ended()) return false;
   if (idleHook_) idleHook_();
   while (!takeIn(TimePoint::max())) {
-    if (inputEnded_) return false;
+    if (typeAhead_.ended()) return false;
   }
   return true;
 }
 
 void Keyboard::throwIfBreak() {
-  if (terminate_) throw TerminateRequested{};
+  if (typeAhead_.terminateRequested()) throw TerminateRequested{};
   if (breakPending_) {
     breakPending_ = false;
     throw BreakRequested{};
@@ -111,11 +101,7 @@ void Keyboard::runRoutine(Trap& trap) {
   trap.routine();
 }
 
-PcKey Keyboard::popTypeAhead() {
-  PcKey key = std::move(typeAhead_.front());
-  typeAhead_.pop_front();
-  return key;
-}
+PcKey Keyboard::popTypeAhead() { return typeAhead_.pop()->key; }
 
 PcKey Keyboard::poll() {
   // A Ctrl-Break taken in here is thrown at the next step boundary.

@@ -1,5 +1,5 @@
-// The keyboard of the practice programs: a type-ahead buffer fed from a
-// KeyInput, key traps served at step boundaries, and Ctrl-Break.
+// The keyboard of the practice programs: a type-ahead buffer (TypeAhead) fed
+// from a KeyInput, key traps served at step boundaries, and Ctrl-Break.
 #pragma once
 
 #include <deque>
@@ -7,6 +7,7 @@
 #include <map>
 #include <string>
 
+#include "core/console/type_ahead.h"
 #include "platform/key_input.h"
 #include "platform/waiter.h"
 
@@ -53,7 +54,7 @@ class Keyboard final : public Waiter {
   // Drops the keys waiting in the type-ahead buffer.
   void discardTypeAhead();
   // True once the input has ended (redirected input at its end).
-  bool inputEnded() const { return inputEnded_; }
+  bool inputEnded() const { return typeAhead_.ended(); }
 
   // Called before each blocking wait on the input, so the terminal can be
   // brought up to date with the screen model.
@@ -99,8 +100,8 @@ class Keyboard final : public Waiter {
   void runRoutine(Trap& trap);
 
   Clock& clock_;
-  KeyInput& input_;
-  std::deque<PcKey> typeAhead_;
+  // Keys not trapped; a Ctrl-Break sets breakPending_ instead.
+  TypeAhead typeAhead_;
   std::map<PcKey, Trap> traps_;
   // Keys whose marks are set, in the order they were first pressed.
   std::deque<PcKey> pendingKeys_;
@@ -109,8 +110,6 @@ class Keyboard final : public Waiter {
   // Depth of running routines at which nesting is allowed; -1: nowhere.
   int nestedDepth_ = -1;
   bool breakPending_ = false;
-  bool inputEnded_ = false;
-  bool terminate_ = false;
 };
 
 }  // namespace core

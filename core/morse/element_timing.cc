@@ -15,13 +15,12 @@ constexpr double kTicksPerSecond = 18.2;
 // Farnsworth: the time added to a word of PARIS, ta = (60C - 37.2E) / (C E)
 // seconds, is spread as 3/19 of it over each character gap and 7/19 over the
 // word gap.
-void stretchGaps(ElementTiming& timing, float wpm) {
+void stretchGaps(ElementTiming& timing, float wpm, float dot) {
   const double c = wpm;
   const double e = c * timing.effectiveRatio;
   const double addedTicks = (60.0 * c - 37.2 * e) / (c * e) * kTicksPerSecond;
-  timing.characterGapTicks =
-      static_cast<float>(3.0 * addedTicks / 19.0 - timing.dotTicks);
-  timing.wordGapTicks = static_cast<float>(4.0 * addedTicks / 19.0);
+  timing.characterGap = Ticks(static_cast<float>(3.0 * addedTicks / 19.0 - dot));
+  timing.wordGap = Ticks(static_cast<float>(4.0 * addedTicks / 19.0));
 }
 
 }  // namespace
@@ -36,22 +35,24 @@ void computeTiming(ElementTiming& timing) {
       timing.spacing == Spacing::kClassic && timing.effectiveRatio <= 0;
   timing.characterSpeed =
       classic && wpm < kLowestCharacterSpeed ? kLowestCharacterSpeed : wpm;
-  timing.dotTicks = kDotTicksAtOneWpm / timing.characterSpeed;
-  timing.dashTicks = kDashDots * timing.dotTicks;
-  if (!classic || wpm >= kLowestCharacterSpeed) {
-    timing.unitTicks = timing.dotTicks;
-  } else {
+  // 32-bit reals throughout; each result is stored once, as Ticks.
+  const float dot = kDotTicksAtOneWpm / timing.characterSpeed;
+  float unit = dot;
+  if (classic && wpm < kLowestCharacterSpeed) {
     // Characters keep their 13 wpm shape; only the unit of the gaps grows.
-    // Evaluated in this order, in 32-bit reals.
+    // Evaluated in this order.
     const float ratio = timing.characterSpeed / wpm - 1.0f;
     const float factor = ratio * 13.0f + 2.0f;
-    timing.unitTicks = timing.dotTicks * factor / 2.0f;
+    unit = dot * factor / 2.0f;
   }
-  timing.characterGapTicks = kCharacterGapUnits * timing.unitTicks;
-  timing.wordGapTicks = (classic ? kClassicWordGapUnits : kStandardWordGapUnits) *
-                        timing.unitTicks;
+  timing.dot = Ticks(dot);
+  timing.dash = Ticks(kDashDots * dot);
+  timing.unit = Ticks(unit);
+  timing.characterGap = Ticks(kCharacterGapUnits * unit);
+  timing.wordGap =
+      Ticks((classic ? kClassicWordGapUnits : kStandardWordGapUnits) * unit);
   if (timing.effectiveRatio > 0 && timing.effectiveRatio < 1)
-    stretchGaps(timing, wpm);
+    stretchGaps(timing, wpm, dot);
 }
 
 float effectiveSpeed(const ElementTiming& timing) {

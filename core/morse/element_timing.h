@@ -5,6 +5,8 @@
 // PARIS takes 60/E seconds (Farnsworth). Values only; any thread.
 #pragma once
 
+#include "platform/ticks.h"
+
 namespace core {
 
 enum class Spacing {
@@ -12,7 +14,10 @@ enum class Spacing {
   kStandard,  // character gap 3 units, word gap 7, at every speed
 };
 
-// All 32-bit reals, as the programs compute them.
+// The speeds are 32-bit reals, and the durations are computed from them in
+// 32-bit reals, as the programs compute them (the stretched gaps of an
+// effective speed in 64-bit ones, rounded to 32 bits); the durations are held
+// as Ticks (exactly: a float is a double).
 struct ElementTiming {
   float wordsPerMinute = 0;
   // How the gaps are laid; set before computeTiming.
@@ -22,13 +27,15 @@ struct ElementTiming {
   float effectiveRatio = 0;
 
   float characterSpeed = 0;
-  float dotTicks = 0;
-  float dashTicks = 0;
-  float unitTicks = 0;
+  // A dot, and the silence after every element.
+  Ticks dot{0};
+  Ticks dash{0};
+  // The unit of the gaps between characters and words.
+  Ticks unit{0};
   // The silences the sender adds after a character's last element silence
   // (one dot), and for a word gap after that.
-  float characterGapTicks = 0;
-  float wordGapTicks = 0;
+  Ticks characterGap{0};
+  Ticks wordGap{0};
 };
 
 // Sets the derived fields from wordsPerMinute, the spacing and the ratio. A

@@ -3,6 +3,8 @@
 #include <climits>
 #include <cmath>
 
+#include "core/morse/elements.h"
+
 namespace core {
 
 int roundHertz(float hertz) {
@@ -24,20 +26,20 @@ void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
     sound_.request(roundHertz(now.toneFrequency()), duration, keyLine_);
-  sendSilence(Ticks(now.timing().dotTicks));
+  sendSilence(now.timing().dot);
 }
 
 void MorseSender::sendCharacter(int row, const SendParameters& now) {
-  for (const char symbol : alphabet_.code(row)) {
+  forEachElement(alphabet_.code(row), [this, &now](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(Ticks(symbol == '.' ? timing.dotTicks : timing.dashTicks), now);
-  }
-  sendSilence(Ticks(now.timing().characterGapTicks));
+    sendElement(element == Element::kDot ? timing.dot : timing.dash, now);
+  });
+  sendSilence(now.timing().characterGap);
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {
-  sendSilence(Ticks(now.timing().wordGapTicks));
+  sendSilence(now.timing().wordGap);
 }
 
 void MorseSender::sendSilence(Ticks duration) {

@@ -8,10 +8,6 @@
 namespace core {
 namespace {
 
-double secondsOf(TimelineTicks position) {
-  return std::chrono::duration<double>(position).count();
-}
-
 // The rising half of a raised cosine over x in [0, 1].
 double raisedCosine(double x) {
   if (x <= 0) return 0;
@@ -21,38 +17,35 @@ double raisedCosine(double x) {
 
 }  // namespace
 
-std::int64_t sampleAt(TimelineTicks position, int rate) {
-  return static_cast<std::int64_t>(std::llround(secondsOf(position) * rate));
-}
-
 ToneRenderer::ToneRenderer(int rate, double edgeSeconds, float amplitude)
-    : rate_(rate), edgeSeconds_(edgeSeconds), amplitude_(amplitude) {}
+    : rate_(rate), edgeSamples_(edgeSeconds * rate), amplitude_(amplitude) {}
 
 std::int64_t ToneRenderer::leadSamples() const {
-  return static_cast<std::int64_t>(std::ceil(edgeSeconds_ / 2 * rate_)) + 1;
+  return static_cast<std::int64_t>(std::ceil(edgeSamples_ / 2)) + 1;
 }
 
 void ToneRenderer::place(Tone& tone) const {
-  if (edgeSeconds_ > 0) {
-    tone.firstSample = static_cast<std::int64_t>(
-        std::floor((tone.start - tone.rise / 2) * rate_));
-    tone.endSample = static_cast<std::int64_t>(
-                         std::ceil((tone.end + tone.fall / 2) * rate_)) +
-                     1;
+  if (edgeSamples_ > 0) {
+    tone.firstSample =
+        static_cast<std::int64_t>(std::floor(tone.start - tone.rise / 2));
+    tone.endSample =
+        static_cast<std::int64_t>(std::ceil(tone.end + tone.fall / 2)) + 1;
   } else {
-    tone.firstSample = std::llround(tone.start * rate_);
-    tone.endSample = std::llround(tone.end * rate_);
+    tone.firstSample = std::llround(tone.start);
+    tone.endSample = std::llround(tone.end);
   }
 }
 
 void ToneRenderer::add(const LaidSound& sound) {
   if (!sound.audible || sound.end <= sound.start) return;
   Tone tone{};
-  tone.start = secondsOf(sound.start);
-  tone.end = secondsOf(sound.end);
-  tone.rise = tone.fall = std::min(edgeSeconds_, tone.end - tone.start);
+  tone.start = samplePosition(sound.start, rate_);
+  tone.end = samplePosition(sound.end, rate_);
+  tone.rise = tone.fall = std::min(edgeSamples_, tone.end - tone.start);
   tone.hertz = static_cast<double>(sound.hertz);
-  if (!tones_.empty() && std::abs(tones_.back().end - tone.start) < 1e-9) {
+  // Within a nanosecond: the two tones abut on the timeline.
+  if (!tones_.empty() &&
+      std::abs(tones_.back().end - tone.start) < 1e-9 * rate_) {
     // Two tones meet: one edge width for the fall and the rise, so that the
     // two sum to full amplitude (a pitch change without a dip).
     Tone& before = tones_.back();
@@ -63,8 +56,8 @@ void ToneRenderer::add(const LaidSound& sound) {
   tones_.push_back(tone);
 }
 
-void ToneRenderer::cut(TimelineTicks at) {
-  const double t = secondsOf(at);
+void ToneRenderer::cut(Ticks at) {
+  const double t = samplePosition(at, rate_);
   // Tones that would start after the cut go; the one sounding ends at it.
   while (!tones_.empty() && tones_.back().start >= t) tones_.pop_back();
   for (Tone& tone : tones_) {
@@ -76,7 +69,7 @@ void ToneRenderer::cut(TimelineTicks at) {
 }
 
 double ToneRenderer::envelope(const Tone& tone, double t) const {
-  if (edgeSeconds_ <= 0) return 1;  // hard keying: the sample span is the tone
+  if (edgeSamples_ <= 0) return 1;  // hard keying: the sample span is the tone
   return raisedCosine((t - tone.start) / tone.rise + 0.5) *
          raisedCosine((tone.end - t) / tone.fall + 0.5);
 }
@@ -85,8 +78,7 @@ void ToneRenderer::render(std::int64_t first, std::span<float> out) const {
   std::fill(out.begin(), out.end(), 0.0f);
   const std::int64_t last = first + static_cast<std::int64_t>(out.size());
   // Nominal ends grow with the start; skip the tones over before `first`.
-  const double skipBefore =
-      static_cast<double>(first) / rate_ - edgeSeconds_ - 2.0 / rate_;
+  const double skipBefore = static_cast<double>(first) - edgeSamples_ - 2.0;
   bool sounded = false;
   auto from = std::partition_point(
       tones_.begin(), tones_.end(),
@@ -101,7 +93,7 @@ void ToneRenderer::render(std::int64_t first, std::span<float> out) const {
     // into one unbroken sine.
     const auto hertz = static_cast<std::int64_t>(tone.hertz);
     for (std::int64_t n = from; n < to; ++n) {
-      const double t = static_cast<double>(n) / rate_;
+      const double t = static_cast<double>(n);
       // Whole hertz: the phase is exact in integers however long the run.
       const double phase = 2 * std::numbers::pi *
                            static_cast<double>((hertz * n) % rate_) / rate_;

@@ -9,6 +9,7 @@
 #include <span>
 
 #include "core/sound/fading.h"
+#include "core/sound/samples.h"
 #include "platform/sound_sink.h"
 
 namespace core {
@@ -22,10 +23,6 @@ inline constexpr int kHighestRenderedHertz = 21600;
 // The same at any rate: 45 % of it.
 constexpr int highestRenderedHertz(int rate) { return rate / 20 * 9; }
 
-// The sample at (or nearest after) a timeline position: rounded from the
-// exact position, so sample boundaries never drift over hours.
-std::int64_t sampleAt(TimelineTicks position, int rate = kSampleRate);
-
 class ToneRenderer {
  public:
   // edgeSeconds 0 keys hard: the tone fills exactly its rounded samples.
@@ -36,8 +33,7 @@ class ToneRenderer {
   // Audible sounds only are kept; starts come in order.
   void add(const LaidSound& sound);
   // Ends every kept sound at `at`; sounds that would start later are dropped.
-  void cut(TimelineTicks at);
-  void clear() { tones_.clear(); }
+  void cut(Ticks at);
   // Every tone rendered from now on fades by `fading`.
   void setFading(const Fading& fading) { fading_ = fading; }
 
@@ -54,10 +50,11 @@ class ToneRenderer {
   int rate() const { return rate_; }
 
  private:
+  // Times in samples (fractional) from the timeline's epoch.
   struct Tone {
-    double start;  // seconds on the timeline
+    double start;
     double end;
-    double rise;  // rise and fall times, seconds
+    double rise;  // rise and fall times
     double fall;
     double hertz;
     std::int64_t firstSample;  // the span of samples it touches
@@ -67,7 +64,7 @@ class ToneRenderer {
   double envelope(const Tone& tone, double t) const;
 
   int rate_;
-  double edgeSeconds_;
+  double edgeSamples_;
   float amplitude_;
   std::deque<Tone> tones_;
   std::optional<Fading> fading_;

@@ -16,12 +16,12 @@ ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
       keyLine_(keyLine),
       epoch_(epoch) {}
 
-TimePoint ToneSequencer::timeAt(TimelineTicks position) const {
+TimePoint ToneSequencer::timeAt(Ticks position) const {
   return epoch_ + std::chrono::round<Nanos>(position);
 }
 
-TimelineTicks ToneSequencer::positionAt(TimePoint time) const {
-  return std::chrono::duration_cast<TimelineTicks>(time - epoch_);
+Ticks ToneSequencer::positionAt(TimePoint time) const {
+  return std::chrono::duration_cast<Ticks>(time - epoch_);
 }
 
 bool ToneSequencer::audible(int hertz) const {
@@ -33,17 +33,17 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   const double ticks = duration.count();
   // Zero stops; so do a negative or undefined length, which no caller means.
   if (!(ticks > 0)) {
-    stopAt(positionAt(clock_.now()), false);
+    stopAt(positionAt(clock_.now()));
     return;
   }
-  TimelineTicks start = end_;
+  Ticks start = end_;
   const TimePoint previousEnd = timeAt(end_);
   const TimePoint now = clock_.now();
   // The caller was late: the gap is silence and the sound starts now.
   if (now > previousEnd) start = positionAt(now);
   LaidSound sound;
   sound.start = start;
-  sound.end = start + TimelineTicks(std::min(ticks, kLongestRequestTicks));
+  sound.end = start + Ticks(std::min(ticks, kLongestRequestTicks));
   sound.hertz = hertz;
   sound.audible = audible(hertz);
   sound.keyed = keyed;
@@ -51,7 +51,8 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     // The line follows the tone as it is heard, not as it is laid. Both
     // edges are handed over before the wait below, so the line thread meets
     // the start on its own deadline rather than after this thread wakes (a
-    // Ctrl-Break in the wait drops them again through stopNow()).
+    // Ctrl-Break in the wait drops them again: the break handler's stop
+    // request and its release of the line).
     const Nanos latency = sink_.latencyForLay();
     keyLine_->schedule(timeAt(sound.start) + latency, true);
     keyLine_->schedule(timeAt(sound.end) + latency, false);
@@ -66,17 +67,11 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
 
 void ToneSequencer::drain() { waiter_.waitUntil(timeAt(end_)); }
 
-void ToneSequencer::stopNow() { stopAt(positionAt(clock_.now()), true); }
-
-void ToneSequencer::stopAt(TimelineTicks at, bool flush) {
-  if (flush) {
-    sink_.stopNow(at);
-  } else {
-    sink_.cut(at);
-  }
-  // A cut leaves a line alone that no tone of ours holds (the keyer keys its
-  // own line and stops its side tone this way); Ctrl-Break always frees it.
-  if (keyLine_ != nullptr && (flush || clock_.now() < keyedUntil_)) {
+void ToneSequencer::stopAt(Ticks at) {
+  sink_.cut(at);
+  // A stop leaves a line alone that no tone of ours holds (the keyer keys its
+  // own line and stops its side tone this way).
+  if (keyLine_ != nullptr && clock_.now() < keyedUntil_) {
     keyLine_->releaseNow();
     keyedUntil_ = TimePoint{};
   }

@@ -26,26 +26,24 @@ class ToneSequencer final : public ToneSound {
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
   void drain() override;
-  // Silence at once and the key line up, dropping what the output holds.
-  void stopNow();
 
   // Whether a request at `hertz` sounds on this sink.
   bool audible(int hertz) const;
   TimePoint epoch() const { return epoch_; }
-  TimePoint timeAt(TimelineTicks position) const;
-  TimelineTicks positionAt(TimePoint time) const;
+  TimePoint timeAt(Ticks position) const;
+  Ticks positionAt(TimePoint time) const;
   // The end of the last sound laid.
-  TimelineTicks end() const { return end_; }
+  Ticks end() const { return end_; }
 
  private:
-  void stopAt(TimelineTicks at, bool flush);
+  void stopAt(Ticks at);
 
   Clock& clock_;
   Waiter& waiter_;
   SoundSink& sink_;
   KeyLineScheduler* keyLine_;
   TimePoint epoch_;
-  TimelineTicks end_{0};
+  Ticks end_{0};
   // When the last keyed tone is heard to end: a cut before it releases the
   // line.
   TimePoint keyedUntil_{};

@@ -170,13 +170,15 @@ int practise(const Edition& edition, const Options& options,
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
-  core::DiskFileSystem files;
+  // A FIFO or device with nothing to give waits on the keyboard, so
+  // Ctrl-Break and SIGTERM still end the run.
+  core::DiskFileSystem files(clock, keyboard);
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{
-      {clock, session.keys(), *sound, files, timeOfDay, scheduler.get(),
-       !core::stdinIsTerminal(), !core::stdoutIsTerminal()},
-      screen,
-      keyboard};
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
+                           timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
+                           !core::stdoutIsTerminal()},
+                          screen,
+                          keyboard};
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
   int status;

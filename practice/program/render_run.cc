@@ -95,8 +95,8 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
   core::DiskFileSystem disk;
   const std::unique_ptr<core::FileSystem> files = session.countingFiles(disk);
   core::SystemTimeOfDay timeOfDay;
-  PracticeDevices devices{{clock, session.keys(), *sound, *files, timeOfDay,
-                           scheduler.get(), true, true},
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), *files,
+                           timeOfDay, scheduler.get(), true, true},
                           screen,
                           keyboard};
   int status;

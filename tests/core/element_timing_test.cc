@@ -9,6 +9,9 @@
 namespace core {
 namespace {
 
+// A duration of the timing as the 32-bit real it was computed as (exact).
+float ticksOf(Ticks duration) { return static_cast<float>(duration.count()); }
+
 ElementTiming timed(float wordsPerMinute) {
   ElementTiming t;
   t.wordsPerMinute = wordsPerMinute;
@@ -36,20 +39,26 @@ TEST(ElementTimingTest, MatchesTheWorkedDurations) {
     const ElementTiming t = timed(r.wpm);
     EXPECT_EQ(t.wordsPerMinute, r.wpm);
     EXPECT_EQ(t.characterSpeed, r.characterSpeed);
-    EXPECT_FLOAT_EQ(t.dotTicks, r.dot);
-    EXPECT_FLOAT_EQ(t.dashTicks, r.dash);
-    EXPECT_FLOAT_EQ(t.unitTicks, r.unit);
-    EXPECT_NEAR(t.dotTicks + 2 * t.unitTicks, r.betweenCharacters, 1e-4);
-    EXPECT_NEAR(t.dotTicks + 8 * t.unitTicks, r.betweenWords, 1e-4);
+    EXPECT_FLOAT_EQ(ticksOf(t.dot), r.dot);
+    EXPECT_FLOAT_EQ(ticksOf(t.dash), r.dash);
+    EXPECT_FLOAT_EQ(ticksOf(t.unit), r.unit);
+    EXPECT_NEAR((t.dot + t.characterGap).count(), r.betweenCharacters, 1e-4);
+    EXPECT_NEAR((t.dot + t.characterGap + t.wordGap).count(), r.betweenWords,
+                1e-4);
+    // The gaps are 32-bit products of the unit, as the dash is of the dot,
+    // held as they were rounded to 32 bits.
+    EXPECT_EQ(t.characterGap.count(), double{2.0f * ticksOf(t.unit)});
+    EXPECT_EQ(t.wordGap.count(), double{6.0f * ticksOf(t.unit)});
+    EXPECT_EQ(t.dash.count(), double{3.0f * ticksOf(t.dot)});
   }
 }
 
 TEST(ElementTimingTest, DurationsKeepTheirFraction) {
   // 1.092 ticks is not a whole tick: rounding would make a 20 wpm dot 1 tick.
   const ElementTiming t = timed(20);
-  EXPECT_GT(t.dotTicks, 1.09f);
-  EXPECT_LT(t.dotTicks, 1.093f);
-  EXPECT_NE(t.dotTicks, std::round(t.dotTicks));
+  EXPECT_GT(ticksOf(t.dot), 1.09f);
+  EXPECT_LT(ticksOf(t.dot), 1.093f);
+  EXPECT_NE(ticksOf(t.dot), std::round(ticksOf(t.dot)));
 }
 
 TEST(ElementTimingTest, UnitGrowsSmoothlyBelowThirteenWhileTheDotStays) {
@@ -61,23 +70,23 @@ TEST(ElementTimingTest, UnitGrowsSmoothlyBelowThirteenWhileTheDotStays) {
     SCOPED_TRACE(std::to_string(wpm) + " wpm");
     t.wordsPerMinute = wpm;
     computeTiming(t);
-    EXPECT_FLOAT_EQ(t.unitTicks, unit);
-    EXPECT_FLOAT_EQ(t.dotTicks, wpm >= 13 ? 21.84f / wpm : 1.68f);
+    EXPECT_FLOAT_EQ(ticksOf(t.unit), unit);
+    EXPECT_FLOAT_EQ(ticksOf(t.dot), wpm >= 13 ? 21.84f / wpm : 1.68f);
     wpm -= 1;
   }
   // Both branches meet at 13: the unit equals the dot there, bit for bit.
   const ElementTiming at13 = timed(13);
-  EXPECT_EQ(at13.unitTicks, at13.dotTicks);
+  EXPECT_EQ(ticksOf(at13.unit), ticksOf(at13.dot));
   const ElementTiming justBelow = timed(std::nextafter(13.0f, 0.0f));
-  EXPECT_EQ(justBelow.dotTicks, at13.dotTicks);
-  EXPECT_GE(justBelow.unitTicks, at13.unitTicks);
-  EXPECT_LT(justBelow.unitTicks, at13.unitTicks * 1.0001f);
+  EXPECT_EQ(ticksOf(justBelow.dot), ticksOf(at13.dot));
+  EXPECT_GE(ticksOf(justBelow.unit), ticksOf(at13.unit));
+  EXPECT_LT(ticksOf(justBelow.unit), ticksOf(at13.unit) * 1.0001f);
 }
 
 TEST(ElementTimingTest, SpeedsBelowOneAreTimedAsOneWordPerMinute) {
   const ElementTiming one = timed(1);
   // 1.68 x ((13 / 1 - 1) x 13 + 2) / 2
-  EXPECT_FLOAT_EQ(one.unitTicks, 132.72f);
+  EXPECT_FLOAT_EQ(ticksOf(one.unit), 132.72f);
   const float speeds[] = {0.5f,
                           0.0f,
                           -0.0f,
@@ -88,9 +97,9 @@ TEST(ElementTimingTest, SpeedsBelowOneAreTimedAsOneWordPerMinute) {
     SCOPED_TRACE(std::to_string(wpm) + " wpm");
     const ElementTiming t = timed(wpm);
     EXPECT_EQ(t.characterSpeed, 13.0f);
-    EXPECT_EQ(t.dotTicks, one.dotTicks);
-    EXPECT_EQ(t.dashTicks, one.dashTicks);
-    EXPECT_EQ(t.unitTicks, one.unitTicks);
+    EXPECT_EQ(ticksOf(t.dot), ticksOf(one.dot));
+    EXPECT_EQ(ticksOf(t.dash), ticksOf(one.dash));
+    EXPECT_EQ(ticksOf(t.unit), ticksOf(one.unit));
     // The speed as entered is kept: the status line shows what was typed.
     if (!std::isnan(wpm)) {
       EXPECT_EQ(t.wordsPerMinute, wpm);
@@ -103,9 +112,9 @@ TEST(ElementTimingTest, RecomputingOverwritesEveryDerivedField) {
   t.wordsPerMinute = 40;
   computeTiming(t);
   EXPECT_EQ(t.characterSpeed, 40.0f);
-  EXPECT_FLOAT_EQ(t.dotTicks, 0.546f);
-  EXPECT_FLOAT_EQ(t.dashTicks, 1.638f);
-  EXPECT_FLOAT_EQ(t.unitTicks, 0.546f);
+  EXPECT_FLOAT_EQ(ticksOf(t.dot), 0.546f);
+  EXPECT_FLOAT_EQ(ticksOf(t.dash), 1.638f);
+  EXPECT_FLOAT_EQ(ticksOf(t.unit), 0.546f);
 }
 
 TEST(ElementTimingTest, GapsOfEachSpacing) {
@@ -135,9 +144,9 @@ TEST(ElementTimingTest, GapsOfEachSpacing) {
     t.spacing = r.spacing;
     t.effectiveRatio = r.ratio;
     computeTiming(t);
-    EXPECT_FLOAT_EQ(t.dotTicks, r.dot);
-    EXPECT_FLOAT_EQ(t.characterGapTicks, r.characterGap);
-    EXPECT_FLOAT_EQ(t.wordGapTicks, r.wordGap);
+    EXPECT_FLOAT_EQ(ticksOf(t.dot), r.dot);
+    EXPECT_FLOAT_EQ(ticksOf(t.characterGap), r.characterGap);
+    EXPECT_FLOAT_EQ(ticksOf(t.wordGap), r.wordGap);
   }
 }
 

@@ -16,7 +16,7 @@ namespace {
 
 struct Request {
   int hertz;
-  float ticks;
+  double ticks;
   bool keyed;
   bool operator==(const Request&) const = default;
 };
@@ -92,9 +92,9 @@ TEST_F(SenderTest, LetterEAtTwentyWpm) {
   setSpeed(20);
   sender.sendCharacter(kRowE, now);
   const std::vector<Request> expected = {
-      {600, timing.dotTicks, true},
-      {kSilenceHertz, timing.dotTicks, false},
-      {kSilenceHertz, 2 * timing.unitTicks, false},
+      {600, timing.dot.count(), true},
+      {kSilenceHertz, timing.dot.count(), false},
+      {kSilenceHertz, timing.characterGap.count(), false},
   };
   EXPECT_EQ(sound.requests, expected);
   EXPECT_FLOAT_EQ(sound.requests[0].ticks, 1.092f);
@@ -107,17 +107,17 @@ TEST_F(SenderTest, DigitZeroIsFiveKeyedDashesEachFollowedByOneDot) {
   sender.sendCharacter(kRowZero, now);
   std::vector<Request> expected;
   for (int i = 0; i < 5; ++i) {
-    expected.push_back({600, timing.dashTicks, true});
-    expected.push_back({kSilenceHertz, timing.dotTicks, false});
+    expected.push_back({600, timing.dash.count(), true});
+    expected.push_back({kSilenceHertz, timing.dot.count(), false});
   }
-  expected.push_back({kSilenceHertz, 2 * timing.unitTicks, false});
+  expected.push_back({kSilenceHertz, timing.characterGap.count(), false});
   EXPECT_EQ(sound.requests, expected);
   EXPECT_FLOAT_EQ(sound.requests[0].ticks, 3.276f);
 }
 
 TEST_F(SenderTest, SilenceAfterADashIsOneDotNotOneUnitBelowThirteenWpm) {
   setSpeed(5);
-  ASSERT_NE(timing.dotTicks, timing.unitTicks);
+  ASSERT_NE(timing.dot.count(), timing.unit.count());
   sender.sendCharacter(kRowT, now);
   ASSERT_EQ(sound.requests.size(), 3u);
   EXPECT_EQ(sound.requests[0], (Request{600, 5.04f, true}));
@@ -131,7 +131,7 @@ TEST_F(SenderTest, WordGapIsSixUnitsOfSilenceAndNeverKeyed) {
   sound.requests.clear();
   sender.sendWordGap(now);
   sender.sendWordGap(now);
-  const Request gap{kSilenceHertz, 6 * timing.unitTicks, false};
+  const Request gap{kSilenceHertz, timing.wordGap.count(), false};
   EXPECT_EQ(sound.requests, (std::vector<Request>{gap, gap}));
   EXPECT_FLOAT_EQ(sound.requests[0].ticks, 114.912f);
 }
@@ -165,7 +165,7 @@ TEST_F(SenderTest, WithoutTheKeyLineNoRequestIsKeyed) {
   MorseSender compact(sound, testAlphabet(), /*keyLine=*/false);
   setSpeed(20);
   compact.sendCharacter(kRowZero, now);
-  compact.sendElement(Ticks(timing.dotTicks), now);
+  compact.sendElement(timing.dot, now);
   compact.sendWordGap(now);
   ASSERT_EQ(sound.requests.size(), 14u);
   for (const Request& r : sound.requests) EXPECT_FALSE(r.keyed);

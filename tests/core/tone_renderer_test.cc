@@ -14,17 +14,17 @@
 namespace {
 
 using core::LaidSound;
-using core::TimelineTicks;
+using core::Ticks;
 
 constexpr int kRate = core::kSampleRate;
 
-TimelineTicks fromSeconds(double s) {
-  return std::chrono::duration_cast<TimelineTicks>(
+Ticks fromSeconds(double s) {
+  return std::chrono::duration_cast<Ticks>(
       std::chrono::duration<double>(s));
 }
 
 LaidSound tone(double startTicks, double endTicks, int hertz) {
-  return {TimelineTicks(startTicks), TimelineTicks(endTicks), hertz, true,
+  return {Ticks(startTicks), Ticks(endTicks), hertz, true,
           false};
 }
 
@@ -78,12 +78,12 @@ TEST(ToneRendererTest, EdgesStayOnTheirExactTimesOverTenThousandElements) {
   double at = 0.01;
   for (int i = 0; i < 10000; ++i) {
     const double d = (i % 4 == 3) ? 1.638 : 0.546;
-    const double startTicks = TimelineTicks(fromSeconds(at)).count();
+    const double startTicks = Ticks(fromSeconds(at)).count();
     r.add(tone(startTicks, startTicks + d, 12000));
     const double s = at;
-    at += std::chrono::duration<double>(TimelineTicks(d)).count();
+    at += std::chrono::duration<double>(Ticks(d)).count();
     tones.push_back({s, at});
-    at += std::chrono::duration<double>(TimelineTicks(0.546)).count();
+    at += std::chrono::duration<double>(Ticks(0.546)).count();
   }
   for (std::size_t i :
        {std::size_t{0}, std::size_t{1}, std::size_t{4999}, std::size_t{9999}}) {
@@ -116,7 +116,7 @@ TEST(ToneRendererTest, AbuttingTonesOfOnePitchJoinIntoOneUnbrokenSine) {
   double worst = 0;
   for (std::size_t i :
        {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{9997}}) {
-    const std::int64_t joint = core::sampleAt(TimelineTicks(joints[i]));
+    const std::int64_t joint = core::sampleAt(Ticks(joints[i]), core::kSampleRate);
     const Window w(r, joint - 480, 960);
     for (std::int64_t n = joint - 480; n < joint + 480; ++n) {
       const double want = 0.5 * std::sin(2 * std::numbers::pi * 600.0 *
@@ -141,8 +141,8 @@ TEST(ToneRendererTest, HardKeyedSpansAreRoundedFromTheCumulativeTime) {
   for (std::size_t i :
        {std::size_t{0}, std::size_t{3}, std::size_t{6543}, std::size_t{9999}}) {
     SCOPED_TRACE(i);
-    const std::int64_t first = core::sampleAt(TimelineTicks(tones[i].first));
-    const std::int64_t end = core::sampleAt(TimelineTicks(tones[i].second));
+    const std::int64_t first = core::sampleAt(Ticks(tones[i].first), core::kSampleRate);
+    const std::int64_t end = core::sampleAt(Ticks(tones[i].second), core::kSampleRate);
     const Window w(r, first - 100, end - first + 200);
     EXPECT_EQ(w[first - 1], 0.0f);
     EXPECT_NE(w[first], 0.0f);

@@ -13,7 +13,6 @@
 namespace {
 
 using core::Ticks;
-using core::TimelineTicks;
 
 // Notes every wait the sequencer makes, then lets the manual clock jump.
 class WatchingWaiter final : public core::Waiter {
@@ -31,9 +30,9 @@ class WatchingWaiter final : public core::Waiter {
 
 class ToneSequencerTest : public ::testing::Test {
  protected:
-  double ticksNow() const { return TimelineTicks(clock.now() - start).count(); }
+  double ticksNow() const { return Ticks(clock.now() - start).count(); }
   void advanceTicks(double ticks) {
-    clock.advance(std::chrono::round<core::Nanos>(TimelineTicks(ticks)));
+    clock.advance(std::chrono::round<core::Nanos>(Ticks(ticks)));
   }
 
   core::ManualClock clock;
@@ -150,7 +149,7 @@ TEST_F(ToneSequencerTest, OverlongRequestsAreShortenedToTheLongestSound) {
 TEST_F(ToneSequencerTest, KeyLineFollowsKeyedTonesOnlyShiftedByTheLatency) {
   sound.sink().setLatency(std::chrono::milliseconds(30));
   const double latencyTicks =
-      TimelineTicks(std::chrono::milliseconds(30)).count();
+      Ticks(std::chrono::milliseconds(30)).count();
   sound.request(600, Ticks(1), true);
   sound.request(core::kSilenceHertz, Ticks(1));
   sound.request(2000, Ticks(2));  // not an element: never keys
@@ -191,15 +190,6 @@ TEST_F(ToneSequencerTest, StoppingAnUnkeyedToneLeavesTheLineAlone) {
   sound.request(600, Ticks(0));
   EXPECT_EQ(sound.keyLine().releases(), 0);
   EXPECT_EQ(sound.keyLineChanges().size(), 2u);
-}
-
-TEST_F(ToneSequencerTest, StopNowFlushesTheOutputAndAlwaysReleasesTheLine) {
-  sound.request(600, Ticks(10));
-  advanceTicks(1);
-  sound.stopNow();
-  EXPECT_EQ(sound.sink().stops(), 1);
-  EXPECT_EQ(sound.keyLine().releases(), 1);
-  EXPECT_NEAR(sound.sounds()[0].endTicks, 1, 1e-6);
 }
 
 }  // namespace

@@ -73,12 +73,13 @@ TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {
             (elapsed + 0.040) * 48000 + 1);
 }
 
-TEST_F(AlsaSinkTest, StopNowDropsTheSoundAndTheOutputGoesOn) {
+TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {
   const core::TimePoint epoch = clock.now();
   core::AlsaSink sink("null", clock, epoch, notices);
   core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
   seq.request(600, Ticks(1000));
-  seq.stopNow();
+  // The stop of Ctrl-Break and of the keyer's side tone.
+  seq.request(core::kSilenceHertz, Ticks(0));
   // A new sound starts now, not after the long one.
   const core::TimePoint before = clock.now();
   seq.request(600, Ticks(0.5f));

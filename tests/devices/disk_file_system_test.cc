@@ -1,6 +1,6 @@
 #include "devices/disk_file_system.h"
-#include "devices/system_time_of_day.h"
 
+#include <fcntl.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>
@@ -8,8 +8,12 @@
 #include <cstdlib>
 #include <filesystem>
 #include <fstream>
+#include <functional>
 #include <string>
 #include <vector>
+
+#include "devices/system_time_of_day.h"
+#include "tests/support/manual_clock.h"
 
 namespace core {
 namespace {
@@ -159,6 +163,76 @@ struct RoundingCase {
   int hours, minutes, seconds, hundredths;
   const char* text;
 };
+
+// A waiter on a manual clock that runs a step on each wait, so a test can
+// play the other end of a FIFO or stand for Ctrl-Break.
+class SteppingWaiter final : public Waiter {
+ public:
+  explicit SteppingWaiter(ManualClock& clock) : clock_(clock) {}
+  void waitUntil(TimePoint deadline) override {
+    ++waits;
+    clock_.sleepUntil(deadline);
+    if (step) step(waits);
+  }
+  std::function<void(int)> step;
+  int waits = 0;
+
+ private:
+  ManualClock& clock_;
+};
+
+struct Stop {};
+
+class WaitingFilesTest : public FilesTest {
+ protected:
+  void SetUp() override {
+    FilesTest::SetUp();
+    fifo_ = dir_ + "/fifo";
+    ASSERT_EQ(::mkfifo(fifo_.c_str(), 0600), 0);
+  }
+  ManualClock clock_;
+  SteppingWaiter waiter_{clock_};
+  DiskFileSystem waitingFs_{clock_, waiter_};
+  std::string fifo_;
+};
+
+// Opening a FIFO nobody writes does not block, and reading it waits on the
+// waiter, which can end the wait (Ctrl-Break, SIGTERM).
+TEST_F(WaitingFilesTest, FifoThatNeverWritesWaitsOnTheWaiter) {
+  waiter_.step = [](int waits) {
+    if (waits == 5) throw Stop{};
+  };
+  const TimePoint start = clock_.now();
+  auto stream = waitingFs_.openForReading(fifo_);
+  EXPECT_THROW(stream->atEnd(), Stop);
+  EXPECT_EQ(waiter_.waits, 5);
+  EXPECT_EQ(clock_.now() - start, 5 * DiskFileSystem::kIdleStep);
+}
+
+TEST_F(WaitingFilesTest, FifoWhoseWriterComesLaterIsReadToItsEnd) {
+  int writer = -1;
+  waiter_.step = [&](int waits) {
+    if (waits == 3) {
+      writer = ::open(fifo_.c_str(), O_WRONLY | O_NONBLOCK);
+      ASSERT_GE(writer, 0);
+    }
+    if (waits == 6) {
+      ASSERT_EQ(::write(writer, "CQ", 2), 2);
+      ::close(writer);
+    }
+    if (waits > 50) throw Stop{};
+  };
+  auto stream = waitingFs_.openForReading(fifo_);
+  EXPECT_EQ(readAll(*stream), "CQ");
+  EXPECT_EQ(waiter_.waits, 6)
+      << "a writer that is there but idle is waited for";
+}
+
+TEST_F(WaitingFilesTest, PlainFileIsReadWithoutWaiting) {
+  auto stream = waitingFs_.openForReading(write("plain.txt", "PARIS"));
+  EXPECT_EQ(readAll(*stream), "PARIS");
+  EXPECT_EQ(waiter_.waits, 0);
+}
 
 TEST(RoundedTimeOfDay, RoundsToTheNearestSecondAndCarries) {
   const std::vector<RoundingCase> cases = {

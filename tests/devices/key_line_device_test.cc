@@ -1,6 +1,7 @@
 #include "devices/key_line_device.h"
 
 #include <fcntl.h>
+#include <grp.h>
 #include <gtest/gtest.h>
 #include <sys/stat.h>
 #include <unistd.h>

@@ -75,7 +75,7 @@ class RenderRunTest : public ::testing::Test {
     core::RenderKeyLine keyLine(line, core::initKeyingLine(line), clock);
     auto out = core::openSoundOutput({core::SoundChoice::Kind::kFile, file, true},
                                      clock, waiter, &keyLine, notices, style);
-    send(*out, clock, hertz);
+    send(out->sequencer(), clock, hertz);
   }
 
   std::filesystem::path dir;
@@ -97,7 +97,7 @@ TEST_F(RenderRunTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
       auto out = core::openSoundOutput(
           {core::SoundChoice::Kind::kFile, live, true}, clock, waiter, nullptr,
           notices, style);
-      send(*out, clock, 900);
+      send(out->sequencer(), clock, 900);
     }
     const std::string rendered = path(std::string("render") + ext);
     render(rendered, path("trace.txt"), style, 900);

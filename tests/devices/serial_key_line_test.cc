@@ -214,8 +214,10 @@ TEST(LineControlTest, FramingBitsAsAUartHoldsThem) {
 
 // A pty keeps 8 data bits and no parity whatever is set; its stop bits follow.
 TEST_F(SerialKeyLineTest, LineControlIsReadFromThePortWithBreakClear) {
+  // A second descriptor on the port, opened before the line takes it.
+  const int fd = ::open(pty.path().c_str(), O_RDWR | O_NOCTTY);
+  ASSERT_GE(fd, 0);
   auto line = open(SerialKeying::kBreak);
-  const int fd = openSerialPort(pty.path());
   termios t{};
   ASSERT_EQ(::tcgetattr(fd, &t), 0);
   t.c_cflag &= ~static_cast<tcflag_t>(CSTOPB);

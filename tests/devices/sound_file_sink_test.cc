@@ -22,7 +22,6 @@
 namespace {
 
 using core::Ticks;
-using core::TimelineTicks;
 
 struct ReadBack {
   SF_INFO info{};
@@ -95,14 +94,14 @@ TEST_F(SoundFileSinkTest, WavMatchesTheTimelineToTheSampleLateGapsIncluded) {
   EXPECT_EQ(r.info.samplerate, 48000);
   EXPECT_EQ(r.info.channels, 1);
   const auto at = [&](double ticks) {
-    return std::chrono::duration<double>(TimelineTicks(ticks - firstStart))
+    return std::chrono::duration<double>(Ticks(ticks - firstStart))
                    .count() *
                48000 +
            121;  // the lead of the first rising edge (2.5 ms rounded up, + 1)
   };
   const double lateStart =
       firstStart + 1.092 * 2 + 3.276 + 2.184 +
-      TimelineTicks(std::chrono::milliseconds(500)).count();
+      Ticks(std::chrono::milliseconds(500)).count();
   // Length: to the end of the last silence, exactly.
   EXPECT_EQ(r.info.frames, std::llround(at(lateStart + 3)));
   // Edges within a sample of their exact places (16-bit quantisation).
@@ -160,7 +159,7 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
     core::ToneSequencer seq(clock, waiter, sink, nullptr);
     seq.request(12000, Ticks(100));
     clock.advance(std::chrono::seconds(1));
-    seq.stopNow();
+    seq.request(core::kSilenceHertz, Ticks(0));
   }
   const ReadBack r = readBack(file);
   EXPECT_NEAR(crossing(r.samples, 48000 - 200 + 121, false), 48000 + 121, 0.05);

@@ -216,10 +216,10 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
       for (int i = 0; i < 200; ++i) {
         edges.push_back(t);
         seq.request(c.rate / 4, Ticks(0.8f), true);
-        t += core::TimelineTicks(0.8f).count() * 5 / 91;
+        t += core::Ticks(0.8f).count() * 5 / 91;
         edges.push_back(t);
         seq.request(core::kSilenceHertz, Ticks(0.8f));
-        t += core::TimelineTicks(0.8f).count() * 5 / 91;
+        t += core::Ticks(0.8f).count() * 5 / 91;
       }
       end = t;
     }

@@ -4,10 +4,13 @@
 
 #include <gtest/gtest.h>
 #include <sndfile.h>
+#include <stdlib.h>
 #include <unistd.h>
 
 #include <chrono>
 #include <filesystem>
+#include <fstream>
+#include <string>
 
 #include "core/system/errors.h"
 #include "tests/support/manual_clock.h"
@@ -20,10 +23,31 @@ using core::Ticks;
 
 class SoundOutputTest : public ::testing::Test {
  protected:
+  void TearDown() override {
+    if (!alsaConfigDir_.empty()) {
+      ::unsetenv("ALSA_CONFIG_PATH");
+      std::filesystem::remove_all(alsaConfigDir_);
+    }
+  }
+  // ALSA reads this configuration from now on in this process: its default
+  // device is a card that is not there, as on a machine without sound.
+  void useAlsaWithAnUnusableDefault() {
+    char dir[] = "/tmp/sound_output_test.XXXXXX";
+    ASSERT_NE(::mkdtemp(dir), nullptr);
+    alsaConfigDir_ = dir;
+    const std::string config = alsaConfigDir_ + "/asound.conf";
+    std::ofstream(config) << "pcm.!default { type hw card 97 }\n"
+                             "ctl.!default { type hw card 97 }\n";
+    ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
+  }
+
   core::ManualClock clock;
   core::ClockWaiter waiter{clock};
   test_support::RecordingKeyLineScheduler keyLine{clock, clock.now()};
   core::NoticeLog notices;
+
+ private:
+  std::string alsaConfigDir_;
 };
 
 TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
@@ -31,42 +55,38 @@ TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
                                    &keyLine, notices);
   EXPECT_EQ(out->latency(), core::Nanos(0));
   const core::TimePoint start = clock.now();
-  out->request(600, Ticks(2), true);
-  out->request(core::kSilenceHertz, Ticks(3));
-  EXPECT_NEAR(core::TimelineTicks(clock.now() - start).count(), 2, 1e-6);
+  out->sequencer().request(600, Ticks(2), true);
+  out->sequencer().request(core::kSilenceHertz, Ticks(3));
+  EXPECT_NEAR(core::Ticks(clock.now() - start).count(), 2, 1e-6);
   ASSERT_EQ(keyLine.changes().size(), 2u);
   EXPECT_NEAR(keyLine.changes()[1].first, 2, 1e-6);
-  out->drain();
-  EXPECT_NEAR(core::TimelineTicks(clock.now() - start).count(), 5, 1e-6);
+  out->sequencer().drain();
+  EXPECT_NEAR(core::Ticks(clock.now() - start).count(), 5, 1e-6);
 }
 
 TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {
-  auto out = core::openSoundOutput({}, clock, waiter, &keyLine, notices,
-                                   "no_such_pcm_here");
+  useAlsaWithAnUnusableDefault();
+  auto out = core::openSoundOutput({}, clock, waiter, &keyLine, notices);
   const std::string said = notices.text();
-  EXPECT_NE(said.find("no_such_pcm_here"), std::string::npos) << said;
+  EXPECT_NE(said.find("sound device default"), std::string::npos) << said;
+  EXPECT_NE(said.find("going on without sound"), std::string::npos) << said;
   EXPECT_EQ(std::count(said.begin(), said.end(), '\n'), 1);
-  out->request(600, Ticks(1), true);
-  out->request(600, Ticks(1), true);
+  out->sequencer().request(600, Ticks(1), true);
+  out->sequencer().request(600, Ticks(1), true);
   EXPECT_EQ(keyLine.changes().size(), 4u);
   EXPECT_EQ(notices.text(), said);
 }
 
 TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
+  useAlsaWithAnUnusableDefault();
   const core::SoundChoice named[] = {{Kind::kAlsa, "no_such_pcm_here", true},
                                      {Kind::kDefault, "", true},
                                      {Kind::kFile, "/no/such/dir/x.wav", true}};
   for (const core::SoundChoice& choice : named) {
     SCOPED_TRACE(choice.name);
-    if (choice.kind == Kind::kDefault) {
-      EXPECT_THROW(core::openSoundOutput(choice, clock, waiter, &keyLine,
-                                         notices, "no_such_pcm_here"),
-                   core::DeviceError);
-    } else {
-      EXPECT_THROW(
-          core::openSoundOutput(choice, clock, waiter, &keyLine, notices),
-          core::DeviceError);
-    }
+    EXPECT_THROW(
+        core::openSoundOutput(choice, clock, waiter, &keyLine, notices),
+        core::DeviceError);
   }
   EXPECT_EQ(notices.text(), "");
 }
@@ -79,7 +99,7 @@ TEST_F(SoundOutputTest, TheFileEndsWhereTheOutputIsClosedAndTheLineIsReleased) {
   {
     auto out = core::openSoundOutput({Kind::kFile, path, true}, clock, waiter,
                                      &keyLine, notices);
-    out->request(600, Ticks(18.2f), true);  // one second, keyed
+    out->sequencer().request(600, Ticks(18.2), true);  // one second, keyed
     clock.advance(std::chrono::milliseconds(500));
   }  // closed in the middle of the tone: it ends there
   SF_INFO info{};
@@ -91,20 +111,6 @@ TEST_F(SoundOutputTest, TheFileEndsWhereTheOutputIsClosedAndTheLineIsReleased) {
   EXPECT_EQ(keyLine.releases(), 1);
   ASSERT_EQ(keyLine.changes().size(), 2u);
   EXPECT_NEAR(keyLine.changes()[1].first, 9.1, 1e-6);
-}
-
-TEST_F(SoundOutputTest, TheBellFollowsWhatIsPlayingAndIsNotKeyed) {
-  test_support::RecordingSink* sink = new test_support::RecordingSink;
-  core::SoundOutput out(std::unique_ptr<core::SoundSink>(sink), clock, waiter,
-                        &keyLine, clock.now());
-  out.request(600, Ticks(2), true);
-  out.beep();
-  ASSERT_EQ(sink->sounds().size(), 2u);
-  EXPECT_EQ(sink->sounds()[1].hertz, core::kBeepHertz);
-  EXPECT_FALSE(sink->sounds()[1].keyed);
-  EXPECT_NEAR(sink->sounds()[1].startTicks, 2, 1e-6);
-  EXPECT_NEAR(sink->sounds()[1].endTicks - sink->sounds()[1].startTicks,
-              core::kBeepTicks, 1e-6);
 }
 
 }  // namespace

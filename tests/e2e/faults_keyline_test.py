@@ -2,6 +2,7 @@
 tty, or gone in the middle of a run (a pty whose master is closed)."""
 
 import os
+import signal
 import time
 import unittest
 
@@ -57,6 +58,26 @@ class KeyLineFaultTest(FaultTest):
         self.assertIn("PARIS PARIS", run.text())
         notices = [line for line in run.text().splitlines() if port in line]
         self.assertEqual(len(notices), 1, run.text())
+
+    def test_second_program_on_a_port_in_use_is_refused_naming_the_holder(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        self.addCleanup(os.close, slave)
+        port = os.ttyname(slave)
+        for first, second in (("cwdrill", "linesend"), ("linesend", "cwdrill")):
+            with self.subTest(first=first, second=second):
+                holder = self.start(["--sound=none", "--key-line=break:" + port], name=first)
+                holder.wait_for("Type any key" if first == "cwdrill" else "Enter ESC 2")
+                refused = self.start(["--sound=none", "--key-line=break:" + port], name=second)
+                self.assertEqual(refused.wait_exit(5), 1, refused.text())
+                self.assert_restored(refused)
+                self.assertIn("%s: cannot open the key line %s: in use by %s (process %d)"
+                              % (second, port, first, holder.process.pid), refused.flat_text())
+                holder.signal(signal.SIGTERM)
+                self.assertEqual(holder.wait_exit(5), 128 + signal.SIGTERM)
+                self.assert_restored(holder)
+                holder.close()
+                refused.close()
 
 
 if __name__ == "__main__":

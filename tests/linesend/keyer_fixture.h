@@ -51,7 +51,7 @@ class RecordingTone final : public core::ToneSound {
   struct Request {
     core::TimePoint at;
     int hertz;
-    float ticks;
+    double ticks;
   };
   explicit RecordingTone(const core::Clock& clock) : clock_(clock) {}
   void request(int hertz, core::Ticks duration, bool keyed) override {

@@ -144,6 +144,30 @@ TEST_F(CwdrillFileTest, CtrlBreakStopsTheSoundAndReleasesTheKeyLine) {
   EXPECT_EQ(run.keyboard.poll(), "");
 }
 
+// Bytes the lookup skips (a file of zeros, /dev/zero) do not spin: after
+// each 4 KiB of them in a row the loop rests 2 ms, taking keys in, so
+// Ctrl-Break ends even an endless run of them.
+TEST_F(CwdrillFileTest, RunOfSkippedBytesRestsAndStillTakesCtrlBreak) {
+  PracticeRun plain{cwdrill::cwdrillEdition()};
+  plain.setUpFile("", "e", "20");
+  EXPECT_EQ(plain.run(), 0);
+  run.setUpFile("", std::string(16 * 4096, '\0') + "e", "20");
+  EXPECT_EQ(run.run(), 0);
+  ASSERT_FALSE(run.sound.sounds().empty());
+  EXPECT_NEAR(
+      run.sound.sounds()[0].startTicks - plain.sound.sounds()[0].startTicks,
+      core::Ticks(16 * std::chrono::milliseconds(2)).count(), 1e-6);
+
+  PracticeRun zeros{cwdrill::cwdrillEdition()};
+  zeros.setUpFile("", std::string(8 * 1024 * 1024, '\0'), "20");
+  zeros.keys.breakAt(zeros.afterTicks(0.2));
+  EXPECT_EQ(zeros.run(), 0);
+  EXPECT_EQ(zeros.row(4), "*Break*");
+  EXPECT_TRUE(zeros.sound.sounds().empty());
+  EXPECT_LT(zeros.ticksNow(),
+            0.2 + core::Ticks(std::chrono::milliseconds(2)).count());
+}
+
 TEST_F(CwdrillFileTest, TerminateSignalStopsTheSoundAndEndsWithItsStatus) {
   run.setUpFile("", "tt", "20");
   run.keys.terminateAt(run.afterTicks(1.0));

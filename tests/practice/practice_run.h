@@ -96,7 +96,7 @@ class PracticeRun {
   // Ticks from the start of the run to now, or to `when`.
   double ticksNow() const { return ticksAt(clock.now()); }
   double ticksAt(core::TimePoint when) const {
-    return core::TimelineTicks(when - start_).count();
+    return core::Ticks(when - start_).count();
   }
   // When `text` was first written, in ticks from the start; -1 if never.
   double ticksWhenWritten(std::string_view text) const {
@@ -109,7 +109,7 @@ class PracticeRun {
   // A time on the virtual clock, `ticks` clock ticks after the start.
   core::TimePoint afterTicks(double ticks) const {
     return start_ +
-           std::chrono::duration_cast<core::Nanos>(core::TimelineTicks(ticks));
+           std::chrono::duration_cast<core::Nanos>(core::Ticks(ticks));
   }
 
   // The sounds as Morse: "." and "-" for element tones, " " for a character
@@ -124,20 +124,20 @@ class PracticeRun {
       if (s.hertz != core::kSilenceHertz) {
         if (s.hertz == 2000 && near(d, 2)) {
           out += '!';
-        } else if (near(d, t.dotTicks)) {
+        } else if (near(d, t.dot.count())) {
           out += '.';
-        } else if (near(d, t.dashTicks)) {
+        } else if (near(d, t.dash.count())) {
           out += '-';
         } else {
           out += '?';
         }
-      } else if (near(d, 2 * t.unitTicks)) {
+      } else if (near(d, t.characterGap.count())) {
         out += ' ';
-      } else if (near(d, 6 * t.unitTicks)) {
+      } else if (near(d, t.wordGap.count())) {
         out += " / ";
       } else if (near(d, 5)) {
         out += '~';
-      } else if (!near(d, t.dotTicks)) {
+      } else if (!near(d, t.dot.count())) {
         out += '?';
       }
     }

@@ -74,7 +74,7 @@ class TallySink final : public core::SoundSink {
       ++nextMark_;
     }
   }
-  void cut(core::TimelineTicks at) override {
+  void cut(core::Ticks at) override {
     ++cuts;
     end = std::min(end, at.count());
   }
@@ -248,7 +248,7 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
       << tone.requestedTicks;
   // Ctrl-Break cut the sound it fell in, at the break, once.
   const double played =
-      core::TimelineTicks(clock.now() - sequencer.epoch()).count();
+      core::Ticks(clock.now() - sequencer.epoch()).count();
   EXPECT_EQ(sink.cuts, 1);
   EXPECT_NEAR(sink.end, played, 1e-6);
   EXPECT_GT(sink.laidEnd, played);

@@ -136,7 +136,7 @@ TEST(StandardSpacingTest, ClassicStaysTheDefault) {
   EXPECT_NEAR(t[0].endTicks - t[0].startTicks, dot13, 1e-4);
   const core::ElementTiming& timing = run.engine().controls().timing();
   EXPECT_NEAR(t[14].startTicks - t[13].endTicks,
-              timing.dotTicks + 8 * timing.unitTicks, 1e-3);
+              (timing.dot + 8 * timing.unit).count(), 1e-3);
 }
 
 }  // namespace

@@ -76,7 +76,7 @@ class RenderRunTest : public ::testing::Test {
                                      clock, keyboard, nullptr, notices,
                                      r.style);
     practice::PracticeDevices devices{
-        {clock, keys, *out, files, timeOfDay, nullptr, true, true},
+        {clock, keys, out->sequencer(), files, timeOfDay, nullptr, true, true},
         screen,
         keyboard};
     return practice::runPractice(cwdrill::cwdrillEdition(), devices, r.run);

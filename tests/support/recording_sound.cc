@@ -9,18 +9,12 @@ void RecordingSink::lay(const core::LaidSound& sound) {
                      sound.keyed, sound.audible});
 }
 
-void RecordingSink::cut(core::TimelineTicks at) {
+void RecordingSink::cut(core::Ticks at) {
   ++cuts_;
   const double position = at.count();
   for (RecordedSound& sound : sounds_) {
     sound.endTicks = std::min(sound.endTicks, position);
   }
-}
-
-void RecordingSink::stopNow(core::TimelineTicks at) {
-  ++stops_;
-  cut(at);
-  --cuts_;
 }
 
 void RecordingKeyLineScheduler::schedule(core::TimePoint at, bool on) {
@@ -39,7 +33,7 @@ void RecordingKeyLineScheduler::releaseNow() {
 
 void RecordingKeyLineScheduler::push(core::TimePoint at, bool on) {
   times_.push_back({at, on});
-  changes_.push_back({core::TimelineTicks(at - origin_).count(), on});
+  changes_.push_back({core::Ticks(at - origin_).count(), on});
 }
 
 }  // namespace test_support

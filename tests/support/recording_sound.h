@@ -29,8 +29,7 @@ struct RecordedSound {
 class RecordingSink final : public core::SoundSink {
  public:
   void lay(const core::LaidSound& sound) override;
-  void cut(core::TimelineTicks at) override;
-  void stopNow(core::TimelineTicks at) override;
+  void cut(core::Ticks at) override;
   int highestHertz() const override { return highestHertz_; }
   core::Nanos latency() const override { return latency_; }
 
@@ -38,14 +37,12 @@ class RecordingSink final : public core::SoundSink {
   void setLatency(core::Nanos latency) { latency_ = latency; }
   const std::vector<RecordedSound>& sounds() const { return sounds_; }
   int cuts() const { return cuts_; }
-  int stops() const { return stops_; }
 
  private:
   std::vector<RecordedSound> sounds_;
   int highestHertz_ = 32767;
   core::Nanos latency_{0};
   int cuts_ = 0;
-  int stops_ = 0;
 };
 
 // The virtual twin of the key-line thread: the line as it would be switched,
@@ -84,7 +81,6 @@ class RecordingSound final : public core::ToneSound {
     sequencer_.request(hertz, duration, keyed);
   }
   void drain() override { sequencer_.drain(); }
-  void stopNow() { sequencer_.stopNow(); }
 
   const std::vector<RecordedSound>& sounds() const { return sink_.sounds(); }
   const std::vector<std::pair<double, bool>>& keyLineChanges() const {

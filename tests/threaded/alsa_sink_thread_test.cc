@@ -22,7 +22,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
   for (int i = 0; i < 150; ++i) {
     seq.request(600 + i, core::Ticks(0.05f), true);
     if (i % 3 == 0) seq.request(600, core::Ticks(0));
-    if (i % 7 == 0) seq.stopNow();
+    if (i % 7 == 0) seq.request(core::kSilenceHertz, core::Ticks(0));
     seq.request(core::kSilenceHertz, core::Ticks(0.02f));
   }
   seq.drain();

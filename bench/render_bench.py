@@ -1,0 +1,207 @@
+#!/usr/bin/python3
+"""Rendering practice audio: cwdrill --render beside Debian's ebook2cw.
+
+Usage: render_bench.py BUILD_DIR [--text FILE] [--cwtiming PATH] [--keep DIR]
+
+Renders the same text at 20 wpm with `cwdrill --render` (WAV and MP3) and with
+ebook2cw (MP3 at 48 kHz), and prints side by side: the time each took (wall
+and CPU) and how many times faster than real time that is, the element and
+gap errors the timing analyser measures in each, and the keying sidebands
+(carrier to sideband in dB, from a Hann-windowed averaged spectrum) of
+cwdrill at every --rise and of ebook2cw's default ramp. The timing analyser
+(cwtiming.py) and ebook2cw are instruments: a part whose tool is missing is
+reported as skipped. Needs python3-numpy for the spectra and libsndfile.
+"""
+import argparse
+import ctypes
+import ctypes.util
+import json
+import os
+import resource
+import shutil
+import subprocess
+import sys
+import tempfile
+import time
+import wave
+
+import numpy as np
+
+WPM = 20
+
+
+def run_timed(cmd, **kw):
+    """Runs cmd; returns (wall s, cpu s of the child)."""
+    before = resource.getrusage(resource.RUSAGE_CHILDREN)
+    start = time.monotonic()
+    subprocess.run(cmd, check=True, stdout=subprocess.DEVNULL, **kw)
+    wall = time.monotonic() - start
+    after = resource.getrusage(resource.RUSAGE_CHILDREN)
+    cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
+    return wall, cpu
+
+
+class SfInfo(ctypes.Structure):
+    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int),
+                ("channels", ctypes.c_int), ("format", ctypes.c_int),
+                ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+
+
+_sf = ctypes.CDLL(ctypes.util.find_library("sndfile") or "libsndfile.so.1")
+_sf.sf_open.restype = ctypes.c_void_p
+_sf.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SfInfo)]
+_sf.sf_readf_float.restype = ctypes.c_int64
+_sf.sf_readf_float.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int64]
+_sf.sf_close.argtypes = [ctypes.c_void_p]
+
+
+def read_audio(path):
+    """Any libsndfile format -> (mono float32 samples, rate)."""
+    info = SfInfo()
+    f = _sf.sf_open(path.encode(), 0x10, ctypes.byref(info))  # SFM_READ
+    if not f:
+        raise RuntimeError("cannot read " + path)
+    chunks = []
+    block = np.empty(65536 * info.channels, dtype=np.float32)
+    while True:
+        n = _sf.sf_readf_float(f, block.ctypes.data, 65536)
+        if n <= 0:
+            break
+        chunks.append(block[: n * info.channels].copy())
+    _sf.sf_close(f)
+    x = np.concatenate(chunks) if chunks else np.zeros(0, np.float32)
+    if info.channels > 1:
+        x = x.reshape(-1, info.channels).mean(axis=1)
+    return x, info.samplerate
+
+
+def write_wav(path, x, rate):
+    with wave.open(path, "wb") as w:
+        w.setnchannels(1)
+        w.setsampwidth(2)
+        w.setframerate(rate)
+        w.writeframes((np.clip(x, -1, 1) * 32767).round().astype("<i2").tobytes())
+
+
+def timing_errors(cwtiming, wav, word_gap_dots):
+    if cwtiming is None:
+        return None
+    out = subprocess.run(
+        ["/usr/bin/python3", cwtiming, wav, "--wpm", str(WPM), "--word-gap-dots",
+         str(word_gap_dots), "--json"], check=True, capture_output=True,
+        text=True).stdout
+    s = json.loads(out)["summary"]
+    return s.get("error_ms", {}), s.get("text", "")
+
+
+def sideband_db(x, rate, carrier, offset):
+    """Worst sideband line within +-5 Hz of carrier +- offset, in dB below the
+    carrier, from averaged Hann-windowed 1 s spectra (1 Hz lines)."""
+    n = rate
+    win = np.hanning(n)
+    segments = len(x) // n
+    power = np.zeros(n // 2 + 1)
+    for k in range(segments):
+        power += np.abs(np.fft.rfft(x[k * n:(k + 1) * n] * win)) ** 2
+    line = lambda f: power[int(round(f))]
+    peak = max(line(carrier + d) for d in range(-3, 4))
+    side = max(max(power[int(carrier + s * offset) - 5:int(carrier + s * offset) + 6])
+               for s in (-1, 1))
+    return 10 * np.log10(side / peak)
+
+
+def main():
+    p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    p.add_argument("build")
+    here = os.path.dirname(os.path.abspath(__file__))
+    p.add_argument("--text", default=os.path.join(here, "..", "MORSE.TXT"))
+    p.add_argument("--cwtiming", default="/work/shared/tools/cwtiming.py")
+    p.add_argument("--keep", help="keep the files in this folder")
+    a = p.parse_args()
+    cwdrill = os.path.join(a.build, "cwdrill", "cwdrill")
+    cwtiming = a.cwtiming if os.path.exists(a.cwtiming) else None
+    ebook2cw = shutil.which("ebook2cw")
+    work = a.keep or tempfile.mkdtemp(prefix="render_bench_")
+    os.makedirs(work, exist_ok=True)
+    text = os.path.abspath(a.text)
+
+    print(f"text: {text} ({os.path.getsize(text)} bytes), {WPM} wpm, 48 kHz")
+    rows = []
+    ours_wav = os.path.join(work, "cwdrill.wav")
+    for name, out in (("cwdrill --render .wav", ours_wav),
+                      ("cwdrill --render .mp3", os.path.join(work, "cwdrill.mp3"))):
+        wall, cpu = run_timed([cwdrill, "--render", f"--source={text}",
+                               f"--wpm={WPM}", f"--sound=file:{out}"])
+        x, rate = read_audio(out)
+        rows.append((name, wall, cpu, len(x) / rate))
+    theirs_wav = None
+    if ebook2cw:
+        prefix = os.path.join(work, "ebook2cw")
+        wall, cpu = run_timed([ebook2cw, "-w", str(WPM), "-s", "48000", "-b", "64",
+                               "-c", "", "-p", "-o", prefix, text],
+                              stderr=subprocess.DEVNULL, cwd=work)
+        x, rate = read_audio(prefix + ".mp3")
+        rows.append(("ebook2cw -s 48000 -b 64 (.mp3)", wall, cpu, len(x) / rate))
+        theirs_wav = os.path.join(work, "ebook2cw.wav")
+        write_wav(theirs_wav, x, rate)
+    else:
+        print("ebook2cw not installed: its column is skipped")
+
+    print("\nTime to render (one core):")
+    print(f"  {'':34} {'audio s':>9} {'wall s':>8} {'cpu s':>7} {'x real time (cpu)':>18}")
+    for name, wall, cpu, audio in rows:
+        print(f"  {name:34} {audio:9.1f} {wall:8.3f} {cpu:7.3f} {audio / max(cpu, 1e-6):18.0f}")
+
+    print("\nElement and gap errors against the ideal (cwtiming.py, ms):")
+    if cwtiming is None:
+        print("  cwtiming.py not found: skipped")
+    else:
+        # cwdrill's classic spacing puts 9 dots between words, ebook2cw 7.
+        sets = [("cwdrill --render .wav", timing_errors(cwtiming, ours_wav, 9))]
+        if theirs_wav:
+            sets.append(("ebook2cw (.mp3 decoded)",
+                         timing_errors(cwtiming, theirs_wav, 7)))
+        sample_ms = 1000 / 48000
+        print(f"  {'':26}" + "".join(f"{c:>18}" for c in
+                                     ("dot", "dash", "elem gap", "char gap", "word gap")))
+        for name, (errors, _) in sets:
+            cells = []
+            for c in ("dot", "dash", "elem", "char", "word"):
+                e = errors.get(c)
+                cells.append("-" if e is None else f"{e['mean']:+.3f}/{e['max_abs']:.3f}")
+            print(f"  {name:26}" + "".join(f"{c:>18}" for c in cells))
+        print(f"  (mean/max |error|; one sample at 48 kHz is {sample_ms:.4f} ms)")
+        errors = sets[0][1][0]
+        worst = max(errors[c]["max_abs"] for c in ("dot", "dash", "elem", "char", "word"))
+        print(f"  cwdrill: every element and gap within {worst / sample_ms:.3f} samples")
+
+    print("\nSidebands, PARIS at 20 wpm on 3000 Hz (dB below the carrier):")
+    paris = os.path.join(work, "paris.txt")
+    with open(paris, "w") as f:
+        f.write("PARIS " * 60 + "\r\n")
+    print(f"  {'':26}{'at +-400 Hz':>14}{'at +-2/rise':>14}")
+    for rise in (1, 2, 3, 4, 5, 6, 8, 10):
+        out = os.path.join(work, f"rise{rise}.wav")
+        subprocess.run([cwdrill, "--render", f"--source={paris}", f"--wpm={WPM}",
+                        "--tone=3000", f"--rise={rise}", f"--sound=file:{out}"],
+                       check=True, stdout=subprocess.DEVNULL)
+        x, rate = read_audio(out)
+        offset = round(2000 / rise)
+        print(f"  {'cwdrill --rise=' + str(rise):26}"
+              f"{sideband_db(x, rate, 3000, 400):14.1f}"
+              f"{sideband_db(x, rate, 3000, offset):14.1f}  (2/rise = {offset} Hz)")
+    if ebook2cw:
+        prefix = os.path.join(work, "eb_paris")
+        subprocess.run([ebook2cw, "-w", str(WPM), "-s", "48000", "-b", "128", "-q", "1",
+                        "-f", "3000", "-c", "", "-p", "-o", prefix, paris],
+                       check=True, stdout=subprocess.DEVNULL, stderr=subprocess.DEVNULL,
+                       cwd=work)
+        x, rate = read_audio(prefix + ".mp3")
+        print(f"  {'ebook2cw (default ramp)':26}{sideband_db(x, rate, 3000, 400):14.1f}"
+              f"{'':14}  (128 kbps MP3)")
+    if not a.keep:
+        shutil.rmtree(work)
+
+
+if __name__ == "__main__":
+    sys.exit(main())
