@@ -22,6 +22,7 @@
 
 #include "core/morse/element_timing.h"
 #include "core/sound/sound_option.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/notice_sink.h"
 #include "devices/alsa_sink.h"
 #include "devices/key_line_scheduler.h"

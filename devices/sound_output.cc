@@ -1,6 +1,7 @@
 #include "devices/sound_output.h"
 
 #include "core/sound/air_sound.h"
+#include "core/sound/silent_sink.h"
 #include "core/system/errors.h"
 #include "devices/alsa_sink.h"
 #include "devices/sound_file_sink.h"

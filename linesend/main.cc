@@ -8,6 +8,7 @@
 
 #include "core/console/keyboard.h"
 #include "core/options/option_parser.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"

@@ -1,5 +1,11 @@
-// Where key presses come from: the terminal (decoded into PC keys) or, in
-// tests, a script of keys at given times.
+// Where key presses come from: the terminal (devices/terminal_key_input.h,
+// decoded into PC keys) or, in tests, a script of keys at given times
+// (tests/support/scripted_key_input.h).
+//
+// Promises: events come in the order they happened; next() returns by its
+// deadline on the program's clock. The terminal session owns its key input
+// and lends it to the keyboard (core/console/keyboard.h) or the keyer's
+// console, which alone read it.
 #pragma once
 
 #include <string>

@@ -1,4 +1,12 @@
 // The key line: bit 6 (break) of a serial port's line control value.
+//
+// Promises: a write takes effect on the line at once. Implementations: the
+// serial port, a trace file and none (devices/key_line_device.h opens the
+// one --key-line names; core/keyline/no_key_line.h is none); in tests a
+// recorder. The program's entry owns its line and releases it last; only one
+// thread at a time writes it (the key-line thread while it runs). The key-line
+// scheduler (devices/key_line_scheduler.h, or a recorder in tests) switches
+// it at given times for the sound.
 #pragma once
 
 #include <cstdint>

@@ -1,6 +1,12 @@
-// Where the tone sequencer lays its sounds: a renderer (ALSA, a file) or
-// nothing. Positions are on the sequencer's timeline, in ticks from its epoch.
-// Called from the program's thread; a sink with a thread of its own locks.
+// Where the tone sequencer lays its sounds: a renderer (devices/: ALSA, a
+// sound file), nothing (core/sound/silent_sink.h), or in tests a recorder
+// (tests/support/recording_sound.h).
+//
+// Promises: a laid sound is heard (or written) from its start to its end on
+// the sequencer's timeline, latency() after its time; a cut ends what is laid
+// at that position. Positions are Ticks from the timeline's epoch. The sound
+// output owns its sink. lay() and cut() come from the program's thread; a
+// sink with a thread of its own locks.
 #pragma once
 
 #include "platform/clock.h"
@@ -32,13 +38,6 @@ class SoundSink {
   // The same for the next sound laid: an output whose latency changes keeps
   // this one until that lay(), so a key line scheduled with it follows.
   virtual Nanos latencyForLay() { return latency(); }
-};
-
-// Lays nothing: the none output, and the fallback when no device opens.
-class SilentSink final : public SoundSink {
- public:
-  void lay(const LaidSound&) override {}
-  void cut(Ticks) override {}
 };
 
 }  // namespace core

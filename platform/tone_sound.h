@@ -1,5 +1,10 @@
 // The tone operation of all three programs: tones and silences played in
 // request order, one request ahead of the sound that is heard.
+//
+// Implementations: core::ToneSequencer over a sound sink (the real ones are
+// opened by devices/sound_output.h, which owns sink and sequencer), the
+// practice engine's step-bounded wrapper, and recorders in tests. Borrowed by
+// the programs' parts; the opener owns it.
 #pragma once
 
 #include "platform/ticks.h"

@@ -1,5 +1,11 @@
 // How the program's thread waits: until a deadline, taking key presses in
 // meanwhile, as the PC's keyboard interrupt did.
+//
+// Promises: waitUntil() returns no earlier than its deadline on the clock the
+// waiter runs on, or throws to end the run. Implementations: the practice
+// programs' core::Keyboard (keys and Ctrl-Break served during the wait) and
+// core::ClockWaiter (core/system/clock_waiter.h: a plain sleep). Owned by
+// the program; called only from the thread that owns it.
 #pragma once
 
 #include "platform/clock.h"
@@ -12,16 +18,6 @@ class Waiter {
   // Returns once the clock has reached `deadline`. May throw to end the run
   // (Ctrl-Break, a terminating signal).
   virtual void waitUntil(TimePoint deadline) = 0;
-};
-
-// Plain sleep on a clock; for parts that take no keys in.
-class ClockWaiter final : public Waiter {
- public:
-  explicit ClockWaiter(Clock& clock) : clock_(clock) {}  // clock must outlive this.
-  void waitUntil(TimePoint deadline) override { clock_.sleepUntil(deadline); }
-
- private:
-  Clock& clock_;
 };
 
 }  // namespace core

@@ -1,6 +1,7 @@
 // The ALSA output against ALSA's null PCM (no sound card needed): it opens,
 // reports its latency (adaptive or fixed), never runs ahead of real time,
 // stops at once, and a PCM that does not exist is refused by name.
+#include "core/system/clock_waiter.h"
 #include "devices/alsa_sink.h"
 
 #include <gtest/gtest.h>

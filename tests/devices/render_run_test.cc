@@ -14,6 +14,7 @@
 #include <vector>
 
 #include "core/keyline/render_key_line.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/notice_sink.h"
 #include "core/system/render_clock.h"
 #include "devices/sound_output.h"

@@ -1,5 +1,6 @@
 // The file output read back with libsndfile: lengths and edges exact to the
 // sample, late gaps rendered as silence, the three formats, refused names.
+#include "core/system/clock_waiter.h"
 #include "devices/sound_file_sink.h"
 
 #include <gtest/gtest.h>

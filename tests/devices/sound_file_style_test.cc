@@ -15,6 +15,7 @@
 #include <string>
 #include <vector>
 
+#include "core/system/clock_waiter.h"
 #include "devices/sound_file_sink.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_sequencer.h"

@@ -1,5 +1,6 @@
 // Opening the --sound choice: none and file keep the timeline, a failing
 // default falls back to no sound with one line, a named device must open.
+#include "core/system/clock_waiter.h"
 #include "devices/sound_output.h"
 
 #include <gtest/gtest.h>

@@ -4,6 +4,7 @@
 
 #include "core/keyline/no_key_line.h"
 #include "core/sound/tone_sequencer.h"
+#include "core/system/clock_waiter.h"
 #include "devices/alsa_sink.h"
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
