@@ -217,6 +217,13 @@ int practise(const Edition& edition, const Options& options,
                            !core::stdoutIsTerminal()},
                           screen,
                           keyboard};
+  // After a stop (SIGTSTP) and continue: the tone the stop cut and the one
+  // laid after it are dropped, with their key-line edges, and the next
+  // element starts from now rather than in a burst of late ones.
+  session.setContinueHook([&sound, &scheduler] {
+    sound->sequencer().request(core::kSilenceHertz, core::Ticks(0));
+    if (scheduler) scheduler->releaseNow();
+  });
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
   int status;
