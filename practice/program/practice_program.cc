@@ -14,6 +14,7 @@
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
 #include "devices/disk_state_store.h"
@@ -250,6 +251,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
   int status = 0;
   try {
     Options options;
+    options.run.installedPracticeFile = cwsuite::kInstalledPracticeFile;
     const core::OptionParser parser = optionParser(program, edition, options);
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
