@@ -14,6 +14,7 @@
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
 #include "devices/disk_state_store.h"
@@ -61,7 +62,15 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
              "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
              "none",
              [&options](std::string_view v) {
+               const auto latency = options.sound.latency;
                options.sound = core::parseSoundOption(v);
+               options.sound.latency = latency;
+             })
+      .value("latency", "MS",
+             "a sound device's latency held at 5 to 500 ms (default: as "
+             "short as the device allows)",
+             [&options](std::string_view v) {
+               options.sound.latency = core::parseLatencyOption(v);
              })
       .value("rate", "HZ",
              "a sound file's sample rate, 8000 to 96000 (default 48000)",
@@ -245,6 +254,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
   int status = 0;
   try {
     Options options;
+    options.run.installedPracticeFile = cwsuite::kInstalledPracticeFile;
     const core::OptionParser parser = optionParser(program, edition, options);
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
