@@ -30,7 +30,10 @@ std::string bothSpeeds(const core::ElementTiming& timing) {
   const float tenths =
       std::nearbyint(core::effectiveSpeed(timing) * 10.0f) / 10.0f;
   std::string effective = core::formatNumber(tenths);
-  text += "/" + effective.substr(1);
+  // Appended in two steps: GCC 12 warns falsely (-Wrestrict) about
+  // "/" + std::string in Release builds.
+  text += '/';
+  text += effective.substr(1);
   if (text.size() < kSpeedsWidth) text.resize(kSpeedsWidth, ' ');
   return text;
 }
