@@ -4,6 +4,13 @@ function(cwsuite_set_options target)
   if(CWSUITE_WERROR)
     target_compile_options(${target} PRIVATE -Werror)
   endif()
+  if(CMAKE_CXX_COMPILER_ID STREQUAL "GNU" AND CMAKE_CXX_COMPILER_VERSION VERSION_LESS 13)
+    # GCC 12 at -O2 and above warns inside libstdc++'s own std::string code:
+    # impossible overlaps in concatenation ("x" + text, GCC bug 105329) and
+    # an uninitialised string inside an engaged std::optional (bug 105562).
+    # Plain -Wuninitialized stays on.
+    target_compile_options(${target} PRIVATE -Wno-restrict -Wno-maybe-uninitialized)
+  endif()
 endfunction()
 
 if(CWSUITE_ASAN)

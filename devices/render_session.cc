@@ -96,9 +96,11 @@ class CountingStream final : public ByteStream {
     return end;
   }
   unsigned char readByte() override {
-    ++read_;
-    if (size_ > 0 && read_ % 4096 == 0) {
-      session_.showProgress(static_cast<int>(read_ * 100 / size_));
+    // The bar moves by whole percents: one division per percent read.
+    if (size_ > 0 && ++read_ >= nextStep_) {
+      const auto percent = static_cast<int>(read_ * 100 / size_);
+      session_.showProgress(percent);
+      nextStep_ = (static_cast<std::uintmax_t>(percent) + 1) * size_ / 100 + 1;
     }
     return inner_->readByte();
   }
@@ -107,6 +109,7 @@ class CountingStream final : public ByteStream {
   std::unique_ptr<ByteStream> inner_;
   std::uintmax_t size_;
   std::uintmax_t read_ = 0;
+  std::uintmax_t nextStep_ = 0;
   RenderSession& session_;
 };
 

@@ -41,7 +41,7 @@ core::OptionParser keyerParser(KeyerOptions& options) {
                options.keyLine = core::parseKeyLineOption(v);
              })
       .value("sound", "DEVICE",
-             "default, alsa:NAME, file:PATH (.wav, .flac, .ogg) or none",
+             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or none",
              [&options](std::string_view v) {
                options.sound = core::parseSoundOption(v);
              })

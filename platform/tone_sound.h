@@ -7,6 +7,7 @@
 // the programs' parts; the opener owns it.
 #pragma once
 
+#include "platform/clock.h"
 #include "platform/ticks.h"
 
 namespace core {
@@ -32,6 +33,11 @@ class ToneSound {
 
   // Waits (taking key presses in) until every requested sound has finished.
   virtual void drain() = 0;
+
+  // When the last sound requested is heard to end at the speaker (the
+  // output's latency included). TimePoint{} from a sound that keeps no
+  // timeline.
+  virtual TimePoint heardEnd() const { return TimePoint{}; }
 };
 
 }  // namespace core

@@ -1,5 +1,7 @@
 #include "practice/practice_engine.h"
 
+#include <algorithm>
+
 namespace practice {
 
 namespace {
@@ -15,7 +17,7 @@ RunLimits limitsOf(const RunOptions& options) {
 }  // namespace
 
 PracticeEngine::PracticeEngine(const Edition& edition, PracticeDevices& devices,
-                               RunOptions options)
+                               RunOptions options, Statistics history)
     : edition_(edition),
       devices_(devices),
       options_(std::move(options)),
@@ -28,7 +30,9 @@ PracticeEngine::PracticeEngine(const Edition& edition, PracticeDevices& devices,
       drill_(console_, sound_, sender_, controls_),
       loop_(edition, console_, sound_, sender_, controls_, drill_,
             Redirection{devices.inputRedirected, devices.outputRedirected},
-            limitsOf(options_)) {}
+            record_, limitsOf(options_)) {
+  record_.history = std::move(history);
+}
 
 int PracticeEngine::run() {
   return breaks_.run([this] { return startUpAndPractise(); });
@@ -49,13 +53,20 @@ int PracticeEngine::startUpAndPractise() {
   controls_.arm();
   controls_.computeTiming();
   controls_.showStatus();
-  return loop_.run(settings_);
+  // A lesson not given goes on where the statistics left off.
+  const int lesson = options_.kochLesson.value_or(0) != 0
+                         ? *options_.kochLesson
+                         : std::max(record_.history.lesson, 1);
+  return loop_.run(settings_, lesson);
 }
 
 int runPractice(const Edition& edition, PracticeDevices& devices,
-                const RunOptions& options) {
-  PracticeEngine engine(edition, devices, options);
-  return engine.run();
+                const RunOptions& options, Statistics history,
+                PracticeRecord* record) {
+  PracticeEngine engine(edition, devices, options, std::move(history));
+  const int status = engine.run();
+  if (record != nullptr) *record = engine.record();
+  return status;
 }
 
 }  // namespace practice

@@ -20,8 +20,9 @@ namespace practice {
 class PracticeEngine {
  public:
   // edition and devices must outlive the engine.
+  // history: the statistics kept from earlier runs.
   PracticeEngine(const Edition& edition, PracticeDevices& devices,
-                 RunOptions options = {});
+                 RunOptions options = {}, Statistics history = {});
   PracticeEngine(const PracticeEngine&) = delete;
   PracticeEngine& operator=(const PracticeEngine&) = delete;
 
@@ -35,6 +36,7 @@ class PracticeEngine {
   const LiveControls& controls() const { return controls_; }
   const PracticeLoop& loop() const { return loop_; }
   const ResponseDrill& drill() const { return drill_; }
+  const PracticeRecord& record() const { return record_; }
 
  private:
   int startUpAndPractise();
@@ -49,11 +51,14 @@ class PracticeEngine {
   LiveControls controls_;
   core::MorseSender sender_;
   ResponseDrill drill_;
+  PracticeRecord record_;
   PracticeLoop loop_;
 };
 
 // Runs one practice program with the given edition; returns the exit status.
+// `record`, when given, receives what the drills left.
 int runPractice(const Edition& edition, PracticeDevices& devices,
-                const RunOptions& options = {});
+                const RunOptions& options = {}, Statistics history = {},
+                PracticeRecord* record = nullptr);
 
 }  // namespace practice

@@ -22,7 +22,7 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
                            core::ToneSound& sound, core::MorseSender& sender,
                            const core::SendParameters& now,
                            ResponseDrill& drill, Redirection redirection,
-                           RunLimits limits)
+                           PracticeRecord& record, RunLimits limits)
     : edition_(edition),
       alphabet_(edition.alphabet()),
       console_(console),
@@ -31,21 +31,28 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
       now_(now),
       drill_(drill),
       redirection_(redirection),
+      record_(record),
       limits_(limits) {}
 
-int PracticeLoop::run(PracticeSettings& settings) {
+int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
   random_.randomState = settings.randomState;
+  if (settings.kochSource) {
+    koch_.emplace(alphabet_, kochLesson);
+    record_.history.lesson = koch_->lesson();
+    record_.run.lesson = koch_->lesson();
+    showLesson("");
+  }
   const core::TimePoint start = console_.now();
   for (;;) {
     unsigned char c;
-    if (settings.randomSource) {
+    if (settings.randomSource || settings.kochSource) {
       if (random_.groupCharacterCount == kGroupLength) {
         ++groupsSent_;
         if (limitReached(start)) return finishPractice(settings);
       }
       // Nothing more can come from a redirected input that has ended.
       if (!limits_.any() && console_.inputEnded()) throw core::InputEnded{};
-      c = static_cast<unsigned char>(nextRandomCharacter(random_, alphabet_));
+      c = nextGroupCharacter(settings);
     } else if (settings.keyboardSource()) {
       c = nextKeyboardCharacter();
     } else {
@@ -65,12 +72,49 @@ int PracticeLoop::run(PracticeSettings& settings) {
     if (found.kind == core::Lookup::Kind::kWordGap) {
       sender_.sendWordGap(now_);
     } else if (settings.responseMode) {
-      drill_.drill(found.row, currentCharacter_);
+      drillAndRecord(found.row);
     } else {
       sender_.sendCharacter(found.row, now_);
     }
     console_.write(currentCharacter_);
   }
+}
+
+unsigned char PracticeLoop::nextGroupCharacter(
+    const PracticeSettings& settings) {
+  if (!settings.kochSource)
+    return static_cast<unsigned char>(nextRandomCharacter(random_, alphabet_));
+  return static_cast<unsigned char>(
+      practice::nextGroupCharacter(random_, [this] {
+        return koch_->draw(randomFraction(random_.randomState), record_.history)
+            .at(0);
+      }));
+}
+
+void PracticeLoop::drillAndRecord(int row) {
+  const Trial trial = drill_.drill(row, currentCharacter_);
+  record_.history.record(trial);
+  record_.run.record(trial);
+  if (!koch_) return;
+  if (const auto added = koch_->advanceIfKnown(record_.history)) {
+    record_.history.lesson = koch_->lesson();
+    record_.run.lesson = koch_->lesson();
+    record_.advances.push_back(*added);
+    showLesson(*added);
+  }
+}
+
+void PracticeLoop::showLesson(const std::string& added) {
+  // A plain stream has no fixed places.
+  if (redirection_.output) return;
+  const int row = console_.row();
+  const int column = console_.column();
+  std::string text = "koch: " + std::to_string(koch_->lesson());
+  if (!added.empty()) text += " +" + added;
+  text.resize(13, ' ');
+  console_.locate(3, 63);
+  console_.write(text);
+  console_.locate(row, column);
 }
 
 bool PracticeLoop::limitReached(core::TimePoint start) const {

@@ -11,10 +11,12 @@
 #include "core/morse/alphabet.h"
 #include "core/morse/sender.h"
 #include "practice/edition.h"
+#include "practice/koch_lesson.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"
 #include "practice/response_drill.h"
 #include "practice/setup_dialogue.h"
+#include "practice/statistics.h"
 
 namespace practice {
 
@@ -33,28 +35,46 @@ struct RunLimits {
   bool any() const { return groups || duration; }
 };
 
+// What the drills of a run leave: the statistics with what came before, the
+// run's alone, and the Koch lesson's advances.
+struct PracticeRecord {
+  Statistics history;
+  Statistics run;
+  // The characters added to the lesson during the run, in order.
+  std::vector<std::string> advances;
+};
+
 // All references must outlive this object.
 class PracticeLoop {
  public:
   PracticeLoop(const Edition& edition, PracticeConsole& console,
                core::ToneSound& sound, core::MorseSender& sender,
                const core::SendParameters& now, ResponseDrill& drill,
-               Redirection redirection, RunLimits limits = {});
+               Redirection redirection, PracticeRecord& record,
+               RunLimits limits = {});
 
   // Practises from the chosen source until the practice file ends (the
   // keyboard source ends only by Ctrl-Break or the end of input, a random one
   // also at its limits); returns the exit status. A random run without limits
   // ends at the end of a redirected input.
-  int run(PracticeSettings& settings);
+  // A Koch source drills lesson `kochLesson` (see KochLesson).
+  int run(PracticeSettings& settings, int kochLesson = 1);
 
   // The character echoed last (or being sent).
   const std::string& currentCharacter() const { return currentCharacter_; }
   const RandomGroups& randomGroups() const { return random_; }
+  // The Koch lesson of a Koch run.
+  const std::optional<KochLesson>& kochLesson() const { return koch_; }
   // Random groups sent whole.
   int groupsSent() const { return groupsSent_; }
 
  private:
   unsigned char nextKeyboardCharacter();
+  // The next character of a group source: random or the Koch lesson's.
+  unsigned char nextGroupCharacter(const PracticeSettings& settings);
+  void drillAndRecord(int row);
+  // The lesson on row 3 of the status corner.
+  void showLesson(const std::string& added);
   // At the end of a group: whether a limit ends the run here.
   bool limitReached(core::TimePoint start) const;
   int finishPractice(PracticeSettings& settings);
@@ -68,7 +88,9 @@ class PracticeLoop {
   const core::SendParameters& now_;
   ResponseDrill& drill_;
   Redirection redirection_;
+  PracticeRecord& record_;
   RunLimits limits_;
+  std::optional<KochLesson> koch_;
   int groupsSent_ = 0;
   int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;

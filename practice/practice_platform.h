@@ -87,6 +87,7 @@ class SteppedSound final : public core::ToneSound {
       : inner_(inner), keyboard_(keyboard) {}
   void request(int hertz, core::Ticks duration, bool keyed = false) override;
   void drain() override { inner_.drain(); }
+  core::TimePoint heardEnd() const override { return inner_.heardEnd(); }
 
  private:
   core::ToneSound& inner_;

@@ -32,8 +32,8 @@ int randomRow(float fraction, int alphabetSize) {
   return static_cast<int>(std::nearbyint(r));
 }
 
-char nextRandomCharacter(RandomGroups& state,
-                         const core::MorseAlphabet& alphabet) {
+char nextGroupCharacter(RandomGroups& state,
+                        const std::function<char()>& draw) {
   if (state.groupCharacterCount == kGroupLength) {
     state.groupCharacterCount = 0;
     state.groupCount += 1;
@@ -44,9 +44,17 @@ char nextRandomCharacter(RandomGroups& state,
     state.groupCharacterCount = 0;
     return '\r';
   }
-  const int row = randomRow(randomFraction(state.randomState), alphabet.size());
   state.groupCharacterCount += 1;
-  return alphabet.character(row).at(0);
+  return draw();
+}
+
+char nextRandomCharacter(RandomGroups& state,
+                         const core::MorseAlphabet& alphabet) {
+  return nextGroupCharacter(state, [&] {
+    const int row =
+        randomRow(randomFraction(state.randomState), alphabet.size());
+    return alphabet.character(row).at(0);
+  });
 }
 
 }  // namespace practice

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstdint>
+#include <functional>
 
 #include "core/morse/alphabet.h"
 
@@ -33,6 +34,11 @@ void seedRandom(std::uint32_t& state, double seed);
 
 // The row drawn for a fraction: f x (size - 1), rounded half to even.
 int randomRow(float fraction, int alphabetSize);
+
+// The next character of a group source: a character of a group (given by
+// `draw`), the space after each group, or the carriage return after 13
+// groups.
+char nextGroupCharacter(RandomGroups& state, const std::function<char()>& draw);
 
 // The next character of the random source: a letter of a group, the space
 // after each group, or the carriage return after 13 groups.

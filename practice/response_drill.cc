@@ -1,5 +1,6 @@
 #include "practice/response_drill.h"
 
+#include <algorithm>
 #include <chrono>
 
 #include "core/console/keyboard.h"
@@ -16,15 +17,27 @@ constexpr core::Ticks kWrongToneTicks{2};
 constexpr core::Ticks kWrongSilenceTicks{5};
 }  // namespace
 
-void ResponseDrill::drill(int row, const std::string& character) {
+Trial ResponseDrill::drill(int row, const std::string& character) {
+  Trial trial;
+  trial.character = character;
+  bool answered = false;
   bool done = false;
   while (!done) {
-    sender_.sendCharacter(row, now_);
+    const core::TimePoint heard = sender_.sendCharacter(row, now_);
     int pollCount = 0;
     do {
       pollCount = pollCount + 1;
       typedKey_ = console_.poll();
-      if (!typedKey_.empty()) break;
+      if (!typedKey_.empty()) {
+        // The first key of the trial, timed from the sending just heard.
+        if (!answered && heard != core::TimePoint{}) {
+          trial.answerTime =
+              std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
+                           console_.now() - heard),
+                       std::chrono::milliseconds(0));
+        }
+        break;
+      }
       // Once a redirected input has ended, no answer can ever come.
       if (console_.inputEnded()) throw core::InputEnded{};
       if (pollCount < kResponsePollLimit) console_.waitFor(kPollSpacing);
@@ -37,11 +50,17 @@ void ResponseDrill::drill(int row, const std::string& character) {
           core::toUpperLetter(static_cast<unsigned char>(typed[0])));
     }
     if (typed != character && !typed.empty()) {
+      trial.wrongKeys.push_back(typed);
       sound_.request(kWrongToneHertz, kWrongToneTicks);
       sound_.request(core::kSilenceHertz, kWrongSilenceTicks);
     }
-    if (typed == character) done = true;
+    if (typed == character) {
+      trial.rightFirst = !answered;
+      done = true;
+    }
+    if (!typed.empty()) answered = true;
   }
+  return trial;
 }
 
 }  // namespace practice

@@ -7,6 +7,7 @@
 #include "core/morse/sender.h"
 #include "platform/key_input.h"
 #include "practice/practice_platform.h"
+#include "practice/statistics.h"
 
 namespace practice {
 
@@ -22,9 +23,9 @@ class ResponseDrill {
       : console_(console), sound_(sound), sender_(sender), now_(now) {}
 
   // Sends the character of `row` until `character` is typed (a lower-case
-  // letter counts as its capital). Throws core::InputEnded once a redirected
-  // input has ended without the answer.
-  void drill(int row, const std::string& character);
+  // letter counts as its capital) and tells how it went. Throws
+  // core::InputEnded once a redirected input has ended without the answer.
+  Trial drill(int row, const std::string& character);
 
   // The last answer taken, capitalised as compared; "" before any.
   const core::PcKey& typedKey() const { return typedKey_; }

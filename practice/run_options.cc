@@ -98,7 +98,29 @@ void setSpacing(RunOptions& options, std::string_view value) {
   }
 }
 
+void setKochLesson(RunOptions& options, std::string_view value) {
+  if (value.empty()) {
+    options.kochLesson = 0;
+    return;
+  }
+  int lesson = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, lesson);
+  if (error != std::errc() || stop != end || lesson < 1 || lesson > 99)
+    refuse("koch", value, "takes a lesson number from 1");
+  options.kochLesson = lesson;
+}
+
+void setStatisticsFile(RunOptions& options, std::string_view value) {
+  if (value.empty()) refuse("stats", value, "needs a file name");
+  options.statisticsFile = std::string(value);
+}
+
 void checkRunOptions(const RunOptions& options) {
+  if (options.kochLesson && (options.source || options.response))
+    throw core::UsageError(
+        "a Koch lesson (--koch) is its own source: --source and --response "
+        "do not go with it");
   if (options.wordsPerMinute) {
     checkEffectiveSpeed(options,
                         static_cast<float>(*number(*options.wordsPerMinute)));

@@ -29,6 +29,12 @@ struct RunOptions {
   // at most the typed speed.
   std::optional<float> effectiveWordsPerMinute;
   core::Spacing spacing = core::Spacing::kClassic;
+  // A Koch lesson replaces the source and response questions; 0 is the
+  // lesson where the statistics left off (else 1).
+  std::optional<int> kochLesson;
+  // Where the statistics are kept; given, or the default when a Koch lesson
+  // is asked for. Nothing is stored without either.
+  std::optional<std::string> statisticsFile;
 
   // The set-up's answers are all given: no question waits for a key.
   bool unattended() const { return source.has_value(); }
@@ -44,6 +50,9 @@ void setGroups(RunOptions& options, std::string_view value);
 void setMinutes(RunOptions& options, std::string_view value);
 void setEffectiveWordsPerMinute(RunOptions& options, std::string_view value);
 void setSpacing(RunOptions& options, std::string_view value);
+// "" for --koch without a lesson.
+void setKochLesson(RunOptions& options, std::string_view value);
+void setStatisticsFile(RunOptions& options, std::string_view value);
 // The checks between options, once all are set; throws core::UsageError.
 void checkRunOptions(const RunOptions& options);
 // Throws core::UsageError when the effective speed is above `typedSpeed`.

@@ -62,14 +62,22 @@ void SetupDialogue::run(PracticeSettings& settings) {
   if (!options_.unattended()) settings.typedKey = console_.waitKey();
   console_.clear();
 
-  for (const std::string& line : edition_.menuLines) console_.writeLine(line);
-  if (options_.source) {
-    settings.sourceName =
-        console_.answerText(edition_.sourcePrompt, sourceAnswer(edition_, *options_.source));
+  if (options_.kochLesson) {
+    // The lesson is the source and always a response drill: no menu.
+    settings.sourceName = kKochSourceName;
+    settings.kochSource = true;
+    settings.responseMode = true;
+    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
   } else {
-    settings.sourceName = console_.readText(edition_.sourcePrompt);
+    for (const std::string& line : edition_.menuLines) console_.writeLine(line);
+    if (options_.source) {
+      settings.sourceName = console_.answerText(
+          edition_.sourcePrompt, sourceAnswer(edition_, *options_.source));
+    } else {
+      settings.sourceName = console_.readText(edition_.sourcePrompt);
+    }
+    chooseSource(settings);
   }
-  chooseSource(settings);
   if (options_.wordsPerMinute) {
     settings.wordsPerMinute =
         console_.answerNumber(edition_.speedPrompt, *options_.wordsPerMinute);

@@ -19,6 +19,8 @@ namespace practice {
 
 // Marks the keyboard as the source in `sourceName`; it names no file.
 inline constexpr const char* kKeyboardSourceName = "kybd:";
+// Marks a Koch lesson as the source.
+inline constexpr const char* kKochSourceName = "koch:";
 // The practice file offered when the source question is answered with Enter.
 inline constexpr const char* kDefaultFileName = "MORSE.TXT";
 
@@ -37,6 +39,9 @@ struct PracticeSettings {
   // The last key or answer read that chose nothing else: the key that ended
   // the introduction, or the answer to the response question.
   std::string typedKey;
+
+  // A Koch lesson: a response drill over the lesson's characters.
+  bool kochSource = false;
 
   bool keyboardSource() const { return sourceName == kKeyboardSourceName; }
 };

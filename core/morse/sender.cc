@@ -22,20 +22,29 @@ MorseSender::MorseSender(ToneSound& sound, const MorseAlphabet& alphabet,
     : sound_(sound), alphabet_(alphabet), keyLine_(keyLine) {}
 
 void MorseSender::sendElement(Ticks duration, const SendParameters& now) {
+  sendTone(duration, now);
+  sendSilence(now.timing().dot);
+}
+
+TimePoint MorseSender::sendTone(Ticks duration, const SendParameters& now) {
   // A request of no length would stop the sound instead of playing; a timing
   // that was never computed must not cut off what is playing.
   if (duration > Ticks::zero())
     sound_.request(roundHertz(now.toneFrequency()), duration, keyLine_);
-  sendSilence(now.timing().dot);
+  return sound_.heardEnd();
 }
 
-void MorseSender::sendCharacter(int row, const SendParameters& now) {
-  forEachElement(alphabet_.code(row), [this, &now](Element element) {
+TimePoint MorseSender::sendCharacter(int row, const SendParameters& now) {
+  TimePoint lastToneEnd = sound_.heardEnd();
+  forEachElement(alphabet_.code(row), [&](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
-    sendElement(element == Element::kDot ? timing.dot : timing.dash, now);
+    lastToneEnd =
+        sendTone(element == Element::kDot ? timing.dot : timing.dash, now);
+    sendSilence(now.timing().dot);
   });
   sendSilence(now.timing().characterGap);
+  return lastToneEnd;
 }
 
 void MorseSender::sendWordGap(const SendParameters& now) {

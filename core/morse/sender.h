@@ -30,13 +30,16 @@ class MorseSender {
   // halfway to even), then a silence of one dot.
   void sendElement(Ticks duration, const SendParameters& now);
   // The elements of the row's code, then the character gap (2 units in
-  // classic and standard spacing).
-  void sendCharacter(int row, const SendParameters& now);
+  // classic and standard spacing). Returns when the last element tone is
+  // heard to end (see ToneSound::heardEnd).
+  TimePoint sendCharacter(int row, const SendParameters& now);
   // The word gap's silence (6 units classic, 4 standard, after a character
   // gap); the key line is not touched.
   void sendWordGap(const SendParameters& now);
 
  private:
+  // The tone alone; returns when it is heard to end.
+  TimePoint sendTone(Ticks duration, const SendParameters& now);
   void sendSilence(Ticks duration);
 
   ToneSound& sound_;

@@ -67,6 +67,10 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
 
 void ToneSequencer::drain() { waiter_.waitUntil(timeAt(end_)); }
 
+TimePoint ToneSequencer::heardEnd() const {
+  return timeAt(end_) + sink_.latency();
+}
+
 void ToneSequencer::stopAt(Ticks at) {
   sink_.cut(at);
   // A stop leaves a line alone that no tone of ours holds (the keyer keys its

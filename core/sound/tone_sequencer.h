@@ -26,6 +26,7 @@ class ToneSequencer final : public ToneSound {
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
   void drain() override;
+  TimePoint heardEnd() const override;
 
   // Whether a request at `hertz` sounds on this sink.
   bool audible(int hertz) const;

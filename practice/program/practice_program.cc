@@ -16,6 +16,7 @@
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
+#include "devices/disk_state_store.h"
 #include "devices/key_line_device.h"
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
@@ -26,6 +27,7 @@
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "practice/practice_engine.h"
+#include "practice/statistics_file.h"
 #include "practice/program/render_run.h"
 
 namespace practice {
@@ -109,6 +111,14 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
              "gaps stretched to E wpm overall, characters at the typed speed "
              "(E at most that speed)",
              [&run](std::string_view v) { setEffectiveWordsPerMinute(run, v); })
+      .optionalValue("koch", "N",
+                     "a Koch lesson over the first N+1 characters (default: "
+                     "where the statistics left off, else 1)",
+                     [&run](std::string_view v) { setKochLesson(run, v); })
+      .value("stats", "FILE",
+             "keep the drill statistics in FILE (with --koch by default in "
+             "$XDG_STATE_HOME/cwsuite)",
+             [&run](std::string_view v) { setStatisticsFile(run, v); })
       .value("spacing", "classic|standard",
              "standard: gaps of 3 and 7 units at every speed (default classic)",
              [&run](std::string_view v) { setSpacing(run, v); })
@@ -128,6 +138,33 @@ RenderRequest renderRequest(const Options& options) {
   return {options.sound, options.style, options.keyLine, options.run};
 }
 
+// Where the statistics go: the file given, with a Koch lesson the program's
+// file under the state folder, else nowhere ("").
+std::string statisticsPathOf(const char* program, const RunOptions& run) {
+  if (run.statisticsFile) return *run.statisticsFile;
+  if (!run.kochLesson) return "";
+  const std::string home = core::stateHome();
+  if (home.empty())
+    throw core::UsageError(
+        "no place for the statistics (neither XDG_STATE_HOME nor HOME is "
+        "set): give --stats=FILE");
+  return home + "/cwsuite/" + std::string(program) + ".stats";
+}
+
+// After the last screen: the drill's table and the lesson reached.
+void printSummary(const PracticeRecord& record) {
+  if (record.run.empty()) return;
+  std::cout << "\n" << formatTable(record.run);
+  if (record.run.lesson != 0) {
+    std::cout << "Koch lesson " << record.run.lesson;
+    if (!record.advances.empty()) {
+      std::cout << ", advanced by";
+      for (const std::string& c : record.advances) std::cout << " " << c;
+    }
+    std::cout << "\n";
+  }
+}
+
 // Each kept notice on a line of its own, named by the program.
 void printNotices(const char* program, const core::NoticeLog& notices) {
   for (const std::string& line : notices.lines()) {
@@ -136,7 +173,8 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
 }
 
 int practise(const Edition& edition, const Options& options,
-             core::NoticeLog& notices) {
+             core::NoticeLog& notices, Statistics history,
+             PracticeRecord& record) {
   core::MonotonicClock clock;
   // Opened before the terminal is taken, so a refusal prints plainly. An
   // edition without a key line never opens the serial port.
@@ -175,7 +213,8 @@ int practise(const Edition& edition, const Options& options,
   core::raiseToRealtime(core::kProgramPriority);
   int status;
   try {
-    status = runPractice(edition, devices, options.run);
+    status = runPractice(edition, devices, options.run, std::move(history),
+                         &record);
   } catch (const OutputLost&) {
     return 1;  // the loss is one of the notices printed after the run
   }
@@ -209,9 +248,23 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
-    status = options.render
-                 ? renderPractice(edition, renderRequest(options), notices)
-                 : practise(edition, options, notices);
+    if (options.render) {
+      status = renderPractice(edition, renderRequest(options), notices);
+    } else {
+      // The statistics are read before the terminal is taken: a file that
+      // is not one is refused plainly and left as it is.
+      core::DiskStateStore store;
+      const std::string statisticsPath =
+          statisticsPathOf(program, options.run);
+      Statistics history;
+      if (!statisticsPath.empty())
+        history = loadStatistics(store, statisticsPath);
+      PracticeRecord record;
+      status = practise(edition, options, notices, std::move(history), record);
+      printSummary(record);
+      if (!statisticsPath.empty() && !record.run.empty())
+        saveStatistics(store, statisticsPath, record.run);
+    }
     // A sound file is complete only once its output is closed, at the end.
     if (notices.lost() && status == 0) status = 1;
   } catch (const core::UsageError& e) {

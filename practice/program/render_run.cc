@@ -18,6 +18,10 @@ namespace practice {
 
 void checkRenderable(const Edition& edition, const RenderRequest& request) {
   const RunOptions& run = request.run;
+  if (run.kochLesson) {
+    throw core::UsageError(
+        "--render cannot run a Koch lesson: it waits for the keyboard");
+  }
   if (!run.source) {
     throw core::UsageError(
         "--render needs --source: a practice file, or random with --groups "

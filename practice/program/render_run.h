@@ -21,7 +21,8 @@ struct RenderRequest {
 
 // Throws core::UsageError, saying why, when the run cannot be rendered: a
 // source that waits for the keyboard (none given, the keyboard, the
-// response drill, a random run without --groups or --minutes), no --wpm, a
+// response drill or a Koch lesson, a random run without --groups or
+// --minutes), no --wpm, a
 // live sound device, or a serial key line.
 void checkRenderable(const Edition& edition, const RenderRequest& request);
 

@@ -81,6 +81,7 @@ class RecordingSound final : public core::ToneSound {
     sequencer_.request(hertz, duration, keyed);
   }
   void drain() override { sequencer_.drain(); }
+  core::TimePoint heardEnd() const override { return sequencer_.heardEnd(); }
 
   const std::vector<RecordedSound>& sounds() const { return sink_.sounds(); }
   const std::vector<std::pair<double, bool>>& keyLineChanges() const {

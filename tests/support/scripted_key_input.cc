@@ -33,6 +33,7 @@ void ScriptedKeyInput::terminateAt(core::TimePoint when) {
 
 InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
   ++nextCalls_;
+  if (beforeNext) beforeNext();
   if (ended_ && deadline == core::TimePoint::max()) {
     return InputEvent{InputEvent::Kind::kEnd, {}};
   }

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <cstddef>
+#include <functional>
 #include <map>
 #include <string_view>
 
@@ -38,6 +39,10 @@ class ScriptedKeyInput final : public core::KeyInput {
   void typeText(std::string_view text) { textAt(clock_.now(), text); }
 
   core::InputEvent next(core::TimePoint deadline) override;
+
+  // Called at the start of every next(), e.g. by a scripted student who
+  // answers what was just sounded by scheduling keys with at().
+  std::function<void()> beforeNext;
 
   // Events not given out yet.
   std::size_t remaining() const { return script_.size(); }

@@ -1,0 +1,80 @@
+#include "practice/koch_lesson.h"
+
+#include <algorithm>
+
+namespace practice {
+
+namespace {
+// How much more a character missed every time weighs than one never missed.
+constexpr double kMissWeight = 9;
+constexpr double kNewWeightFactor = 2;
+}  // namespace
+
+KochLesson::KochLesson(const core::MorseAlphabet& alphabet, int lesson) {
+  for (char c : kKochOrder) {
+    const core::Lookup found =
+        alphabet.lookupCharacter(static_cast<unsigned char>(c));
+    if (found.kind == core::Lookup::Kind::kRow &&
+        found.echo == static_cast<unsigned char>(c))
+      order_.push_back(std::string(1, c));
+  }
+  const int highest = static_cast<int>(order_.size()) - 1;
+  lesson_ = std::clamp(lesson, 1, std::max(highest, 1));
+  characters_.assign(order_.begin(),
+                     order_.begin() + std::min<long>(lesson_ + 1,
+                                                     static_cast<long>(order_.size())));
+}
+
+std::vector<double> KochLesson::shares(const Statistics& history) const {
+  std::vector<double> weights;
+  double total = 0;
+  for (const std::string& c : characters_) {
+    double weight = 1;
+    if (const CharacterRecord* r = history.find(c)) {
+      if (!r->recent.empty()) {
+        const auto misses = std::count(r->recent.begin(), r->recent.end(), '0');
+        weight += kMissWeight * static_cast<double>(misses) /
+                  static_cast<double>(r->recent.size());
+      }
+      if (r->trials < kTrialsToKnow) weight *= kNewWeightFactor;
+    } else {
+      weight *= kNewWeightFactor;
+    }
+    weights.push_back(weight);
+    total += weight;
+  }
+  const double k = static_cast<double>(characters_.size());
+  std::vector<double> shares;
+  for (double w : weights) shares.push_back(0.5 / k + 0.5 * w / total);
+  return shares;
+}
+
+const std::string& KochLesson::draw(float fraction,
+                                    const Statistics& history) const {
+  const std::vector<double> s = shares(history);
+  double sum = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    sum += s[i];
+    if (fraction < sum) return characters_[i];
+  }
+  return characters_.back();
+}
+
+std::optional<std::string> KochLesson::advanceIfKnown(
+    const Statistics& history) {
+  if (complete()) return std::nullopt;
+  for (const std::string& c : characters_) {
+    const CharacterRecord* r = history.find(c);
+    if (r == nullptr || r->trials < kTrialsToKnow ||
+        r->recent.size() < static_cast<std::size_t>(kTrialsToKnow))
+      return std::nullopt;
+    const auto right = std::count(r->recent.end() - kTrialsToKnow,
+                                  r->recent.end(), '1');
+    if (right < kRightOfLastTwentyToKnow) return std::nullopt;
+  }
+  characters_.push_back(order_[characters_.size()]);
+  lesson_ += 1;
+  return characters_.back();
+}
+
+}  // namespace practice

@@ -1,0 +1,100 @@
+#include "practice/statistics.h"
+
+#include <algorithm>
+#include <cctype>
+#include <cmath>
+#include <cstdio>
+
+namespace practice {
+
+namespace {
+void trimFront(std::string& s, std::size_t keep) {
+  if (s.size() > keep) s.erase(0, s.size() - keep);
+}
+void trimFront(std::vector<int>& v, std::size_t keep) {
+  if (v.size() > keep) v.erase(v.begin(), v.end() - static_cast<long>(keep));
+}
+
+// A key as the table shows it: printable characters as they are, others as
+// hexadecimal bytes in angle brackets.
+std::string shown(const std::string& key) {
+  if (key.size() == 1 && std::isgraph(static_cast<unsigned char>(key[0])))
+    return key;
+  std::string out = "<";
+  char hex[3];
+  for (unsigned char c : key) {
+    std::snprintf(hex, sizeof hex, "%02x", c);
+    out += hex;
+  }
+  return out + ">";
+}
+}  // namespace
+
+void Statistics::record(const Trial& trial) {
+  CharacterRecord& r = characters_[trial.character];
+  r.trials += 1;
+  if (trial.rightFirst) r.rightFirst += 1;
+  for (const std::string& key : trial.wrongKeys)
+    if (!key.empty() && key.size() <= kLongestKey) r.wrongKeys[key] += 1;
+  r.recent += trial.rightFirst ? '1' : '0';
+  trimFront(r.recent, kRecentResults);
+  if (trial.answerTime) {
+    r.answerMs.push_back(static_cast<int>(trial.answerTime->count()));
+    trimFront(r.answerMs, kRecentTimes);
+  }
+}
+
+void Statistics::merge(const Statistics& later) {
+  for (const auto& [character, l] : later.characters_) {
+    CharacterRecord& r = characters_[character];
+    r.trials += l.trials;
+    r.rightFirst += l.rightFirst;
+    for (const auto& [key, count] : l.wrongKeys) r.wrongKeys[key] += count;
+    r.recent += l.recent;
+    trimFront(r.recent, kRecentResults);
+    r.answerMs.insert(r.answerMs.end(), l.answerMs.begin(), l.answerMs.end());
+    trimFront(r.answerMs, kRecentTimes);
+  }
+  if (later.lesson != 0) lesson = later.lesson;
+}
+
+const CharacterRecord* Statistics::find(const std::string& character) const {
+  const auto it = characters_.find(character);
+  return it == characters_.end() ? nullptr : &it->second;
+}
+
+std::optional<int> percentile(std::vector<int> values, int percent) {
+  if (values.empty()) return std::nullopt;
+  std::sort(values.begin(), values.end());
+  // Nearest rank: the smallest value with at least `percent` % at or below.
+  const auto rank = static_cast<std::size_t>(
+      std::ceil(static_cast<double>(percent) / 100.0 *
+                static_cast<double>(values.size())));
+  return values[std::max<std::size_t>(rank, 1) - 1];
+}
+
+std::string formatTable(const Statistics& statistics) {
+  std::string out =
+      "char  trials  right first  median ms  90% ms  wrong keys\n";
+  char line[96];
+  for (const auto& [character, r] : statistics.characters()) {
+    const auto median = percentile(r.answerMs, 50);
+    const auto p90 = percentile(r.answerMs, 90);
+    const std::string medianText = median ? std::to_string(*median) : "-";
+    const std::string p90Text = p90 ? std::to_string(*p90) : "-";
+    std::snprintf(line, sizeof line, "%-4s  %6d  %6d %3d%%  %9s  %6s  ",
+                  shown(character).c_str(), r.trials, r.rightFirst,
+                  r.trials > 0 ? r.rightFirst * 100 / r.trials : 0,
+                  medianText.c_str(), p90Text.c_str());
+    out += line;
+    std::string wrong;
+    for (const auto& [key, count] : r.wrongKeys) {
+      if (!wrong.empty()) wrong += ' ';
+      wrong += shown(key) + "x" + std::to_string(count);
+    }
+    out += (wrong.empty() ? "-" : wrong) + "\n";
+  }
+  return out;
+}
+
+}  // namespace practice

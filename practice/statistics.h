@@ -1,0 +1,71 @@
+// The statistics of response drills: per character the trials, how many were
+// right at the first try, the wrong keys typed for it, the last results and
+// the times from the character's heard end to the student's first key.
+// Values only; program thread only.
+#pragma once
+
+#include <chrono>
+#include <map>
+#include <optional>
+#include <string>
+#include <vector>
+
+namespace practice {
+
+// How many of a character's last results and answer times are kept.
+inline constexpr std::size_t kRecentResults = 20;
+inline constexpr std::size_t kRecentTimes = 100;
+// Longer keys (none the keyboard gives) are not kept.
+inline constexpr std::size_t kLongestKey = 8;
+
+// One drilled character: sent until typed.
+struct Trial {
+  std::string character;
+  bool rightFirst = false;
+  // The wrong keys typed before the right one, in order.
+  std::vector<std::string> wrongKeys;
+  // From the heard end of the character's last element to the first key.
+  std::optional<std::chrono::milliseconds> answerTime;
+};
+
+struct CharacterRecord {
+  int trials = 0;
+  int rightFirst = 0;
+  // Each wrong key with how often it was typed for this character.
+  std::map<std::string, int> wrongKeys;
+  // '1' right at the first try, '0' not; the last kRecentResults, oldest
+  // first.
+  std::string recent;
+  // Answer times in milliseconds, the last kRecentTimes, oldest first.
+  std::vector<int> answerMs;
+};
+
+class Statistics {
+ public:
+  void record(const Trial& trial);
+  // Adds `later`'s records after this one's: counts summed, recent lists
+  // joined and trimmed. The lesson becomes later's when it has one.
+  void merge(const Statistics& later);
+
+  const std::map<std::string, CharacterRecord>& characters() const {
+    return characters_;
+  }
+  std::map<std::string, CharacterRecord>& characters() { return characters_; }
+  const CharacterRecord* find(const std::string& character) const;
+  bool empty() const { return characters_.empty(); }
+
+  // The Koch lesson reached (0: none).
+  int lesson = 0;
+
+ private:
+  std::map<std::string, CharacterRecord> characters_;
+};
+
+// The value at `percent` of the sorted values by the nearest rank; nullopt
+// for none.
+std::optional<int> percentile(std::vector<int> values, int percent);
+
+// The table printed after a run: one line per character.
+std::string formatTable(const Statistics& statistics);
+
+}  // namespace practice

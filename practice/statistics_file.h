@@ -1,0 +1,42 @@
+// The statistics file: line-based text, versioned, merged run after run.
+//
+//   cwsuite statistics 1
+//   lesson 3
+//   char 4b 25 20 11110111111111111111 350,420,380 4d:2,52:1
+//
+// The first line names the file and its version. "lesson N" (at most once)
+// is the Koch lesson reached. Each "char" line is one character: its bytes in
+// hexadecimal, trials, right at the first try, the last results oldest first
+// (1 right, 0 not; at most 20), the last answer times in milliseconds (at
+// most 100) and each wrong key typed for it as HEX:COUNT; an empty list is
+// "-". Values only; any thread.
+#pragma once
+
+#include <string>
+#include <string_view>
+
+#include "platform/file_system.h"
+#include "platform/state_store.h"
+#include "practice/statistics.h"
+
+namespace practice {
+
+inline constexpr int kStatisticsVersion = 1;
+
+std::string formatStatistics(const Statistics& statistics);
+
+// Throws core::RunTimeError naming what is wrong: a file of another kind, a
+// version not known, or the line that does not fit.
+Statistics parseStatistics(std::string_view text);
+
+// The file at `path` through `store`: none yet gives empty statistics. A file
+// that is not a statistics file, or is damaged, throws core::RunTimeError
+// with `path` in the message and is left as it is.
+Statistics loadStatistics(core::StateStore& store, const std::string& path);
+// Merges `run` into what the file holds now and puts the result back in one
+// step. Throws core::RunTimeError (the file untouched) when what it holds is
+// not a statistics file.
+void saveStatistics(core::StateStore& store, const std::string& path,
+                    const Statistics& run);
+
+}  // namespace practice

@@ -1,0 +1,250 @@
+// Koch lessons and the drill statistics: the lesson's characters, the lean of
+// the draw toward weak characters, the advance rule, and the answer times,
+// with a scripted student who answers what was just sounded.
+#include "practice/koch_lesson.h"
+
+#include <gtest/gtest.h>
+
+#include <array>
+#include <chrono>
+#include <functional>
+#include <map>
+#include <string>
+#include <string_view>
+#include <vector>
+
+#include "cwdrill/cwdrill_edition.h"
+#include "practice/run_options.h"
+#include "tests/practice/practice_run.h"
+
+namespace {
+
+using practice_test::PracticeRun;
+using namespace std::chrono_literals;
+
+// Letters and digits only: the order's marks are passed over.
+const core::MorseAlphabet& lettersAndDigits() {
+  static constexpr std::array<std::string_view, 36> codes = {
+      ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",
+      "..",    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",
+      "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
+      "-.--",  "--..",  "-----", ".----", "..---", "...--", "....-", ".....",
+      "-....", "--...", "---..", "----."};
+  static constexpr std::array<std::string_view, 36> characters = {
+      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
+      "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
+      "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
+  static const core::MorseAlphabet alphabet(codes, characters);
+  return alphabet;
+}
+
+std::string joined(const std::vector<std::string>& v) {
+  std::string out;
+  for (const auto& s : v) out += s;
+  return out;
+}
+
+TEST(KochLessonTest, TheFirstCharactersOfTheOrderTheEditionHas) {
+  struct Case {
+    const core::MorseAlphabet& alphabet;
+    int lesson;
+    const char* characters;
+  };
+  const Case cases[] = {
+      {lettersAndDigits(), 1, "KM"},
+      {lettersAndDigits(), 0, "KM"},
+      {lettersAndDigits(), 13, "KMURESNAPTLWIJ"},  // "." passed over
+      {cwdrill::cwdrillEdition().alphabet(), 13, "KMURESNAPTLWI."},
+      {lettersAndDigits(), 500, "KMURESNAPTLWIJZFOYVG5Q92H38B47C1D60X"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lesson);
+    const practice::KochLesson lesson(c.alphabet, c.lesson);
+    EXPECT_EQ(joined(lesson.characters()), c.characters);
+  }
+}
+
+TEST(KochLessonTest, EveryCharacterKeepsItsFloorAndNewOnesCountDouble) {
+  practice::KochLesson lesson(lettersAndDigits(), 3);  // K M U R
+  practice::Statistics history;
+  // K missed at every try, M always right; both well known. U right but new.
+  for (int i = 0; i < 30; ++i) {
+    history.record({"K", false, {"X"}, 400ms});
+    history.record({"M", true, {}, 400ms});
+  }
+  for (int i = 0; i < 5; ++i) history.record({"U", true, {}, 400ms});
+  const std::vector<double> s = lesson.shares(history);
+  ASSERT_EQ(s.size(), 4u);
+  double sum = 0;
+  for (double share : s) {
+    EXPECT_GE(share, 1.0 / 8);
+    sum += share;
+  }
+  EXPECT_NEAR(sum, 1, 1e-12);
+  EXPECT_GT(s[0], 2 * s[1]);              // weak K over known M
+  EXPECT_NEAR(s[2] - 1.0 / 8, 2 * (s[1] - 1.0 / 8), 1e-12);  // new U double
+  EXPECT_DOUBLE_EQ(s[2], s[3]);           // U and never-tried R alike
+  // The draw follows the shares: fractions below the first share give K.
+  EXPECT_EQ(lesson.draw(static_cast<float>(s[0] - 1e-3), history), "K");
+  EXPECT_EQ(lesson.draw(static_cast<float>(s[0] + 1e-3), history), "M");
+  EXPECT_EQ(lesson.draw(0.9999f, history), "R");
+}
+
+TEST(KochLessonTest, AdvancesOnlyWhenEveryCharacterIsKnown) {
+  practice::KochLesson lesson(lettersAndDigits(), 1);
+  practice::Statistics history;
+  for (int i = 0; i < 20; ++i) history.record({"K", true, {}, {}});
+  for (int i = 0; i < 19; ++i) history.record({"M", true, {}, {}});
+  EXPECT_FALSE(lesson.advanceIfKnown(history));  // M has 19 trials
+  history.record({"M", false, {"N"}, {}});
+  // 20 trials, 19 of the last 20 right: known.
+  EXPECT_EQ(lesson.advanceIfKnown(history), std::optional<std::string>("U"));
+  EXPECT_EQ(lesson.lesson(), 2);
+  EXPECT_FALSE(lesson.advanceIfKnown(history));  // U has none
+  // K with 3 misses in its last 20 (85 %) holds the lesson back.
+  for (int i = 0; i < 20; ++i) history.record({"U", true, {}, {}});
+  for (int i = 0; i < 3; ++i) history.record({"K", false, {"X"}, {}});
+  EXPECT_FALSE(lesson.advanceIfKnown(history));
+}
+
+// A student who answers every sending of a Koch run once it is sounded:
+// `answer` gives the key for the character drilled and the sending's number
+// within its trial (0 first); the key comes `delay` after the heard end of
+// the character's last element. After `trials` right answers, Ctrl-Break.
+class Student {
+ public:
+  Student(PracticeRun& run, std::chrono::milliseconds delay, int trials,
+          std::function<std::string(const std::string&, int)> answer)
+      : run_(run), delay_(delay), trials_(trials), answer_(std::move(answer)) {
+    run_.keys.beforeNext = [this] { maybeAnswer(); };
+  }
+  // The character of each trial, in order, and the lesson while it was drilled.
+  std::vector<std::string> drilled;
+  std::vector<int> lessons;
+
+ private:
+  void maybeAnswer() {
+    const auto& s = run_.sound.sounds();
+    if (done_ || s.size() < 3 || s.size() == answeredAt_) return;
+    // The polls begin once the character gap is laid after the last element.
+    const core::ElementTiming& t = run_.engine().controls().timing();
+    const auto& last = s.back();
+    if (last.hertz != core::kSilenceHertz ||
+        std::abs(last.endTicks - last.startTicks - t.characterGap.count()) > 1e-4)
+      return;
+    answeredAt_ = s.size();
+    const std::string character = run_.engine().loop().currentCharacter();
+    if (sending_ == 0) {
+      drilled.push_back(character);
+      lessons.push_back(run_.engine().loop().kochLesson()->lesson());
+    }
+    const std::string key = answer_(character, sending_);
+    const core::TimePoint heard = run_.afterTicks(s[s.size() - 3].endTicks) +
+                                  run_.sound.sink().latency();
+    const core::TimePoint at = std::max(heard + delay_, run_.clock.now());
+    run_.keys.at(at, key);
+    if (key == character) {
+      sending_ = 0;
+      if (++right_ == trials_) {
+        run_.keys.breakAt(at + 2s);
+        done_ = true;
+      }
+    } else {
+      ++sending_;
+    }
+  }
+
+  PracticeRun& run_;
+  std::chrono::milliseconds delay_;
+  int trials_;
+  std::function<std::string(const std::string&, int)> answer_;
+  std::size_t answeredAt_ = 0;
+  int sending_ = 0;
+  int right_ = 0;
+  bool done_ = false;
+};
+
+void kochRun(PracticeRun& run, const char* lesson) {
+  practice::setKochLesson(run.options, lesson);
+  practice::setWordsPerMinute(run.options, "20");
+  run.keys.typeText(" ");  // the introduction's key
+}
+
+TEST(KochRunTest, AnAlwaysMissedCharacterIsDrawnMoreAndHoldsTheLesson) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "9");  // K M U R E S N A P T
+  Student student(run, 300ms, 200, [](const std::string& c, int sending) {
+    return c == "U" && sending == 0 ? std::string("0") : c;
+  });
+  EXPECT_EQ(run.run(), 0);
+  ASSERT_EQ(student.drilled.size(), 200u);
+  std::map<std::string, int> draws;
+  for (const auto& c : student.drilled) draws[c] += 1;
+  EXPECT_EQ(draws.size(), 10u);
+  const double mean = 200.0 / 10;
+  EXPECT_GE(draws["U"], 2 * mean) << "U drawn " << draws["U"] << " times";
+  EXPECT_EQ(run.engine().loop().kochLesson()->lesson(), 9);
+  EXPECT_TRUE(run.engine().record().advances.empty());
+  // The statistics saw it: U never right at the first try, "0" its wrong key.
+  const practice::CharacterRecord* u = run.engine().record().run.find("U");
+  ASSERT_NE(u, nullptr);
+  EXPECT_EQ(u->trials, draws["U"]);
+  EXPECT_EQ(u->rightFirst, 0);
+  EXPECT_EQ(u->wrongKeys.at("0"), draws["U"]);
+  const practice::CharacterRecord* k = run.engine().record().run.find("K");
+  ASSERT_NE(k, nullptr);
+  EXPECT_EQ(k->rightFirst, k->trials);
+  EXPECT_TRUE(k->wrongKeys.empty());
+}
+
+TEST(KochRunTest, AStudentRightEveryTimeAdvancesExactlyWhenTheRuleSays) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "1");
+  Student student(run, 300ms, 150,
+                  [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  ASSERT_EQ(student.drilled.size(), 150u);
+  // The rule, replayed over what was drilled: all right at the first try, so
+  // a lesson is known once each of its characters has 20 trials.
+  const std::string order = "KMURESNAPTLWI.";
+  std::size_t size = 2;
+  std::map<char, int> trials;
+  std::vector<std::string> expectedAdvances;
+  for (std::size_t i = 0; i < student.drilled.size(); ++i) {
+    SCOPED_TRACE(i);
+    EXPECT_EQ(student.lessons[i], static_cast<int>(size) - 1);
+    ASSERT_NE(order.substr(0, size).find(student.drilled[i]), std::string::npos);
+    trials[student.drilled[i][0]] += 1;
+    bool known = true;
+    for (std::size_t j = 0; j < size; ++j) known &= trials[order[j]] >= 20;
+    if (known) expectedAdvances.push_back(std::string(1, order[size++]));
+  }
+  EXPECT_GE(expectedAdvances.size(), 2u);
+  EXPECT_EQ(run.engine().record().advances, expectedAdvances);
+  // Shown in the status corner, the layout kept.
+  const std::string row3 = run.screen.rowText(3);
+  EXPECT_EQ(row3.substr(62, 13),
+            ("koch: " + std::to_string(size - 1) + " +" +
+             expectedAdvances.back() + "   ").substr(0, 13));
+  EXPECT_EQ(row3.size(), 80u);
+}
+
+TEST(KochRunTest, AnswerTimesAreFromTheHeardEndOfTheCharacter) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  run.sound.sink().setLatency(120ms);
+  kochRun(run, "4");
+  Student student(run, 300ms, 30, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  int timed = 0;
+  for (const auto& [character, r] : run.engine().record().run.characters()) {
+    SCOPED_TRACE(character);
+    for (int ms : r.answerMs) {
+      EXPECT_NEAR(ms, 300, 10);
+      ++timed;
+    }
+    EXPECT_NEAR(*practice::percentile(r.answerMs, 50), 300, 10);
+  }
+  EXPECT_EQ(timed, 30);
+}
+
+}  // namespace
