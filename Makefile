@@ -6,10 +6,10 @@ PRESET ?= default
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
 
-.PHONY: deps configure build run test test-release test-asan test-tsan clean
+.PHONY: deps configure build run test test-release test-asan test-tsan package clean
 
 deps:
-	@./scripts/install-deps
+	@./scripts/install-deps test
 
 configure: deps
 	@cmake --preset $(PRESET) $(CMAKE_FLAGS) >/dev/null
@@ -17,9 +17,14 @@ configure: deps
 build: configure
 	@cmake --build --preset $(PRESET) -j $(JOBS)
 
-# Builds and runs cwdrill in the project root, where MORSE.TXT is.
-run: build
-	@exec build/cwdrill/cwdrill
+# Installs only what building and running needs, builds the three programs
+# alone (preset programs, Release) and runs cwdrill in the project root,
+# where MORSE.TXT is.
+run:
+	@./scripts/install-deps run
+	@cmake --preset programs $(CMAKE_FLAGS) >/dev/null
+	@cmake --build --preset programs -j $(JOBS)
+	@exec build-programs/cwdrill/cwdrill
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)
@@ -37,6 +42,10 @@ test-asan:
 # end to end.
 test-tsan:
 	@$(MAKE) --no-print-directory test PRESET=tsan
+
+# The Debian package in build-package/, checked by lintian.
+package:
+	@./scripts/build-deb
 
 # Every build folder, of every preset and of any other name.
 clean:

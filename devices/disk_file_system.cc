@@ -31,8 +31,8 @@ bool isDirectory(const std::string& path) {
   switch (error) {
     case ENOENT:
       // A missing file in a directory that exists, or a missing directory.
-      throw RunTimeError(isDirectory(directoryOf(path)) ? "File not found"
-                                                        : "Path not found");
+      if (isDirectory(directoryOf(path))) throw FileNotFound();
+      throw RunTimeError("Path not found");
     case ENOTDIR:
       throw RunTimeError("Path not found");
     case EACCES:

@@ -4,6 +4,7 @@
 #include <chrono>
 
 #include "devices/realtime_priority.h"
+#include "devices/signals.h"
 
 namespace core {
 namespace {
@@ -87,6 +88,9 @@ void KeyLineThread::run() {
     }
     const bool on = queue_.front().second;
     queue_.pop_front();
+    // Stopped (SIGTSTP) and not yet taken up again: edges that fell due
+    // meanwhile are dropped, never keyed late.
+    if (on && SignalWatch::keyingHeld()) continue;
     try {
       line_.writeLineControl(on ? values_.lineOnValue
                                 : values_.savedLineControl);

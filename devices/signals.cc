@@ -17,7 +17,8 @@
 namespace core {
 namespace {
 
-constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH};
+constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
+constexpr int kStops[] = {SIGTSTP, SIGTTIN, SIGTTOU};
 // Every other catchable signal whose default action ends the process: the
 // crashes and the rest. Each puts the key line up and the terminal back, then
 // ends the process as the signal would have.
@@ -29,6 +30,7 @@ std::atomic<int> gWriteFd{-1};
 std::atomic<bool> gWatchLives{false};
 struct sigaction gPrevious[sizeof kWatched / sizeof kWatched[0]];
 struct sigaction gPreviousCrash[sizeof kCrashes / sizeof kCrashes[0]];
+struct sigaction gPreviousStop[sizeof kStops / sizeof kStops[0]];
 
 // The crash restore: filled by the program's thread before `gRestoreArmed`
 // is set, read only by a crash handler after it saw the flag.
@@ -38,6 +40,22 @@ int gRestoreModesFd = -1;
 int gRestoreOutFd = -1;
 char gRestoreBytes[255];
 std::size_t gRestoreLength = 0;
+// The raw modes a continue puts back; filled before `gContinueArmed` is set.
+std::atomic<bool> gContinueArmed{false};
+termios gContinueModes{};
+int gContinueModesFd = -1;
+std::atomic<bool> gKeyingHeld{false};
+static_assert(std::atomic<bool>::is_always_lock_free);
+
+void writeAll(int fd, const char* bytes, std::size_t length) {
+  std::size_t done = 0;
+  while (done < length) {
+    const ssize_t n = write(fd, bytes + done, length - done);
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) break;
+    done += static_cast<std::size_t>(n);
+  }
+}
 
 void onSignal(int sig) {
   const int saved = errno;
@@ -50,6 +68,27 @@ void onSignal(int sig) {
   errno = saved;
 }
 
+// A stop: the line up and the terminal back before the process stops, and
+// the terminal taken again when it continues in the foreground. Runs with
+// the other stop signals blocked.
+void onStop(int) {
+  const int saved = errno;
+  gKeyingHeld = true;
+  releaseKeyLineFromSignal();
+  closeTraceFromSignal();
+  if (gRestoreArmed.load()) {
+    if (gRestoreModesFd >= 0)
+      tcsetattr(gRestoreModesFd, TCSANOW, &gRestoreModes);
+    writeAll(gRestoreOutFd, gRestoreBytes, gRestoreLength);
+  }
+  raise(SIGSTOP);
+  // Continued. In the background the terminal is left to the shell; a read
+  // there stops the process again (SIGTTIN), and the next continue retakes it.
+  if (gContinueArmed.load() && tcgetpgrp(gContinueModesFd) == getpgrp())
+    tcsetattr(gContinueModesFd, TCSANOW, &gContinueModes);
+  errno = saved;
+}
+
 void onCrash(int sig) {
   // The line first: a transmitter must not stay keyed whatever follows.
   releaseKeyLineFromSignal();
@@ -57,14 +96,7 @@ void onCrash(int sig) {
   if (gRestoreArmed.exchange(false)) {
     if (gRestoreModesFd >= 0)
       tcsetattr(gRestoreModesFd, TCSANOW, &gRestoreModes);
-    std::size_t done = 0;
-    while (done < gRestoreLength) {
-      const ssize_t n =
-          write(gRestoreOutFd, gRestoreBytes + done, gRestoreLength - done);
-      if (n < 0 && errno == EINTR) continue;
-      if (n <= 0) break;
-      done += static_cast<std::size_t>(n);
-    }
+    writeAll(gRestoreOutFd, gRestoreBytes, gRestoreLength);
   }
   // SA_RESETHAND has put the default action back: the signal, raised again,
   // ends the process as it would have without us (core dump included).
@@ -100,6 +132,16 @@ SignalWatch::SignalWatch() {
   for (std::size_t i = 0; i < std::size(kWatched); ++i) {
     sigaction(kWatched[i], &action, &gPrevious[i]);
   }
+  struct sigaction stop {};
+  stop.sa_handler = onStop;
+  sigemptyset(&stop.sa_mask);
+  for (const int sig : kStops) sigaddset(&stop.sa_mask, sig);
+  stop.sa_flags = SA_RESTART;
+  for (std::size_t i = 0; i < std::size(kStops); ++i) {
+    sigaction(kStops[i], nullptr, &gPreviousStop[i]);
+    if (gPreviousStop[i].sa_handler == SIG_IGN) continue;
+    sigaction(kStops[i], &stop, nullptr);
+  }
   struct sigaction crash {};
   crash.sa_handler = onCrash;
   sigemptyset(&crash.sa_mask);
@@ -120,6 +162,11 @@ SignalWatch::~SignalWatch() {
   for (std::size_t i = 0; i < std::size(kCrashes); ++i) {
     sigaction(kCrashes[i], &gPreviousCrash[i], nullptr);
   }
+  for (std::size_t i = 0; i < std::size(kStops); ++i) {
+    sigaction(kStops[i], &gPreviousStop[i], nullptr);
+  }
+  gContinueArmed = false;
+  gKeyingHeld = false;
   gWriteFd = -1;
   close(readFd_);
   close(writeFd_);
@@ -150,5 +197,17 @@ void SignalWatch::setCrashRestore(int modesFd, const termios& modes, int outFd,
 }
 
 void SignalWatch::clearCrashRestore() { gRestoreArmed = false; }
+
+void SignalWatch::setContinueModes(int fd, const termios& modes) {
+  gContinueArmed = false;
+  if (fd < 0) return;
+  gContinueModes = modes;
+  gContinueModesFd = fd;
+  gContinueArmed = true;
+}
+
+bool SignalWatch::keyingHeld() { return gKeyingHeld.load(); }
+
+void SignalWatch::endKeyingHold() { gKeyingHeld = false; }
 
 }  // namespace core

@@ -2,7 +2,10 @@
 // into bytes on a self-pipe that the key reader polls. Every other signal whose
 // default ends the process (the crashes, SIGQUIT, SIGPIPE, SIGUSR1...) puts the
 // key line up and the terminal back with async-signal-safe calls and re-raises,
-// so the process still ends with that signal's status. One watch at a time,
+// so the process still ends with that signal's status. SIGTSTP, SIGTTIN and
+// SIGTTOU put the line up and the terminal back and stop the process; on
+// continuing, the raw key modes return and SIGCONT reaches the pipe so the
+// program redraws and sends on from a fresh timeline. One watch at a time,
 // created and read by the program's thread; the handlers touch only atomics,
 // the pipe and the restore data set up beforehand.
 #pragma once
@@ -35,6 +38,15 @@ class SignalWatch {
   static void setCrashRestore(int modesFd, const termios& modes, int outFd,
                               std::string_view bytes);
   static void clearCrashRestore();
+  // The modes a continued process puts back on `fd` (the raw key modes),
+  // when it is in the foreground; -1 for none.
+  static void setContinueModes(int fd, const termios& modes);
+
+  // True from a stop (SIGTSTP, SIGTTIN, SIGTTOU) until the program has taken
+  // the continue up and called endKeyingHold(): no key-down may be made
+  // meanwhile. Any thread.
+  static bool keyingHeld();
+  static void endKeyingHold();
 
  private:
   int readFd_ = -1;

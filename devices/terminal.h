@@ -8,6 +8,7 @@
 #include <termios.h>
 
 #include <cstdint>
+#include <functional>
 #include <memory>
 #include <optional>
 
@@ -51,6 +52,12 @@ class TerminalSession {
   // kFullScreen with standard output not a terminal: the text goes out as it
   // is written, without cursor moves or colours.
   bool plainStream() const { return mode_ == Mode::kFullScreen && !renderer_; }
+  // Called in the program's thread after the process was stopped and
+  // continued, once the screen is drawn again and the keys are raw again:
+  // the program drops what the stop made late and sends on from now.
+  void setContinueHook(std::function<void()> hook) {
+    continueHook_ = std::move(hook);
+  }
   // SIGTERM or SIGHUP when one asked the program to end, else 0.
   int terminateSignal() const;
 
@@ -59,6 +66,8 @@ class TerminalSession {
   // REQUIRES: `original` are the modes standard input had before the session.
   void makeKeysRaw(termios original);
   void restoreKeys() noexcept;
+  // A stop and continue: the screen and key modes taken again.
+  void resume();
 
   Mode mode_;
   Screen* screen_;
@@ -71,6 +80,7 @@ class TerminalSession {
   std::uint64_t drawnVersion_ = 0;
   bool drawnOnce_ = false;
   bool resized_ = false;
+  std::function<void()> continueHook_;
 };
 
 }  // namespace core

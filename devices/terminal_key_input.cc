@@ -88,6 +88,8 @@ void TerminalKeyInput::takeSignals() {
       queue_.push_back(InputEvent{InputEvent::Kind::kTerminate, {}});
     } else if (sig == SIGWINCH && onResize_) {
       onResize_();
+    } else if (sig == SIGCONT && onContinue_) {
+      onContinue_();
     }
   }
 }

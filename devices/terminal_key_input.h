@@ -29,6 +29,11 @@ class TerminalKeyInput final : public KeyInput {
   void setResizeHandler(std::function<void()> handler) {
     onResize_ = std::move(handler);
   }
+  // Called, in the program's thread, when the process was continued after a
+  // stop.
+  void setContinueHandler(std::function<void()> handler) {
+    onContinue_ = std::move(handler);
+  }
   // The signal that asked to terminate (SIGTERM or SIGHUP), 0 before one did.
   int terminateSignal() const { return terminateSignal_; }
 
@@ -44,6 +49,7 @@ class TerminalKeyInput final : public KeyInput {
   Clock& clock_;
   std::deque<InputEvent> queue_;
   std::function<void()> onResize_;
+  std::function<void()> onContinue_;
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
   bool ended_ = false;

@@ -157,6 +157,12 @@ void CursesRenderer::resize() {
   }
 }
 
+void CursesRenderer::resume() {
+  if (finished_) return;
+  endwin();
+  resize();
+}
+
 void CursesRenderer::beep() {
   if (!finished_) ::beep();
 }

@@ -33,6 +33,9 @@ class CursesRenderer {
   void draw(const Screen& model, bool all);
   // Takes the terminal's new size after SIGWINCH.
   void resize();
+  // After the process was stopped with the terminal handed back: curses is
+  // told it left the screen, so the next draw (with `all`) takes it again.
+  void resume();
   void beep();
   // Bytes that put the terminal back in a usable state (attributes off,
   // cursor shown, alternate screen left), for the crash path.

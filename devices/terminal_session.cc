@@ -93,6 +93,7 @@ TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
     resized_ = true;
     present();
   });
+  keys_->setContinueHandler([this] { resume(); });
 
   // What a crash must put back, prepared now: a crash handler may not ask.
   const std::string bytes =
@@ -112,6 +113,7 @@ TerminalSession::~TerminalSession() {
   restoreKeys();
   if (screen_ != nullptr) screen_->setObserver(nullptr);
   SignalWatch::clearCrashRestore();
+  SignalWatch::setContinueModes(-1, termios{});
 }
 
 void TerminalSession::makeKeysRaw(termios modes) {
@@ -130,6 +132,19 @@ void TerminalSession::makeKeysRaw(termios modes) {
     throw std::system_error(errno, std::generic_category(),
                             "raw mode for standard input");
   }
+  SignalWatch::setContinueModes(STDIN_FILENO, modes);
+}
+
+void TerminalSession::resume() {
+  if (renderer_) {
+    renderer_->resume();
+    resized_ = true;  // a full redraw at the size the terminal has now
+    present();
+  }
+  // Curses put the shell's modes back on the way; the keys go raw again.
+  if (savedKeyModes_) makeKeysRaw(*savedKeyModes_);
+  if (continueHook_) continueHook_();
+  SignalWatch::endKeyingHold();
 }
 
 void TerminalSession::restoreKeys() noexcept {

@@ -24,6 +24,9 @@ class KeyerConsole {
  public:
   KeyerConsole(core::KeyInput& keys, std::ostream& out);
 
+  // The next step count starts from now, as after the operator's idle time
+  // (a stop and continue).
+  void restartTimeline() { idle_ = true; }
   // Written and flushed at once; both throw std::system_error when the
   // output cannot be written.
   void write(std::string_view text);

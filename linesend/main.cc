@@ -75,6 +75,9 @@ int run(int argc, char* argv[]) {
   LossCheckedLine checkedLine(*line, notices);
   linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
                         sound->sequencer(), clock, console, options.step);
+  // After a stop and continue the element the stop cut is not finished: the
+  // count of steps starts again from now, so no late elements follow.
+  session.setContinueHook([&console] { console.restartTimeline(); });
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
   try {

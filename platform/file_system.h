@@ -20,6 +20,12 @@ class RunTimeError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
+// The report for a file that is not there (its directory is).
+class FileNotFound : public RunTimeError {
+ public:
+  FileNotFound() : RunTimeError("File not found") {}
+};
+
 // A file open for sequential reading. Owned by its opener; program thread only.
 class ByteStream {
  public:
@@ -33,7 +39,7 @@ class ByteStream {
 class FileSystem {
  public:
   virtual ~FileSystem() = default;
-  // Throws RunTimeError: "File not found" for a missing file, "Path not found"
+  // Throws FileNotFound for a missing file, RunTimeError "Path not found"
   // for a missing directory, and a clear message for other causes.
   virtual std::unique_ptr<ByteStream> openForReading(
       const std::string& path) = 0;

@@ -30,10 +30,10 @@ std::string bothSpeeds(const core::ElementTiming& timing) {
   const float tenths =
       std::nearbyint(core::effectiveSpeed(timing) * 10.0f) / 10.0f;
   std::string effective = core::formatNumber(tenths);
-  // Appended in two steps: GCC 12 warns falsely (-Wrestrict) about
-  // "/" + std::string in Release builds.
+  // Appended in two steps: GCC 12 at -O3 takes "/" + a temporary string for
+  // an overlapping copy (-Wrestrict).
   text += '/';
-  text += effective.substr(1);
+  text.append(effective, 1);
   if (text.size() < kSpeedsWidth) text.resize(kSpeedsWidth, ' ');
   return text;
 }

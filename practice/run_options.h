@@ -35,6 +35,10 @@ struct RunOptions {
   // Where the statistics are kept; given, or the default when a Koch lesson
   // is asked for. Nothing is stored without either.
   std::optional<std::string> statisticsFile;
+  // Where the default practice file is read when the current directory has
+  // none: the copy installed with the programs. Set by the program from its
+  // build, not from the command line; empty, nowhere else.
+  std::string installedPracticeFile;
 
   // The set-up's answers are all given: no question waits for a key.
   bool unattended() const { return source.has_value(); }

@@ -91,7 +91,7 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
   std::string& name = settings.sourceName;
   if (name.empty()) name = kDefaultFileName;
   if (name == kDefaultFileName) {
-    openPracticeFile(settings);
+    openDefaultFile(settings);
     return;
   }
   if (isOneOf(name, edition_.keyboardAnswers)) name = kKeyboardSourceName;
@@ -121,6 +121,23 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
 void SetupDialogue::openPracticeFile(PracticeSettings& settings) {
   settings.randomSource = false;
   settings.practiceFile = files_.openForReading(settings.sourceName);
+}
+
+// The current directory's MORSE.TXT comes first; only when it is not there is
+// the installed copy read. If neither opens, the report is the current
+// directory's, as without an installed copy.
+void SetupDialogue::openDefaultFile(PracticeSettings& settings) {
+  try {
+    openPracticeFile(settings);
+  } catch (const core::FileNotFound&) {
+    const std::string& installed = options_.installedPracticeFile;
+    if (installed.empty() || installed == settings.sourceName) throw;
+    try {
+      settings.practiceFile = files_.openForReading(installed);
+    } catch (const core::RunTimeError&) {
+      throw core::FileNotFound();
+    }
+  }
 }
 
 }  // namespace practice

@@ -26,7 +26,8 @@ inline constexpr const char* kDefaultFileName = "MORSE.TXT";
 
 // What the set-up chose, given to the practice loop.
 struct PracticeSettings {
-  // The file name as answered, the default file's, or kKeyboardSourceName.
+  // The file name as answered, the default file's (also when its installed
+  // copy was opened), or kKeyboardSourceName.
   std::string sourceName;
   bool randomSource = false;
   bool responseMode = false;
@@ -70,6 +71,7 @@ class SetupDialogue {
  private:
   void chooseSource(PracticeSettings& settings);
   void openPracticeFile(PracticeSettings& settings);
+  void openDefaultFile(PracticeSettings& settings);
 
   const Edition& edition_;
   PracticeConsole& console_;

@@ -14,6 +14,7 @@
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
+#include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_file_system.h"
 #include "devices/disk_state_store.h"
@@ -209,6 +210,13 @@ int practise(const Edition& edition, const Options& options,
                            !core::stdoutIsTerminal()},
                           screen,
                           keyboard};
+  // After a stop (SIGTSTP) and continue: the tone the stop cut and the one
+  // laid after it are dropped, with their key-line edges, and the next
+  // element starts from now rather than in a burst of late ones.
+  session.setContinueHook([&sound, &scheduler] {
+    sound->sequencer().request(core::kSilenceHertz, core::Ticks(0));
+    if (scheduler) scheduler->releaseNow();
+  });
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
   int status;
@@ -235,6 +243,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
   int status = 0;
   try {
     Options options;
+    options.run.installedPracticeFile = cwsuite::kInstalledPracticeFile;
     const core::OptionParser parser = optionParser(program, edition, options);
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);

@@ -141,6 +141,19 @@ TEST_F(FilesTest, OpenFailuresNameTheirCause) {
   }
 }
 
+TEST_F(FilesTest, OnlyAMissingFileIsFileNotFound) {
+  // The default practice file is looked for elsewhere on this report alone.
+  EXPECT_THROW(fs_.openForReading(dir_ + "/missing.txt"), FileNotFound);
+  bool notFound = false;
+  try {
+    fs_.openForReading(dir_ + "/nodir/missing.txt");
+  } catch (const FileNotFound&) {
+    notFound = true;
+  } catch (const RunTimeError&) {
+  }
+  EXPECT_FALSE(notFound);
+}
+
 TEST_F(FilesTest, UnreadableFileIsPermissionDenied) {
   if (::geteuid() == 0) GTEST_SKIP() << "root reads every file";
   const std::string path = write("secret.txt", "x");

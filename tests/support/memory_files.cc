@@ -44,7 +44,7 @@ std::unique_ptr<core::ByteStream> MemoryFileSystem::openForReading(
     throw core::RunTimeError(error->second);
   }
   auto file = files_.find(path);
-  if (file == files_.end()) throw core::RunTimeError("File not found");
+  if (file == files_.end()) throw core::FileNotFound();
   return std::make_unique<MemoryByteStream>(file->second, openStreams_);
 }
 

@@ -22,7 +22,7 @@ class MemoryFileSystem final : public core::FileSystem {
   // Opening `path` throws core::RunTimeError(message), e.g. "Path not found".
   void failWith(std::string path, std::string message);
 
-  // An unknown path throws core::RunTimeError("File not found").
+  // An unknown path throws core::FileNotFound.
   std::unique_ptr<core::ByteStream> openForReading(
       const std::string& path) override;
 
