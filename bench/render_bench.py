@@ -128,10 +128,14 @@ def main():
     print(f"text: {text} ({os.path.getsize(text)} bytes), {WPM} wpm, 48 kHz")
     rows = []
     ours_wav = os.path.join(work, "cwdrill.wav")
-    for name, out in (("cwdrill --render .wav", ours_wav),
-                      ("cwdrill --render .mp3", os.path.join(work, "cwdrill.mp3"))):
+    for name, out, extra in (
+            ("cwdrill --render .wav", ours_wav, []),
+            ("cwdrill --render .mp3", os.path.join(work, "cwdrill.mp3"), []),
+            ("cwdrill --render .opus", os.path.join(work, "cwdrill.opus"), []),
+            (".wav --noise=10 --qsb=5", os.path.join(work, "air.wav"),
+             ["--noise=10", "--qsb=5", "--seed=1"])):
         wall, cpu = run_timed([cwdrill, "--render", f"--source={text}",
-                               f"--wpm={WPM}", f"--sound=file:{out}"])
+                               f"--wpm={WPM}", f"--sound=file:{out}", *extra])
         x, rate = read_audio(out)
         rows.append((name, wall, cpu, len(x) / rate))
     theirs_wav = None

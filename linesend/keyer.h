@@ -5,11 +5,16 @@
 #pragma once
 
 #include <array>
+#include <deque>
+#include <functional>
+#include <string>
 
 #include "core/morse/alphabet.h"
 #include "linesend/keyer_console.h"
 #include "linesend/keyer_timing.h"
+#include "linesend/network_command.h"
 #include "platform/clock.h"
+#include "platform/datagram_port.h"
 #include "platform/keying_line.h"
 #include "platform/tone_sound.h"
 
@@ -21,6 +26,16 @@ inline constexpr core::Ticks kSideToneTicks{250};
 // 0.5 ms makes a dot 1.2 s divided by the rate, the standard length.
 inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
 inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
+// How often the keyer looks at its network port while it waits.
+inline constexpr core::Nanos kNetworkSlice = std::chrono::milliseconds(1);
+
+// A transmitter's push-to-talk line, keyed around the key line: up `lead`
+// before the first key-down, down `tail` after the last key-up.
+struct PttLine {
+  core::KeyingLine* line = nullptr;  // none: no PTT
+  core::Nanos lead{};
+  core::Nanos tail{};
+};
 
 class Keyer {
  public:
@@ -50,15 +65,67 @@ class Keyer {
   bool commandDialog();
   void weightingDialog();
 
+  // Options, before runKeyer(). The key line keyed low (interfaces that key
+  // with the line low): the idle level is written at start-up.
+  void setInverted(bool inverted) { inverted_ = inverted; }
+  void setPtt(const PttLine& ptt);
+  // Serves a logging program's keyer commands from `port` beside the
+  // keyboard; the end of the input then no longer ends the program.
+  void listen(core::DatagramPort& port);
+  // Asked to put the key line on another port (the network's device
+  // command), with the line up; returns false to refuse it (the key line
+  // given to the Keyer must then forward to the new port). Without one
+  // every such command is refused.
+  void setDeviceChanger(std::function<bool(const std::string&)> changer) {
+    changeDevice_ = std::move(changer);
+  }
+
   KeyerTiming& timing() { return timing_; }
   const core::KeyLineValues& lineValues() const { return values_; }
 
  private:
-  // After a wait for the operator the step count starts from now.
+  struct Queued {
+    NetworkCommand command;
+    core::Datagram from;
+  };
+  // Thrown at an element's end when the network's abort came.
+  struct Aborted {};
+
+  // After a wait for the operator the step count starts from now (or from
+  // the end of a space not waited out yet).
   void restartCountIfIdle();
-  void keyElement(float markSteps);
+  // `afterKeyUp` runs right after the key-up; a `trailing` element is the
+  // last one with nothing queued after it: its space is counted but not
+  // waited, so PTT's tail starts at its key-up.
+  void keyElement(float markSteps, const std::function<void()>& afterKeyUp,
+                  bool trailing);
+  void keyCharacter(int row, const std::function<void()>& afterLastKeyUp,
+                    bool trailing);
+  void countSteps(float n);
+  // Waits out a space that was counted but not waited (see keyElement).
+  void waitForCountedSpace();
+  // The key-up and key-down values of the line as it is now found.
+  void initLineValues();
+  void keyTyped(const core::Lookup& found);
   void silenceSideTone();
   void release();
+
+  // The network port: takes what has arrived; true when the keyer should
+  // stop waiting (work while idle, an abort while keying).
+  bool pollNetwork();
+  void takeCommand(NetworkCommand command, core::Datagram from);
+  void keyQueued();
+  void keyNetworkText(const std::string& text);
+  void tune(int seconds);
+  bool abortNow() const { return aborting_ && !wordMode_; }
+  void setSpeed(float wpm);
+  void resetNetworkSettings();
+  // PTT up now, then its lead, before a key-down.
+  void raisePtt();
+  void dropPtt();
+  // With PTT up and nothing to key: waits out the tail, then drops it.
+  void holdPttTail();
+  bool nothingMoreToKey() const;
 
   const core::MorseAlphabet& alphabet_;
   core::KeyingLine& line_;
@@ -71,6 +138,24 @@ class Keyer {
   core::TimePoint deadline_{};
   bool lineDown_ = false;
   bool toneOn_ = false;
+  bool inverted_ = false;
+  int toneHertz_ = kSideToneHertz;
+
+  PttLine ptt_;
+  core::KeyLineValues pttValues_;
+  core::Nanos startLead_{};
+  bool pttOn_ = false;
+  bool pttHeld_ = false;  // the network's PTT on: held until its PTT off
+  core::TimePoint lastKeyUp_{};
+
+  core::DatagramPort* port_ = nullptr;
+  std::function<bool(const std::string&)> changeDevice_;
+  std::deque<Queued> queue_;
+  int weighting_ = 0;  // percent of a dot added to each mark
+  bool wordMode_ = false;
+  bool keying_ = false;
+  bool aborting_ = false;
+  bool exitRequested_ = false;
 };
 
 }  // namespace linesend

@@ -1,5 +1,6 @@
 #include "linesend/keyer_console.h"
 
+#include <algorithm>
 #include <cerrno>
 #include <cmath>
 #include <ostream>
@@ -98,12 +99,19 @@ float KeyerConsole::readNumber(std::string_view prompt) {
   }
 }
 
-void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
+void KeyerConsole::takeInputUntil(core::TimePoint deadline,
+                                  bool interruptible) {
   // After the end of the input the wait still takes signals until the
   // deadline.
   for (;;) {
-    switch (typeAhead_.takeIn(deadline)) {
+    const core::TimePoint until =
+        poll_ ? std::min(deadline, clock_->now() + slice_) : deadline;
+    switch (typeAhead_.takeIn(until)) {
       case Kind::kTimeout:
+        if (poll_) {
+          const bool work = poll_();
+          if (until < deadline && !(work && interruptible)) continue;
+        }
         return;
       case Kind::kTerminate:
         throw core::TerminateRequested{};
@@ -113,6 +121,27 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline) {
       case Kind::kEnd:
       case Kind::kKey:
         break;
+    }
+  }
+}
+
+void KeyerConsole::setBackground(core::Clock& clock, core::Nanos slice,
+                                 std::function<bool()> poll) {
+  clock_ = &clock;
+  slice_ = slice;
+  poll_ = std::move(poll);
+}
+
+bool KeyerConsole::waitForKeyOrWork() {
+  if (!poll_) return false;
+  for (;;) {
+    if (poll_()) return true;
+    if (!typeAhead_.empty()) return false;
+    idle_ = true;
+    // After the end of the input the port is still served; signals still
+    // come through a wait with a deadline.
+    if (typeAhead_.takeIn(clock_->now() + slice_) == Kind::kTerminate) {
+      throw core::TerminateRequested{};
     }
   }
 }

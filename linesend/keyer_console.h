@@ -45,9 +45,23 @@ class KeyerConsole {
   float readNumber(std::string_view prompt);
 
   // Takes input into the type-ahead until `deadline`, then returns. A
-  // Ctrl-Break runs the break handler the moment it arrives. Throws
+  // Ctrl-Break runs the break handler the moment it arrives. With a
+  // background poll set, an `interruptible` wait also returns early once the
+  // poll asks it to. Throws core::TerminateRequested.
+  void takeInputUntil(core::TimePoint deadline, bool interruptible = false);
+
+  // A poll run between slices of every wait, at most `slice` apart (the
+  // network keyer's port). It returns true when it has work for the keyer.
+  // The last slice of a wait ends exactly at its deadline.
+  void setBackground(core::Clock& clock, core::Nanos slice,
+                     std::function<bool()> poll);
+  // Waits for the operator until a key (or Ctrl-Break) waits, the input has
+  // ended, or the poll has work. True for the poll's work. Without a
+  // background poll it returns false at once. Throws
   // core::TerminateRequested.
-  void takeInputUntil(core::TimePoint deadline);
+  bool waitForKeyOrWork();
+  bool keyWaiting() const { return !typeAhead_.empty(); }
+  bool inputEnded() const { return typeAhead_.ended(); }
   void setBreakHandler(std::function<void()> handler) {
     onBreak_ = std::move(handler);
   }
@@ -70,6 +84,9 @@ class KeyerConsole {
   core::TypeAhead typeAhead_;
   std::ostream& out_;
   std::function<void()> onBreak_;
+  core::Clock* clock_ = nullptr;
+  core::Nanos slice_{};
+  std::function<bool()> poll_;
   bool idle_ = true;
 };
 

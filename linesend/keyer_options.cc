@@ -24,6 +24,33 @@ core::Nanos parseStep(std::string_view text) {
   return std::chrono::microseconds(micros);
 }
 
+// A whole number of milliseconds from 0 to `longest`.
+core::Nanos parseMillis(std::string_view option, std::string_view text,
+                        long longest) {
+  long ms = 0;
+  const auto [end, error] =
+      std::from_chars(text.data(), text.data() + text.size(), ms);
+  if (text.empty() || error != std::errc() ||
+      end != text.data() + text.size() || ms < 0 || ms > longest) {
+    throw core::UsageError(std::string(option) +
+                           " needs a whole number of milliseconds from 0 to " +
+                           std::to_string(longest) + ", not \"" +
+                           std::string(text) + "\"");
+  }
+  return std::chrono::milliseconds(ms);
+}
+
+core::KeyLineChoice parsePtt(std::string_view value) {
+  const std::string_view kinds[] = {"rts:", "dtr:"};
+  for (std::string_view kind : kinds) {
+    if (value.substr(0, kind.size()) == kind) {
+      return core::parseKeyLineOption(value);
+    }
+  }
+  throw core::UsageError("--ptt needs rts:PATH or dtr:PATH, not \"" +
+                         std::string(value) + "\"");
+}
+
 // The keyer's options, each stored into `options` as it is parsed.
 core::OptionParser keyerParser(KeyerOptions& options) {
   core::OptionParser parser(
@@ -49,6 +76,32 @@ core::OptionParser keyerParser(KeyerOptions& options) {
              "one delay step in microseconds (default 500, which makes a dot "
              "1.2 s divided by the rate, the standard length)",
              [&options](std::string_view v) { options.step = parseStep(v); })
+      .optionalValue(
+          "listen", "[ADDR:]PORT",
+          "also take a logging program's keyer commands (the cwdaemon "
+          "protocol) over UDP (default 127.0.0.1:6789; only this machine "
+          "unless ADDR names another address)",
+          [&options](std::string_view v) {
+            options.listen = parseListenOption(v);
+          })
+      .value("ptt", "rts:PATH|dtr:PATH",
+             "a transmitter's push-to-talk on a modem line, up around the "
+             "keying",
+             [&options](std::string_view v) { options.ptt = parsePtt(v); })
+      .value("ptt-lead", "MS",
+             "PTT up this long before the first key-down (0 to 50, default "
+             "0)",
+             [&options](std::string_view v) {
+               options.pttLead = parseMillis("--ptt-lead", v, kLongestPttLeadMs);
+             })
+      .value("ptt-tail", "MS",
+             "PTT held this long after the last key-up (0 to 10000, default "
+             "200)",
+             [&options](std::string_view v) {
+               options.pttTail = parseMillis("--ptt-tail", v, kLongestPttTailMs);
+             })
+      .flag("invert", 0, "key down is the key line low",
+            [&options] { options.invert = true; })
       .helpAndVersion(options.help, options.version)
       .epilogue(
           "Exit status: 0 at the end command, Ctrl-C or the end of "
@@ -62,8 +115,38 @@ core::OptionParser keyerParser(KeyerOptions& options) {
 
 KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   KeyerOptions options;
-  keyerParser(options).parse(argc, argv);
+  bool leadOrTail = false;
+  {
+    core::OptionParser parser = keyerParser(options);
+    parser.parse(argc, argv);
+  }
+  leadOrTail = options.pttLead != core::Nanos{} ||
+               options.pttTail != std::chrono::milliseconds(kDefaultPttTailMs);
+  if (leadOrTail && !options.ptt) {
+    throw core::UsageError("--ptt-lead and --ptt-tail need --ptt");
+  }
   return options;
+}
+
+core::ListenAddress parseListenOption(std::string_view value) {
+  core::ListenAddress address;
+  if (value.empty()) return address;
+  std::string_view port = value;
+  const auto colon = value.rfind(':');
+  if (colon != std::string_view::npos) {
+    address.host = std::string(value.substr(0, colon));
+    port = value.substr(colon + 1);
+  }
+  unsigned number = 0;
+  const auto [end, error] =
+      std::from_chars(port.data(), port.data() + port.size(), number);
+  if (address.host.empty() || port.empty() || error != std::errc() ||
+      end != port.data() + port.size() || number > 65535) {
+    throw core::UsageError("--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
+                           "not \"" + std::string(value) + "\"");
+  }
+  address.port = static_cast<std::uint16_t>(number);
+  return address;
 }
 
 std::string keyerUsage() {

@@ -1,22 +1,36 @@
 // The keyer's command line: the key line, the side tone's output, the length
-// of a delay step, --help and --version. Pure parsing with getopt_long;
+// of a delay step, the network keyer's port, PTT, --help and --version. Pure parsing with getopt_long;
 // main() opens the devices. Program thread only (getopt keeps globals).
 #pragma once
 
+#include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/keyline/key_line_option.h"
 #include "core/sound/sound_option.h"
+#include "linesend/network_command.h"
 #include "platform/clock.h"
+#include "platform/datagram_port.h"
 
 namespace linesend {
 
 inline constexpr long kLongestStepMicros = 1'000'000;
+inline constexpr long kLongestPttTailMs = 10'000;
+inline constexpr long kDefaultPttTailMs = 200;
 
 struct KeyerOptions {
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   core::SoundChoice sound;  // the default device, not named
   core::Nanos step = std::chrono::microseconds(500);
+  // --listen: serve a logging program's keyer commands over UDP.
+  std::optional<core::ListenAddress> listen;
+  // --ptt: the push-to-talk line (kind kRts or kDtr), its lead and tail.
+  std::optional<core::KeyLineChoice> ptt;
+  core::Nanos pttLead{};
+  core::Nanos pttTail = std::chrono::milliseconds(kDefaultPttTailMs);
+  // --invert: key down is the line low.
+  bool invert = false;
   bool help = false;
   bool version = false;
 };
@@ -24,6 +38,11 @@ struct KeyerOptions {
 // Throws core::UsageError for an unknown option, a missing or bad value, a
 // step outside 1..1000000 microseconds, or any argument that is no option.
 KeyerOptions parseKeyerOptions(int argc, char* const argv[]);
+
+// "PORT", "ADDR:PORT" or "" (the default 127.0.0.1:6789); port 0 takes a
+// free one, which the program names at start-up. Throws
+// core::UsageError for anything else.
+core::ListenAddress parseListenOption(std::string_view value);
 
 // The --help text.
 std::string keyerUsage();

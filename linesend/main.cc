@@ -17,6 +17,7 @@
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
 #include "devices/terminal.h"
+#include "devices/udp_port.h"
 #include "linesend/keyer.h"
 #include "linesend/keyer_alphabet.h"
 #include "linesend/keyer_console.h"
@@ -34,16 +35,18 @@ struct OutputLost {};
 // full disk).
 class LossCheckedLine final : public core::KeyingLine {
  public:
-  LossCheckedLine(core::KeyingLine& line, const core::NoticeStream& notices)
+  // `line` may be replaced between keyings (the network's device command).
+  LossCheckedLine(const std::unique_ptr<core::KeyingLine>& line,
+                  const core::NoticeStream& notices)
       : line_(line), notices_(notices) {}
-  std::uint16_t readLineControl() override { return line_.readLineControl(); }
+  std::uint16_t readLineControl() override { return line_->readLineControl(); }
   void writeLineControl(std::uint16_t value) override {
-    line_.writeLineControl(value);
+    line_->writeLineControl(value);
     if (notices_.lost()) throw OutputLost{};
   }
 
  private:
-  core::KeyingLine& line_;
+  const std::unique_ptr<core::KeyingLine>& line_;
   const core::NoticeStream& notices_;
 };
 
@@ -65,19 +68,57 @@ int run(int argc, char* argv[]) {
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
-  const std::unique_ptr<core::KeyingLine> line =
+  std::unique_ptr<core::KeyingLine> line =
       core::openKeyingLine(options.keyLine, clock, notices);
+  // PTT is released after the key line (destroyed first).
+  std::unique_ptr<core::KeyingLine> pttLine;
+  if (options.ptt) {
+    core::KeyLineChoice ptt = *options.ptt;
+    ptt.named = true;
+    pttLine = core::openKeyingLine(ptt, clock, notices);
+  }
+  std::unique_ptr<core::UdpPort> port;
+  if (options.listen) {
+    port = std::make_unique<core::UdpPort>(*options.listen);
+    notices.notice("listening on " + options.listen->host + ":" +
+                   std::to_string(port->boundPort()) + " (UDP)");
+  }
   const auto sound =
       core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
-  LossCheckedLine checkedLine(*line, notices);
+  LossCheckedLine checkedLine(line, notices);
   linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
                         sound->sequencer(), clock, console, options.step);
   // After a stop and continue the element the stop cut is not finished: the
   // count of steps starts again from now, so no late elements follow.
   session.setContinueHook([&console] { console.restartTimeline(); });
+  keyer.setInverted(options.invert);
+  if (pttLine) {
+    keyer.setPtt({pttLine.get(), options.pttLead, options.pttTail});
+  }
+  if (port) {
+    keyer.listen(*port);
+    // The key line moves to another serial port of the same kind; anything
+    // that is not a tty is refused.
+    keyer.setDeviceChanger([&](const std::string& path) {
+      const auto kind = options.keyLine.kind;
+      if (kind == core::KeyLineChoice::Kind::kTrace ||
+          kind == core::KeyLineChoice::Kind::kNone) {
+        notices.notice("the key line is not a serial port: " + path +
+                       " refused");
+        return false;
+      }
+      try {
+        line = core::openKeyingLine({kind, path, true}, clock, notices);
+        return true;
+      } catch (const core::DeviceError& e) {
+        notices.notice(std::string(e.what()) + "; the key line stays");
+        return false;
+      }
+    });
+  }
   // The keyer keys the line from this thread, on the step deadlines.
   core::becomeTimingThread(core::kKeyLinePriority);
   try {

@@ -46,7 +46,7 @@ double AirNoise::Biquad::powerGainAt(double w) const {
 AirNoise::AirNoise(int rate, double snrDb, double toneAmplitude,
                    std::uint64_t seed, int centreHertz)
     : rate_(rate), snrDb_(snrDb), toneAmplitude_(toneAmplitude),
-      random_(seed) {
+      state_(seed) {
   design(centreHertz);
   const auto settle = static_cast<int>(kSettleSeconds * rate_);
   for (int i = 0; i < settle; ++i) next();
@@ -89,7 +89,17 @@ void AirNoise::retune(int centreHertz) {
 }
 
 double AirNoise::next() {
-  return second_.step(first_.step(deviation_ * gauss_(random_)));
+  state_ += 0x9e3779b97f4a7c15ULL;
+  std::uint64_t z = state_;
+  z = (z ^ (z >> 30)) * 0xbf58476d1ce4e5b9ULL;
+  z = (z ^ (z >> 27)) * 0x94d049bb133111ebULL;
+  z ^= z >> 31;
+  // Uniform over [-0.5, 0.5) scaled to unit variance: white, and the narrow
+  // filter after it sums enough samples to make its output Gaussian.
+  constexpr double kUnitVariance = 3.4641016151377544;  // sqrt(12)
+  const double white =
+      (static_cast<double>(z >> 11) * 0x1.0p-53 - 0.5) * kUnitVariance;
+  return second_.step(first_.step(deviation_ * white));
 }
 
 void AirNoise::addTo(std::span<float> out) {

@@ -1,12 +1,11 @@
-// The noise of a band heard through a receiver: white Gaussian noise through
-// a band-pass filter centred on the tone, scaled so that the ratio of the
+// The noise of a band heard through a receiver: white noise through a
+// band-pass filter centred on the tone (Gaussian by the time it leaves it), scaled so that the ratio of the
 // tone's power to the noise power in the 500 Hz around it is the one asked
 // for. Generated in order, sample after sample, from a seed: one output
 // stream owns it (the file sink's thread, or the ALSA render thread).
 #pragma once
 
 #include <cstdint>
-#include <random>
 #include <span>
 
 namespace core {
@@ -56,8 +55,7 @@ class AirNoise {
   double bandGain_ = 0;
   double totalGain_ = 0;
   double deviation_ = 0;  // of the white input
-  std::mt19937_64 random_;
-  std::normal_distribution<double> gauss_{0.0, 1.0};
+  std::uint64_t state_;  // splitmix64: fast, and any seed is a good one
 };
 
 }  // namespace core

@@ -72,6 +72,42 @@ TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
   EXPECT_EQ(parse({"--step-us=250"}).step, std::chrono::microseconds(250));
 }
 
+TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
+  const KeyerOptions none = parse({});
+  EXPECT_FALSE(none.listen);
+  EXPECT_FALSE(none.ptt);
+  EXPECT_FALSE(none.invert);
+
+  EXPECT_EQ(parse({"--listen"}).listen, (core::ListenAddress{"127.0.0.1", 6789}));
+  EXPECT_EQ(parse({"--listen=7000"}).listen,
+            (core::ListenAddress{"127.0.0.1", 7000}));
+  EXPECT_EQ(parse({"--listen=0.0.0.0:6790"}).listen,
+            (core::ListenAddress{"0.0.0.0", 6790}));
+  const KeyerOptions o = parse({"--ptt=rts:/dev/ttyUSB1", "--ptt-lead=15",
+                                "--ptt-tail=300", "--invert"});
+  ASSERT_TRUE(o.ptt);
+  EXPECT_EQ(o.ptt->kind, core::KeyLineChoice::Kind::kRts);
+  EXPECT_EQ(o.ptt->path, "/dev/ttyUSB1");
+  EXPECT_EQ(o.pttLead, std::chrono::milliseconds(15));
+  EXPECT_EQ(o.pttTail, std::chrono::milliseconds(300));
+  EXPECT_TRUE(o.invert);
+  EXPECT_EQ(parse({"--ptt=dtr:/dev/ttyS1"}).ptt->kind,
+            core::KeyLineChoice::Kind::kDtr);
+
+  const std::vector<std::vector<std::string>> bad = {
+      {"--listen=70000"},        {"--listen=:7000"},   {"--listen=x"},
+      {"--listen=1.2.3.4:"},     {"--listen", "7000"}, {"--ptt=break:/dev/ttyS0"},
+      {"--ptt=trace:/tmp/x"},    {"--ptt=none"},       {"--ptt=rts:"},
+      {"--ptt=rts:/dev/x", "--ptt-lead=51"},
+      {"--ptt=rts:/dev/x", "--ptt-tail=-1"},
+      {"--ptt-lead=10"},         {"--invert=yes"},
+  };
+  for (const auto& args : bad) {
+    SCOPED_TRACE(::testing::PrintToString(args));
+    EXPECT_THROW(parse(args), core::UsageError);
+  }
+}
+
 TEST(KeyerOptionsTest, HelpNamesTheStepAndItsStandardLength) {
   const std::string usage = keyerUsage();
   EXPECT_NE(usage.find("--step-us=N"), std::string::npos);

@@ -1,0 +1,109 @@
+// The keyer's UDP port on real sockets, on free ports of the loopback.
+#include "devices/udp_port.h"
+
+#include <arpa/inet.h>
+#include <netinet/in.h>
+#include <sys/socket.h>
+#include <unistd.h>
+
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "core/system/errors.h"
+
+namespace core {
+namespace {
+
+// A logger's socket bound to `host`, sending to and receiving from a port.
+class Client {
+ public:
+  explicit Client(const char* host) {
+    fd_ = ::socket(AF_INET, SOCK_DGRAM | SOCK_CLOEXEC, 0);
+    sockaddr_in at{};
+    at.sin_family = AF_INET;
+    inet_pton(AF_INET, host, &at.sin_addr);
+    EXPECT_EQ(::bind(fd_, reinterpret_cast<sockaddr*>(&at), sizeof at), 0);
+    // A lost reply fails the test instead of hanging it.
+    timeval limit{10, 0};
+    ::setsockopt(fd_, SOL_SOCKET, SO_RCVTIMEO, &limit, sizeof limit);
+  }
+  ~Client() { ::close(fd_); }
+  void send(std::uint16_t port, const std::string& bytes) {
+    sockaddr_in to{};
+    to.sin_family = AF_INET;
+    to.sin_port = htons(port);
+    inet_pton(AF_INET, "127.0.0.1", &to.sin_addr);
+    ASSERT_EQ(::sendto(fd_, bytes.data(), bytes.size(), 0,
+                       reinterpret_cast<sockaddr*>(&to), sizeof to),
+              static_cast<ssize_t>(bytes.size()));
+  }
+  std::string receive() {
+    char buffer[256];
+    const ssize_t got = ::recv(fd_, buffer, sizeof buffer, 0);
+    return got < 0 ? std::string("(nothing)") : std::string(buffer, got);
+  }
+
+ private:
+  int fd_;
+};
+
+TEST(UdpPortTest, TakesDatagramsInOrderAndRepliesToTheirSender) {
+  UdpPort port({"127.0.0.1", 0});
+  ASSERT_NE(port.boundPort(), 0);
+  EXPECT_EQ(port.take(), std::nullopt);
+  Client logger("127.0.0.1");
+  logger.send(port.boundPort(), "\x1b" "2 30");
+  logger.send(port.boundPort(), "CQ TEST\r\n");
+  // Loopback delivers at once; a few tries allow for a slow machine.
+  std::optional<Datagram> first;
+  for (int i = 0; i < 1000 && !first; ++i) first = port.take();
+  ASSERT_TRUE(first);
+  EXPECT_EQ(first->bytes, "\x1b" "2 30");
+  std::optional<Datagram> second;
+  for (int i = 0; i < 1000 && !second; ++i) second = port.take();
+  ASSERT_TRUE(second);
+  EXPECT_EQ(second->bytes, "CQ TEST\r\n");
+  port.reply(*second, "hdone");
+  EXPECT_EQ(logger.receive(), "hdone");
+}
+
+TEST(UdpPortTest, OnLoopbackOnlyTheBoundAddressIsHeard) {
+  UdpPort port({"127.0.0.1", 0});
+  Client stranger("127.0.0.2");
+  Client logger("127.0.0.1");
+  stranger.send(port.boundPort(), "refused");
+  logger.send(port.boundPort(), "taken");
+  std::optional<Datagram> got;
+  for (int i = 0; i < 1000 && !got; ++i) got = port.take();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes, "taken");
+  EXPECT_EQ(port.take(), std::nullopt);
+
+  // Bound to every address, any sender is heard.
+  UdpPort open({"0.0.0.0", 0});
+  stranger.send(open.boundPort(), "heard");
+  got.reset();
+  for (int i = 0; i < 1000 && !got; ++i) got = open.take();
+  ASSERT_TRUE(got);
+  EXPECT_EQ(got->bytes, "heard");
+}
+
+TEST(UdpPortTest, AnAddressThatCannotBeBoundIsADeviceError) {
+  UdpPort taken({"127.0.0.1", 0});
+  for (const ListenAddress& bad :
+       {ListenAddress{"localhost", 6789}, ListenAddress{"1.2.3", 6789},
+        ListenAddress{"127.0.0.1", taken.boundPort()}}) {
+    SCOPED_TRACE(bad.host + ":" + std::to_string(bad.port));
+    try {
+      UdpPort port(bad);
+      ADD_FAILURE() << "bound";
+    } catch (const DeviceError& e) {
+      EXPECT_NE(std::string(e.what()).find(bad.host), std::string::npos)
+          << e.what();
+    }
+  }
+}
+
+}  // namespace
+}  // namespace core

@@ -1,0 +1,52 @@
+// Any datagram through the network keyer's parser: it never crashes, and
+// what it gives is within the ranges the keyer relies on.
+#include <cstddef>
+#include <cstdint>
+#include <cstdlib>
+#include <string_view>
+
+#include "linesend/network_command.h"
+
+extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
+  using linesend::NetworkCommand;
+  using Kind = NetworkCommand::Kind;
+  const std::string_view bytes(reinterpret_cast<const char*>(data), size);
+  const NetworkCommand c = linesend::parseDatagram(bytes);
+  auto within = [&c](int low, int high) {
+    if (c.value < low || c.value > high) std::abort();
+  };
+  switch (c.kind) {
+    case Kind::kText:
+      if (c.text.empty() || c.text.find_first_of("\r\n") != std::string::npos) std::abort();
+      break;
+    case Kind::kSpeed:
+      within(linesend::kLowestNetworkWpm, linesend::kHighestNetworkWpm);
+      break;
+    case Kind::kTone:
+      within(0, linesend::kHighestNetworkHertz);
+      break;
+    case Kind::kWeighting:
+      within(-linesend::kLargestWeighting, linesend::kLargestWeighting);
+      break;
+    case Kind::kPtt:
+      within(0, 1);
+      break;
+    case Kind::kTune:
+      within(1, linesend::kLongestTuneSeconds);
+      break;
+    case Kind::kPttLead:
+      within(0, linesend::kLongestPttLeadMs);
+      break;
+    case Kind::kDevice:
+      if (c.text.empty()) std::abort();
+      break;
+    default:
+      break;
+  }
+  // Only an Escape starts a command.
+  if (c.kind != Kind::kText && c.kind != Kind::kIgnored &&
+      (bytes.empty() || bytes[0] != 27)) {
+    std::abort();
+  }
+  return 0;
+}

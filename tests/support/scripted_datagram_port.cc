@@ -1,0 +1,26 @@
+#include "tests/support/scripted_datagram_port.h"
+
+#include <utility>
+
+namespace test_support {
+
+void ScriptedDatagramPort::at(core::TimePoint when, std::string bytes,
+                              std::string from) {
+  script_.emplace(when, core::Datagram{std::move(bytes), std::move(from)});
+}
+
+std::optional<core::Datagram> ScriptedDatagramPort::take() {
+  if (script_.empty() || script_.begin()->first > clock_.now()) {
+    return std::nullopt;
+  }
+  core::Datagram datagram = std::move(script_.begin()->second);
+  script_.erase(script_.begin());
+  return datagram;
+}
+
+void ScriptedDatagramPort::reply(const core::Datagram& to,
+                                 std::string_view bytes) {
+  replies.push_back({clock_.now(), to.from, std::string(bytes)});
+}
+
+}  // namespace test_support
