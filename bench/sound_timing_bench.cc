@@ -6,6 +6,7 @@
 //
 //   sound_timing_bench [--sound=none|file:PATH|alsa:NAME|default]
 //                      [--seconds=60] [--wpm=40] [--times=PATH]
+//                      [--latency=MS]
 // --times writes the CLOCK_REALTIME second at which each keyed tone should be
 // heard, one a line, for the measurement tools' capture-latency.py.
 #include <getopt.h>
@@ -69,16 +70,19 @@ int main(int argc, char** argv) {
   double seconds = 60;
   float wpm = 40;
   std::string timesPath;
+  std::string latencyOption;
   static const option options[] = {{"sound", required_argument, nullptr, 's'},
                                    {"seconds", required_argument, nullptr, 't'},
                                    {"wpm", required_argument, nullptr, 'w'},
                                    {"times", required_argument, nullptr, 'o'},
+                                   {"latency", required_argument, nullptr, 'l'},
                                    {nullptr, 0, nullptr, 0}};
   for (int c; (c = getopt_long(argc, argv, "", options, nullptr)) != -1;) {
     if (c == 's') sound = optarg;
     if (c == 't') seconds = std::atof(optarg);
     if (c == 'w') wpm = static_cast<float>(std::atof(optarg));
     if (c == 'o') timesPath = optarg;
+    if (c == 'l') latencyOption = optarg;
     if (c == '?') return 2;
   }
   try {
@@ -92,12 +96,17 @@ int main(int argc, char** argv) {
     core::Nanos latency{0};
     core::AlsaSink::Stats alsa;
     bool isAlsa = false;
+    core::Nanos endLatency{0};
     double cpu = 0, elapsed = 0;
     {
       core::KeyLineThread keyLine(line, clock,
                                   core::KeyLineValues{0, core::kBreakBit});
       core::NoticeStream notices(std::cerr);
-      auto out = core::openSoundOutput(core::parseSoundOption(sound), clock,
+      core::SoundChoice choice = core::parseSoundOption(sound);
+      if (!latencyOption.empty()) {
+        choice.latency = core::parseLatencyOption(latencyOption);
+      }
+      auto out = core::openSoundOutput(choice, clock,
                                        waiter, &keyLine, notices);
       latency = out->latency();
       core::ToneSequencer& seq = out->sequencer();
@@ -140,6 +149,7 @@ int main(int argc, char** argv) {
       if (auto* sink = dynamic_cast<core::AlsaSink*>(&out->sink())) {
         isAlsa = true;
         alsa = sink->stats();
+        endLatency = sink->latency();
       }
     }
     if (!timesPath.empty()) {
@@ -184,9 +194,12 @@ int main(int argc, char** argv) {
     if (isAlsa) {
       std::printf(
           "ALSA underruns=%ld frames written=%ld added=%ld dropped=%ld "
+          "skipped=%ld latency changes=%ld, latency at the end %.1f ms "
           "paced=%d failed=%d\n",
           alsa.underruns, alsa.framesWritten, alsa.framesAdded,
-          alsa.framesDropped, alsa.paced, alsa.failed);
+          alsa.framesDropped, alsa.framesSkipped, alsa.latencyChanges,
+          std::chrono::duration<double, std::milli>(endLatency).count(),
+          alsa.paced, alsa.failed);
     }
   } catch (const std::exception& e) {
     std::cerr << "sound_timing_bench: " << e.what() << '\n';

@@ -8,6 +8,7 @@
 #include <cmath>
 
 #include "core/sound/air_sound.h"
+#include "core/sound/samples.h"
 #include "core/system/errors.h"
 #include "devices/realtime_priority.h"
 
@@ -16,28 +17,34 @@ namespace {
 
 using namespace std::chrono_literals;
 
-// The render thread wakes every period and renders up to `kLag` behind now,
-// late enough that the sounds there are laid and their edges known.
-constexpr auto kPeriod = 5ms;
-constexpr auto kLag = 10ms;
-// What stays queued in the device: the steady part of the latency.
-constexpr auto kFill = 20ms;
-// The device's own buffer, room above the fill for late passes.
-constexpr unsigned kBufferMicros = 80000;
+// The device's own buffer: room above the longest latency for late passes.
+constexpr Nanos kBufferRoom = 20ms;
+// A heard time this far off the mark (off the learned report, or off none
+// before it is learned) is a stall of the device or of the sound server,
+// made good at once rather than a few frames per silence.
+constexpr Nanos kJump = 10ms;
+// The longest the device may take to start playing, and how long it must
+// play steadily first.
+constexpr Nanos kLongestStart = 1500ms;
+constexpr Nanos kSteadyStart = 250ms;
 // ALSA's own messages go to stderr beside ours; the errors it returns say
 // the same, and we report those once, in our words.
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
 
+std::int64_t framesOf(Nanos d) { return samplesIn(d, kSampleRate); }
+
 }  // namespace
 
 AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-                   NoticeSink& notices, const SoundStyle& style)
+                   NoticeSink& notices, const SoundStyle& style,
+                   Nanos fixedLatency)
     : name_(name),
       clock_(clock),
       epoch_(epoch),
       notices_(notices),
       renderer_(makeToneRenderer(style, kSampleRate)),
-      noise_(makeAirNoise(style, kSampleRate)) {
+      noise_(makeAirNoise(style, kSampleRate)),
+      plan_(fixedLatency) {
   const auto refuse = [&](const char* what, int error) {
     if (pcm_ != nullptr) snd_pcm_close(pcm_);
     pcm_ = nullptr;
@@ -46,13 +53,17 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
   };
   static const bool quiet = (snd_lib_error_set_handler(quietAlsa), true);
   (void)quiet;
-  int error = snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK, 0);
+  // Never blocking: a device that takes no more for a while must not hold
+  // the thread, whose clock decides what is written.
+  int error = snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK,
+                           SND_PCM_NONBLOCK);
   if (error < 0) refuse("open", error);
-  error = snd_pcm_set_params(pcm_, SND_PCM_FORMAT_S16,
-                             SND_PCM_ACCESS_RW_INTERLEAVED, 1, kSampleRate, 1,
-                             kBufferMicros);
+  error = setHardware(framesOf(plan_.longest() + kBufferRoom),
+                      framesOf(LatencyPlan::fillOf(plan_.wanted())) / 3);
   if (error < 0) refuse("set up", error);
-  fillFrames_ = samplesIn(kFill, kSampleRate);
+  latency_ = plan_.wanted().count();
+  period_ = plan_.period();
+  fillFrames_ = framesOf(LatencyPlan::fillOf(plan_.wanted()));
   snd_pcm_sw_params_t* sw = nullptr;
   error = snd_pcm_sw_params_malloc(&sw);
   if (error < 0) refuse("set up", error);
@@ -64,17 +75,52 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
   snd_pcm_sw_params_free(sw);
   if (error < 0) refuse("set up", error);
   paced_ = snd_pcm_type(pcm_) != SND_PCM_TYPE_NULL;
-  latency_ = std::chrono::duration_cast<Nanos>(kLag + kFill);
+  if (paced_) waitUntilPlaying();
   thread_ = std::thread([this] { run(); });
+}
+
+// A small period: a sound server starts a stream, and starts it again after
+// an underrun, only once a period is queued (PulseAudio's prebuffer), and
+// asks for more a period at a time, so the period must sit well inside the
+// fill.
+int AlsaSink::setHardware(std::int64_t bufferFrames, std::int64_t periodFrames) {
+  snd_pcm_hw_params_t* hw = nullptr;
+  int error = snd_pcm_hw_params_malloc(&hw);
+  if (error < 0) return error;
+  unsigned rate = kSampleRate;
+  auto buffer = static_cast<snd_pcm_uframes_t>(bufferFrames);
+  auto period = static_cast<snd_pcm_uframes_t>(periodFrames);
+  int dir = 0;
+  const int steps[] = {
+      snd_pcm_hw_params_any(pcm_, hw),
+      snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1),
+      snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED),
+      snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16),
+      snd_pcm_hw_params_set_channels(pcm_, hw, 1),
+      snd_pcm_hw_params_set_rate(pcm_, hw, rate, 0),
+      snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer),
+      snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, &dir),
+  };
+  for (const int step : steps) {
+    if (step < 0) {
+      snd_pcm_hw_params_free(hw);
+      return step;
+    }
+  }
+  error = snd_pcm_hw_params(pcm_, hw);
+  snd_pcm_hw_params_free(hw);
+  return error;
 }
 
 AlsaSink::~AlsaSink() {
   // The sound up to now is still to be heard: let the thread render it, then
   // let the device play out its fill.
-  clock_.sleepUntil(clock_.now() + kLag + 2 * kPeriod);
+  clock_.sleepUntil(clock_.now() + LatencyPlan::kLag + 2 * period_);
   stopping_ = true;
   thread_.join();
   if (pcm_ != nullptr) {
+    // The drain waits for the device, which a non-blocking PCM would not.
+    snd_pcm_nonblock(pcm_, 0);
     snd_pcm_drain(pcm_);
     snd_pcm_close(pcm_);
   }
@@ -83,11 +129,20 @@ AlsaSink::~AlsaSink() {
 void AlsaSink::lay(const LaidSound& sound) {
   if (sound.keyed && sound.audible) keyedHertz_ = sound.hertz;
   std::lock_guard lock(mutex_);
+  held_ = false;
   renderer_.add(sound);
+}
+
+Nanos AlsaSink::latencyForLay() {
+  std::lock_guard lock(mutex_);
+  held_ = true;
+  return Nanos(latency_.load());
 }
 
 void AlsaSink::cut(Ticks at) {
   std::lock_guard lock(mutex_);
+  // A stop during a keyed request's wait ends it without its lay.
+  held_ = false;
   renderer_.cut(at);
 }
 
@@ -97,6 +152,8 @@ AlsaSink::Stats AlsaSink::stats() const {
   s.framesWritten = framesWritten_;
   s.framesAdded = framesAdded_;
   s.framesDropped = framesDropped_;
+  s.framesSkipped = framesSkipped_;
+  s.latencyChanges = latencyChanges_;
   s.failed = failed_;
   s.paced = paced_;
   return s;
@@ -106,15 +163,41 @@ TimePoint AlsaSink::timeOfSample(std::int64_t sample) const {
   return epoch_ + timeOfSamples(sample, kSampleRate);
 }
 
+// A sound server may take a few hundred milliseconds to settle a new
+// stream: through PulseAudio's ALSA plugin it plays a little, then for a
+// while reports neither room nor queued frames. Sound laid then would be
+// lost. So the device is fed silence here, before anything can be laid,
+// until it has taken frames steadily for kSteadyStart (the program starts
+// about half a second later through PulseAudio).
+void AlsaSink::waitUntilPlaying() {
+  const TimePoint until = clock_.now() + kLongestStart;
+  TimePoint steadySince = clock_.now();
+  for (;;) {
+    const TimePoint now = clock_.now();
+    if (now >= until) return;
+    snd_pcm_sframes_t queued = 0;
+    if (snd_pcm_delay(pcm_, &queued) < 0) queued = 0;
+    const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
+    const bool running = snd_pcm_state(pcm_) == SND_PCM_STATE_RUNNING;
+    if (!running || (room <= 0 && queued < fillFrames_ / 2)) steadySince = now;
+    if (now - steadySince >= kSteadyStart) return;
+    if (queued < fillFrames_) writeSilence(fillFrames_ - queued);
+    clock_.sleepUntil(now + 1ms);
+  }
+}
+
 void AlsaSink::run() {
   becomeTimingThread(kSoundPriority);
-  next_ = samplesIn(clock_.now() - epoch_ - kLag, kSampleRate);
+  next_ = framesOf(clock_.now() - epoch_ - LatencyPlan::kLag);
   first_ = next_;
-  prefill();
+  // The steady part of the latency, less what the start left queued.
+  snd_pcm_sframes_t queued = 0;
+  if (!paced_ || snd_pcm_delay(pcm_, &queued) < 0) queued = 0;
+  writeSilence(fillFrames_ - queued);
   TimePoint wake = clock_.now();
   while (!stopping_ && pcm_ != nullptr) {
     pump();
-    wake += kPeriod;
+    wake += period_;
     const TimePoint now = clock_.now();
     // Never catch up passes in a burst after a stall: one pass does it all.
     if (wake < now) wake = now;
@@ -122,24 +205,37 @@ void AlsaSink::run() {
   }
 }
 
-void AlsaSink::prefill() {
-  pcmBlock_.assign(static_cast<std::size_t>(fillFrames_), 0);
-  write(pcmBlock_.data(), fillFrames_);
+void AlsaSink::writeSilence(std::int64_t frames) {
+  if (frames <= 0) return;
+  silence_.assign(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)),
+                  0);
+  write(silence_.data(), frames);
 }
 
 void AlsaSink::pump() {
+  const TimePoint now = clock_.now();
   // Never ahead of real time: the null PCM takes samples as fast as given.
-  const std::int64_t limit =
-      samplesIn(clock_.now() - epoch_ - kLag, kSampleRate);
+  const std::int64_t limit = framesOf(now - epoch_ - LatencyPlan::kLag);
   if (limit <= next_) return;
+  plan_.pass(now);
+  followPlan();
   correctDrift();
-  const std::int64_t frames = limit - next_;
+  std::int64_t frames = limit - next_;
+  if (paced_) {
+    // What the device cannot take now is late already: skip it, so that
+    // the frame written last is the one due now.
+    const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
+    if (room >= 0 && frames > room) {
+      next_ += frames - room;
+      framesSkipped_ += frames - room;
+      frames = room;
+    }
+  }
   if (frames <= 0) return;
   block_.resize(static_cast<std::size_t>(frames));
   {
     std::lock_guard lock(mutex_);
     renderer_.render(next_, block_);
-    renderer_.forget(next_ + frames);
   }
   if (noise_) {
     if (const int hertz = keyedHertz_; hertz != 0) noise_->retune(hertz);
@@ -150,7 +246,34 @@ void AlsaSink::pump() {
     pcmBlock_[i] = static_cast<std::int16_t>(
         std::lrint(std::clamp(block_[i], -1.0f, 1.0f) * 32767));
   }
-  if (write(pcmBlock_.data(), frames)) next_ += frames;
+  const std::int64_t written = write(pcmBlock_.data(), frames);
+  next_ += written;
+  std::lock_guard lock(mutex_);
+  renderer_.forget(next_);
+}
+
+void AlsaSink::followPlan() {
+  const Nanos current(latency_.load());
+  const Nanos wanted = plan_.wanted();
+  if (wanted == current) return;
+  const std::int64_t change = framesOf(wanted) - framesOf(current);
+  {
+    std::lock_guard lock(mutex_);
+    // Only while nothing laid is still to be heard and no tone is on its
+    // way with the latency it was given (its key line follows that one).
+    if (held_ || renderer_.lastSample() > next_) return;
+    latency_ = wanted.count();
+  }
+  ++latencyChanges_;
+  fillFrames_ += change;
+  if (change > 0) {
+    // Longer: silence queued before the next frame.
+    writeSilence(change);
+    framesAdded_ += change;
+  } else {
+    next_ -= change;
+    framesDropped_ -= change;
+  }
 }
 
 void AlsaSink::correctDrift() {
@@ -160,7 +283,20 @@ void AlsaSink::correctDrift() {
   // When the next frame written will be heard, against when it should be.
   const Nanos heardLate = clock_.now() +
                           timeOfSamples(delay, kSampleRate) -
-                          (timeOfSample(next_) + latency_);
+                          (timeOfSample(next_) + Nanos(latency_.load()));
+  // A stall: made good at once, sound or not.
+  const Nanos off = heardLate - (drift_.learned() ? drift_.reference() : Nanos(0));
+  if (std::chrono::abs(off) > kJump) {
+    const std::int64_t frames = framesOf(std::chrono::abs(off));
+    if (off > Nanos(0)) {
+      next_ += frames;
+      framesSkipped_ += frames;
+    } else {
+      writeSilence(frames);
+      framesAdded_ += frames;
+    }
+    return;
+  }
   bool silent;
   {
     std::lock_guard lock(mutex_);
@@ -172,37 +308,44 @@ void AlsaSink::correctDrift() {
     next_ -= change;
     framesDropped_ -= change;
   } else if (change > 0) {
-    pcmBlock_.assign(static_cast<std::size_t>(change), 0);
-    if (write(pcmBlock_.data(), change)) framesAdded_ += change;
+    writeSilence(change);
+    framesAdded_ += change;
   }
 }
 
-bool AlsaSink::write(const std::int16_t* samples, std::int64_t frames) {
+std::int64_t AlsaSink::write(const std::int16_t* samples,
+                             std::int64_t frames) {
+  std::int64_t written = 0;
   while (frames > 0 && pcm_ != nullptr) {
     const snd_pcm_sframes_t n =
         snd_pcm_writei(pcm_, samples, static_cast<snd_pcm_uframes_t>(frames));
     if (n >= 0) {
       samples += n;
       frames -= n;
+      written += n;
       framesWritten_ += n;
       continue;
     }
-    if (n == -EINTR || n == -EAGAIN) continue;
-    if (n == -EPIPE) ++underruns_;
+    if (n == -EINTR) continue;
+    // Full: the rest waits for the next pass.
+    if (n == -EAGAIN) break;
+    if (n == -EPIPE) {
+      ++underruns_;
+      plan_.underrun(clock_.now());
+    }
     const int error = snd_pcm_recover(pcm_, static_cast<int>(n), 1);
     if (error < 0) {
       fail(error);
-      return false;
+      break;
     }
     if (n == -EPIPE) {
-      // Refill the steady buffer so the heard time stays where it was.
-      std::vector<std::int16_t> silence(static_cast<std::size_t>(fillFrames_),
-                                        0);
-      snd_pcm_writei(pcm_, silence.data(),
+      // Refill the steady part so the heard time stays where it was.
+      silence_.assign(static_cast<std::size_t>(fillFrames_), 0);
+      snd_pcm_writei(pcm_, silence_.data(),
                      static_cast<snd_pcm_uframes_t>(fillFrames_));
     }
   }
-  return pcm_ != nullptr;
+  return written;
 }
 
 void AlsaSink::fail(int error) {

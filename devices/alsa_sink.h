@@ -1,8 +1,10 @@
-// Sound through ALSA: a render thread renders the timeline a little behind
-// real time and writes it with a small, steady buffer, so a tone laid at t
-// is heard at t + latency(), held there by frames added or dropped in
-// silences as the device's clock runs off the monotonic one. lay and cut
-// come from the program's thread; the PCM belongs to the render thread.
+// Sound through ALSA: a render thread renders the timeline 3 ms behind real
+// time and writes it into a short queue (20 ms in all by default, growing
+// after an underrun and shrinking back; or held by --latency), so a tone
+// laid at t is heard at t + latency(), held there by frames added or dropped
+// in silences as the device's clock runs off the monotonic one, and at once
+// after a stall. Writes never block. lay, cut and latencyForLay come from
+// the program's thread; the PCM belongs to the render thread.
 #pragma once
 
 #include <atomic>
@@ -15,6 +17,7 @@
 
 #include "core/sound/air_noise.h"
 #include "core/sound/drift_correction.h"
+#include "core/sound/latency_plan.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
@@ -34,7 +37,8 @@ class AlsaSink final : public SoundSink {
   // The style's edges, noise and fading are heard; its rate is not (the
   // device runs at 48 kHz). Its seed must be settled.
   AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
-           NoticeSink& notices, const SoundStyle& style = {});
+           NoticeSink& notices, const SoundStyle& style = {},
+           Nanos fixedLatency = Nanos(0));
   // Plays out what is laid up to now (at most the latency), stops the thread
   // and closes the device.
   ~AlsaSink() override;
@@ -44,13 +48,17 @@ class AlsaSink final : public SoundSink {
   void lay(const LaidSound& sound) override;
   void cut(Ticks at) override;
   int highestHertz() const override { return kHighestRenderedHertz; }
-  Nanos latency() const override { return latency_; }
+  Nanos latency() const override { return Nanos(latency_.load()); }
+  // The latency, held until the next lay().
+  Nanos latencyForLay() override;
 
   struct Stats {
     long underruns = 0;
     long framesWritten = 0;
     long framesAdded = 0;  // drift correction, inside silences
     long framesDropped = 0;
+    long framesSkipped = 0;  // late for the device: a stall made good
+    long latencyChanges = 0;
     bool failed = false;
     bool paced = false;  // the device keeps time (not the null PCM)
   };
@@ -60,10 +68,14 @@ class AlsaSink final : public SoundSink {
   void run();
   // One pass: render what real time allows and write it.
   void pump();
-  void prefill();
+  int setHardware(std::int64_t bufferFrames, std::int64_t periodFrames);
+  void waitUntilPlaying();
+  void writeSilence(std::int64_t frames);
+  // Moves the latency to the plan's, inside a silence.
+  void followPlan();
   void correctDrift();
-  // False once the device has failed.
-  bool write(const std::int16_t* samples, std::int64_t frames);
+  // The frames the device took (fewer when full or failed).
+  std::int64_t write(const std::int16_t* samples, std::int64_t frames);
   void fail(int error);
   TimePoint timeOfSample(std::int64_t sample) const;
 
@@ -72,18 +84,23 @@ class AlsaSink final : public SoundSink {
   const TimePoint epoch_;
   NoticeSink& notices_;
   snd_pcm_t* pcm_ = nullptr;
-  Nanos latency_{0};
-  std::int64_t fillFrames_ = 0;
+  // Changed by the render thread only, while no laid sound waits for it.
+  std::atomic<Nanos::rep> latency_{0};
+  Nanos period_{0};
+  std::int64_t fillFrames_ = 0;  // render thread, after the constructor
 
   bool paced_ = false;
 
   mutable std::mutex mutex_;
   ToneRenderer renderer_;  // guarded by mutex_
+  bool held_ = false;      // latencyForLay() came, no lay() since; by mutex_
 
   std::atomic<long> underruns_{0};
   std::atomic<long> framesWritten_{0};
   std::atomic<long> framesAdded_{0};
   std::atomic<long> framesDropped_{0};
+  std::atomic<long> framesSkipped_{0};
+  std::atomic<long> latencyChanges_{0};
   std::atomic<bool> failed_{false};
 
   // The pitch of the last keyed tone laid, for the noise's band.
@@ -94,8 +111,10 @@ class AlsaSink final : public SoundSink {
   std::int64_t next_ = 0;   // next timeline sample to write
   std::int64_t first_ = 0;  // the first one written
   DriftCorrection drift_{kSampleRate};
+  LatencyPlan plan_;
   std::vector<float> block_;
   std::vector<std::int16_t> pcmBlock_;
+  std::vector<std::int16_t> silence_;
   std::atomic<bool> stopping_{false};
   std::thread thread_;
 };

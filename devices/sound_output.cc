@@ -39,13 +39,13 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
       break;
     case SoundChoice::Kind::kAlsa:
-      sink =
-          std::make_unique<AlsaSink>(choice.name, clock, epoch, notices, style);
+      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
+                                        style, choice.latency);
       break;
     case SoundChoice::Kind::kDefault:
       try {
         sink = std::make_unique<AlsaSink>("default", clock, epoch, notices,
-                                          style);
+                                          style, choice.latency);
       } catch (const DeviceError& e) {
         if (choice.named) throw;
         notices.notice(std::string(e.what()) + "; going on without sound");

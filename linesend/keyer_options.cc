@@ -70,7 +70,15 @@ core::OptionParser keyerParser(KeyerOptions& options) {
       .value("sound", "DEVICE",
              "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or none",
              [&options](std::string_view v) {
+               const auto latency = options.sound.latency;
                options.sound = core::parseSoundOption(v);
+               options.sound.latency = latency;
+             })
+      .value("latency", "MS",
+             "a sound device's latency held at 5 to 500 ms (default: as "
+             "short as the device allows)",
+             [&options](std::string_view v) {
+               options.sound.latency = core::parseLatencyOption(v);
              })
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "

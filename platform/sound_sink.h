@@ -35,6 +35,9 @@ class SoundSink {
   virtual int highestHertz() const { return 32767; }
   // From a timeline position's time to the moment it is heard.
   virtual Nanos latency() const { return Nanos(0); }
+  // The same for the next sound laid: an output whose latency changes keeps
+  // this one until that lay(), so a key line scheduled with it follows.
+  virtual Nanos latencyForLay() { return latency(); }
 };
 
 }  // namespace core

@@ -41,6 +41,10 @@ class DriftCorrection {
   // next frame) or to drop (< 0: timeline frames skipped); 0 when none.
   std::int64_t pass(Nanos heardLate, std::int64_t elapsedFrames, bool silent);
 
+  // Whether the report's reference is learned, and what it is.
+  bool learned() const { return referencePasses_ >= kReferencePasses; }
+  Nanos reference() const { return reference_; }
+
   // Frames added less frames dropped so far.
   std::int64_t net() const { return net_; }
 

@@ -1,5 +1,8 @@
 #include "core/sound/sound_option.h"
 
+#include <charconv>
+
+#include "core/sound/latency_plan.h"
 #include "core/system/errors.h"
 
 namespace core {
@@ -28,6 +31,25 @@ SoundChoice parseSoundOption(std::string_view value) {
                      "' (use default, alsa:NAME, file:PATH or none)");
   }
   return choice;
+}
+
+std::chrono::nanoseconds parseLatencyOption(std::string_view value) {
+  using std::chrono::milliseconds;
+  const long shortest =
+      std::chrono::duration_cast<milliseconds>(LatencyPlan::kShortest).count();
+  const long longest =
+      std::chrono::duration_cast<milliseconds>(LatencyPlan::kLongest).count();
+  long ms = 0;
+  const auto [end, error] =
+      std::from_chars(value.data(), value.data() + value.size(), ms);
+  if (value.empty() || error != std::errc() ||
+      end != value.data() + value.size() || ms < shortest || ms > longest) {
+    throw UsageError("--latency needs a whole number of milliseconds from " +
+                     std::to_string(shortest) + " to " +
+                     std::to_string(longest) + ", not \"" +
+                     std::string(value) + "\"");
+  }
+  return milliseconds(ms);
 }
 
 }  // namespace core

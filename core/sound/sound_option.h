@@ -2,6 +2,7 @@
 // devices/sound_output.h opens what it names. Any thread.
 #pragma once
 
+#include <chrono>
 #include <string>
 #include <string_view>
 
@@ -20,11 +21,17 @@ struct SoundChoice {
   // False when the user gave no option: a default device that fails is
   // reported once and replaced by no sound. A device the user named must work.
   bool named = false;
+  // --latency=MS for a sound device: held fixed; zero lets it adapt.
+  std::chrono::nanoseconds latency{0};
   bool operator==(const SoundChoice&) const = default;
 };
 
 // "default", "alsa:NAME", "file:PATH" or "none", all named by the user.
 // Throws core::UsageError for anything else, an empty NAME or PATH included.
 SoundChoice parseSoundOption(std::string_view value);
+
+// --latency=MS: whole milliseconds from 5 to 500. Throws core::UsageError
+// for anything else.
+std::chrono::nanoseconds parseLatencyOption(std::string_view value);
 
 }  // namespace core

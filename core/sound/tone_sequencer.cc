@@ -53,7 +53,7 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     // the start on its own deadline rather than after this thread wakes (a
     // Ctrl-Break in the wait drops them again: the break handler's stop
     // request and its release of the line).
-    const Nanos latency = sink_.latency();
+    const Nanos latency = sink_.latencyForLay();
     keyLine_->schedule(timeAt(sound.start) + latency, true);
     keyLine_->schedule(timeAt(sound.end) + latency, false);
     keyedUntil_ = timeAt(sound.end) + latency;

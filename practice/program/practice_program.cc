@@ -62,7 +62,15 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
              "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
              "none",
              [&options](std::string_view v) {
+               const auto latency = options.sound.latency;
                options.sound = core::parseSoundOption(v);
+               options.sound.latency = latency;
+             })
+      .value("latency", "MS",
+             "a sound device's latency held at 5 to 500 ms (default: as "
+             "short as the device allows)",
+             [&options](std::string_view v) {
+               options.sound.latency = core::parseLatencyOption(v);
              })
       .value("rate", "HZ",
              "a sound file's sample rate, 8000 to 96000 (default 48000)",

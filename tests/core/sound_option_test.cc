@@ -49,4 +49,28 @@ TEST(SoundOptionTest, TheMessageNamesTheRefusedValue) {
   }
 }
 
+TEST(SoundOptionTest, LatencyTakesWholeMillisecondsFromFiveTo500) {
+  struct Case {
+    const char* value;
+    long ms;
+  };
+  for (const Case& c : {Case{"5", 5}, Case{"15", 15}, Case{"500", 500}}) {
+    SCOPED_TRACE(c.value);
+    EXPECT_EQ(core::parseLatencyOption(c.value), std::chrono::milliseconds(c.ms));
+  }
+  for (const char* value :
+       {"", "4", "0", "501", "-5", "1.5", "15ms", " 15", "15 ", "x"}) {
+    SCOPED_TRACE(value);
+    try {
+      core::parseLatencyOption(value);
+      ADD_FAILURE() << "accepted";
+    } catch (const core::UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find("--latency"), std::string::npos);
+      EXPECT_NE(std::string(e.what()).find(std::string("\"") + value + "\""),
+                std::string::npos)
+          << e.what();
+    }
+  }
+}
+
 }  // namespace

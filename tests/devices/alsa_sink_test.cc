@@ -1,6 +1,6 @@
 // The ALSA output against ALSA's null PCM (no sound card needed): it opens,
-// reports its latency, never runs ahead of real time, stops at once, and a
-// PCM that does not exist is refused by name.
+// reports its latency (adaptive or fixed), never runs ahead of real time,
+// stops at once, and a PCM that does not exist is refused by name.
 #include "core/system/clock_waiter.h"
 #include "devices/alsa_sink.h"
 
@@ -8,6 +8,7 @@
 
 #include <chrono>
 
+#include "core/sound/latency_plan.h"
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
 #include "devices/monotonic_clock.h"
@@ -29,7 +30,7 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
   long written = 0;
   {
     core::AlsaSink sink("null", clock, epoch, notices);
-    EXPECT_EQ(sink.latency(), 30ms);
+    EXPECT_EQ(sink.latency(), core::LatencyPlan::kAdaptiveShortest);
     core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
     for (int i = 0; i < 4; ++i) {
       seq.request(600, Ticks(0.546f), true);
@@ -50,6 +51,27 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
   }
   EXPECT_GT(written, 0);
   EXPECT_EQ(notices.text(), "");
+}
+
+TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {
+  const core::TimePoint epoch = clock.now();
+  core::AlsaSink sink("null", clock, epoch, notices, {}, 40ms);
+  EXPECT_EQ(sink.latency(), 40ms);
+  EXPECT_EQ(sink.latencyForLay(), 40ms);
+  core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
+  seq.request(600, Ticks(0.2f), true);
+  seq.drain();
+  clock.sleepUntil(clock.now() + 20ms);
+  const core::AlsaSink::Stats stats = sink.stats();
+  // The null PCM keeps no time: nothing is skipped or moved for it.
+  EXPECT_EQ(stats.framesSkipped, 0);
+  EXPECT_EQ(stats.latencyChanges, 0);
+  EXPECT_EQ(sink.latency(), 40ms);
+  // Written up to now less the lag, plus the fill of a 40 ms latency.
+  const double elapsed =
+      std::chrono::duration<double>(clock.now() - epoch).count();
+  EXPECT_LE(static_cast<double>(stats.framesWritten),
+            (elapsed + 0.040) * 48000 + 1);
 }
 
 TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {

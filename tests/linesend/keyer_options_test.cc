@@ -45,6 +45,19 @@ TEST(KeyerOptionsTest, EachOptionIsTaken) {
             core::KeyLineChoice::Kind::kNone);
 }
 
+TEST(KeyerOptionsTest, TheLatencyGoesWithTheSoundWhicheverComesFirst) {
+  EXPECT_EQ(parse({}).sound.latency, core::Nanos(0));
+  for (const auto& args : std::vector<std::vector<std::string>>{
+           {"--latency=20", "--sound=alsa:hw:0"},
+           {"--sound=alsa:hw:0", "--latency=20"}}) {
+    SCOPED_TRACE(args.front());
+    const KeyerOptions o = parse(args);
+    EXPECT_EQ(o.sound.latency, std::chrono::milliseconds(20));
+    EXPECT_EQ(o.sound.name, "hw:0");
+  }
+  EXPECT_THROW(parse({"--latency=2"}), core::UsageError);
+}
+
 TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
   const std::vector<std::vector<std::string>> cases = {
       {"--step-us=0"},

@@ -1,0 +1,241 @@
+#!/usr/bin/env python3
+"""Key to heard tone, echo against the heard gap, CPU: prints the figures.
+
+Under a private PulseAudio server (null sink, its monitor recorded), keys are
+written into each program's terminal one at a time at random moments, and
+the onset of the tone each key starts is found in the recording:
+
+  - cwdrill in keyboard mode at 40 wpm, ALSA's default device ("e" typed);
+  - linesend, ALSA's default device ("e" typed);
+  - Debian's curses tutor `cwcp` (if installed) in its keyboard mode through
+    the same server, for comparison;
+
+and for cwdrill, when each key's echo reaches the terminal against when the
+gap after the character's last element starts to be heard.
+Then the CPU used per minute of cwdrill practising random groups at 5, 20,
+40, 60 and 99 wpm with sound through the server and with --sound=none, and
+the underruns of the ALSA sink at 40 wpm over --underrun-seconds (the sound
+timing bench, run beside the rest).
+
+    bench/latency_bench.py BUILD_DIR [--keys=60] [--cpu-seconds=30]
+                           [--underrun-seconds=600] [--latency=MS]
+"""
+
+import argparse
+import os
+import random
+import re
+import shutil
+import statistics
+import subprocess
+import sys
+import time
+
+HERE = os.path.dirname(os.path.abspath(__file__))
+sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, HERE)
+
+import ptyharness  # noqa: E402
+from private_sound_server import PrivateSoundServer, tone_edges  # noqa: E402
+
+DOT_40 = 0.030
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
+
+
+def figures(name, ms):
+    if not ms:
+        return "%-34s no tones found" % name
+    return "%-34s n=%3d median %6.2f ms  p90 %6.2f ms  max %6.2f ms" % (
+        name, len(ms), statistics.median(ms), percentile(ms, 90), max(ms))
+
+
+def type_keys(server, run, key, count, echo=None):
+    """Types `key` count times, 0.35 to 0.5 s apart at random phases; returns
+    the monotonic time of each write and, when echo(run) is given, of the
+    first read after it for which echo(run) became true."""
+    written, echoed = [], []
+    run.pump(0.3)
+    for _ in range(count):
+        before = echo(run) if echo else 0
+        at = time.monotonic()
+        run.type(key)
+        written.append(at)
+        deadline = at + random.uniform(0.35, 0.5)
+        seen = None
+        while time.monotonic() < deadline:
+            if run.pump(max(0.0, deadline - time.monotonic())) and echo and seen is None:
+                if echo(run) > before:
+                    seen = time.monotonic()
+        echoed.append(seen)
+    run.pump(0.3)
+    return written, echoed
+
+
+def match_tones(server, written, since):
+    """Latency of the first tone that starts after each write, in ms, and
+    the tones themselves (onset, end) in monotonic seconds."""
+    samples, start = server.recording()
+    tones = [(start + a, start + b) for a, b in tone_edges(samples, server.rate)]
+    tones = [t for t in tones if t[0] >= since]
+    late, matched = [], []
+    for at in written:
+        after = [t for t in tones if t[0] > at]
+        if after and after[0][0] - at < 0.3:
+            late.append((after[0][0] - at) * 1000)
+            matched.append(after[0])
+        else:
+            matched.append(None)
+    return late, matched
+
+
+def cwdrill_setup(run, speed):
+    run.wait_for("Type any key to continue", timeout=10)
+    run.type(" ")
+    run.wait_for("or type a file name")
+
+
+def echo_count(run):
+    return sum(r.count("E") for r in run.screen.display[3:])
+
+
+def bench_cwdrill(server, build, count, extra):
+    argv = [os.path.join(build, "cwdrill", "cwdrill"), "--key-line=none"] + extra
+    with ptyharness.PtyProgram(argv, env=server.env) as run:
+        cwdrill_setup(run, "40")
+        run.type("k\r")
+        run.wait_until(lambda: "minute" in run.text(), "the speed prompt")
+        run.type("40\r")
+        run.wait_for("freq:")
+        since = time.monotonic()
+        written, echoed = type_keys(server, run, "e", count, echo_count)
+        run.type("\x03")
+        run.wait_exit(10)
+    late, tones = match_tones(server, written, since)
+    # The gap after "E" starts one dot after its tone ends.
+    offsets = [(seen - (tone[1] + DOT_40)) * 1000
+               for seen, tone in zip(echoed, tones) if seen is not None and tone]
+    return late, offsets
+
+
+def bench_linesend(server, build, count, extra):
+    argv = [os.path.join(build, "linesend", "linesend"), "--key-line=none"] + extra
+    with ptyharness.PtyProgram(argv, env=server.env) as run:
+        run.pump(1.0)
+        since = time.monotonic()
+        written, _ = type_keys(server, run, "e", count)
+        run.type("\x1b1\r")
+        try:
+            run.wait_exit(10)
+        except AssertionError:
+            pass
+    return match_tones(server, written, since)[0]
+
+
+def bench_cwcp(server, count):
+    with ptyharness.PtyProgram(["cwcp", "-s", "p", "-w", "40"], env=server.env) as run:
+        run.pump(1.5)
+        for _ in range(17):  # down the mode list to Keyboard
+            run.key("f10")
+            run.pump(0.05)
+        run.key("f9")
+        run.pump(0.5)
+        since = time.monotonic()
+        written, _ = type_keys(server, run, "e", count)
+        run.key("f12")
+        run.pump(0.5)
+    return match_tones(server, written, since)[0]
+
+
+def cpu_of(pid):
+    with open("/proc/%d/stat" % pid) as f:
+        fields = f.read().rsplit(")", 1)[1].split()
+    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
+
+
+def bench_cpu(server, build, wpm, sound, seconds, extra):
+    argv = [os.path.join(build, "cwdrill", "cwdrill"), "--key-line=none",
+            "--sound=" + sound] + extra
+    with ptyharness.PtyProgram(argv, env=server.env) as run:
+        cwdrill_setup(run, str(wpm))
+        run.type("random\r")
+        run.wait_until(lambda: "(y or n)" in run.text(), "the response question")
+        run.type("n\r")
+        run.wait_until(lambda: "minute" in run.text(), "the speed prompt")
+        run.type("%d\r" % wpm)
+        run.wait_for("freq:")
+        run.pump(2.0)  # past the sound server's start
+        cpu0, t0 = cpu_of(run.process.pid), time.monotonic()
+        while time.monotonic() - t0 < seconds:
+            run.pump(0.5)
+        cpu = cpu_of(run.process.pid) - cpu0
+        wall = time.monotonic() - t0
+        run.type("\x03")
+        run.wait_exit(10)
+    return cpu / wall * 60, cpu / wall * 100
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("build")
+    parser.add_argument("--keys", type=int, default=60)
+    parser.add_argument("--cpu-seconds", type=float, default=30)
+    parser.add_argument("--underrun-seconds", type=float, default=600)
+    parser.add_argument("--latency", default="", help="MS passed on as --latency")
+    parser.add_argument("--only", default="", help="latency, cpu or underruns")
+    args = parser.parse_args()
+    extra = ["--latency=" + args.latency] if args.latency else []
+    want = lambda part: not args.only or part in args.only.split(",")
+
+    with PrivateSoundServer() as server:
+        soak = None
+        if want("underruns"):
+            # In a server of its own, so its stream does not share the sink
+            # with the programs measured meanwhile.
+            soak_server = PrivateSoundServer()
+            soak = subprocess.Popen(
+                [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
+                 "--sound=default", "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
+                + extra, env=soak_server.env, stdout=subprocess.PIPE,
+                stderr=subprocess.STDOUT, text=True)
+        if want("latency"):
+            print("key to heard tone through a private PulseAudio server (null sink):")
+            late, offsets = bench_cwdrill(server, args.build, args.keys, extra)
+            print(figures("cwdrill keyboard mode, 40 wpm", late))
+            print(figures("linesend", bench_linesend(server, args.build, args.keys, extra)))
+            if shutil.which("cwcp"):
+                print(figures("cwcp keyboard mode (-s p), 40 wpm", bench_cwcp(server, args.keys)))
+            else:
+                print("cwcp not installed (Debian package cwcp)")
+            if offsets:
+                print("cwdrill echo of E against its heard gap: n=%d p50 %+.2f ms  p99 %+.2f ms"
+                      "  (min %+.2f, max %+.2f)" % (
+                          len(offsets), percentile(offsets, 50), percentile(offsets, 99),
+                          min(offsets), max(offsets)))
+            sys.stdout.flush()
+        if want("cpu"):
+            print("cwdrill CPU, random groups (%g s each):" % args.cpu_seconds)
+            for wpm in (5, 20, 40, 60, 99):
+                on = bench_cpu(server, args.build, wpm, "default", args.cpu_seconds, extra)
+                off = bench_cpu(server, args.build, wpm, "none", args.cpu_seconds, [])
+                print("  %2d wpm  sound on %6.3f s/min (%5.2f %% of a core)   "
+                      "off %6.3f s/min (%5.2f %%)" % (wpm, on[0], on[1], off[0], off[1]))
+                sys.stdout.flush()
+        if soak is not None:
+            out, _ = soak.communicate()
+            soak_server.close()
+            print("ALSA sink at 40 wpm for %g s:" % args.underrun_seconds)
+            for line in out.splitlines():
+                if re.search(r"underrun|latency|cpu|frames", line, re.I):
+                    print("  " + line.strip())
+
+
+def build_path(build):
+    return os.path.abspath(build)
+
+
+if __name__ == "__main__":
+    main()

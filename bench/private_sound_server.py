@@ -1,0 +1,157 @@
+"""A private PulseAudio server for benchmarks: one null sink, recorded.
+
+Starts `pulseaudio` in user mode in a fresh temporary directory with a null
+sink, keeps the sink running with a stream of zeros (an idle null sink
+renders in long blocks), records the sink's monitor with `parec` and points
+ALSA's default device at the server for the programs started under it.
+
+Every block the recorder reads is stamped with time.monotonic(); the time of
+sample 0 is the earliest stamp less the samples before it, so sample n of
+the recording was played at start + n / RATE (within the scheduling delay of
+the recorder, well under a millisecond on an idle machine).
+
+Needs pulseaudio, pulseaudio-utils and libasound2-plugins (Debian).
+"""
+
+import os
+import shutil
+import subprocess
+import tempfile
+import threading
+import time
+
+import numpy as np
+
+RATE = 48000
+
+
+class PrivateSoundServer:
+    def __init__(self, rate=RATE):
+        self.rate = rate
+        self.dir = tempfile.mkdtemp(prefix="cwsuite-sound.")
+        self.env = dict(os.environ)
+        socket = os.path.join(self.dir, "native")
+        for sub in ("run", "state"):
+            os.mkdir(os.path.join(self.dir, sub))
+        self.env.update({
+            "XDG_RUNTIME_DIR": self.dir,
+            "PULSE_RUNTIME_PATH": os.path.join(self.dir, "run"),
+            "PULSE_STATE_PATH": os.path.join(self.dir, "state"),
+            "PULSE_SERVER": "unix:" + socket,
+        })
+        conf = os.path.join(self.dir, "asound.conf")
+        with open(conf, "w") as f:
+            f.write("</usr/share/alsa/alsa.conf>\n"
+                    "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+        self.env["ALSA_CONFIG_PATH"] = conf
+        self._children = []
+        self._blocks = []  # (monotonic time of the read, bytes)
+        self._lock = threading.Lock()
+        self._server = self._spawn([
+            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
+            "--disallow-exit", "--use-pid-file=no",
+            "--log-target=file:" + os.path.join(self.dir, "pulse.log"), "--log-level=" + os.environ.get("PULSE_LOG_LEVEL", "notice"), "--log-time=1",
+            "-L", "module-null-sink sink_name=capture rate=%d channels=1 format=s16le" % rate,
+            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
+        ])
+        deadline = time.monotonic() + 10
+        while subprocess.run(["pactl", "info"], env=self.env, stdout=subprocess.DEVNULL,
+                             stderr=subprocess.DEVNULL).returncode != 0:
+            if time.monotonic() > deadline:
+                raise RuntimeError("the private sound server did not start")
+            time.sleep(0.05)
+        subprocess.run(["pactl", "set-default-sink", "capture"], env=self.env, check=True)
+        self._spawn(["pacat", "--playback", "-d", "capture", "--rate=%d" % rate,
+                     "--channels=1", "--format=s16le", "--raw", "--latency-msec=20",
+                     "--client-name=keepalive"], stdin=open("/dev/zero", "rb"))
+        time.sleep(1.0)  # the sink leaves its idle blocks
+        self._recorder = self._spawn(
+            ["parec", "-d", "capture.monitor", "--rate=%d" % rate, "--channels=1",
+             "--format=s16le", "--raw", "--latency-msec=5", "--process-time-msec=2"],
+            stdout=subprocess.PIPE)
+        self._reader = threading.Thread(target=self._read, daemon=True)
+        self._reader.start()
+        time.sleep(0.5)
+
+    def _spawn(self, argv, **kw):
+        kw.setdefault("stdout", subprocess.DEVNULL)
+        process = subprocess.Popen(argv, env=self.env, stderr=subprocess.DEVNULL, **kw)
+        self._children.append(process)
+        return process
+
+    def _read(self):
+        out = self._recorder.stdout
+        while True:
+            data = os.read(out.fileno(), 4096)
+            now = time.monotonic()
+            if not data:
+                return
+            with self._lock:
+                self._blocks.append((now, data))
+
+    def recording(self):
+        """(samples as float in [-1, 1], monotonic time of sample 0)."""
+        with self._lock:
+            blocks = list(self._blocks)
+        start, count = None, 0
+        for stamp, data in blocks:
+            count += len(data) // 2
+            at = stamp - count / self.rate
+            start = at if start is None else min(start, at)
+        raw = b"".join(data for _, data in blocks)
+        raw = raw[:len(raw) // 2 * 2]
+        return np.frombuffer(raw, dtype="<i2").astype(np.float64) / 32768.0, start
+
+    def close(self):
+        for process in reversed(self._children):
+            if process.poll() is None:
+                process.terminate()
+                try:
+                    process.wait(5)
+                except subprocess.TimeoutExpired:
+                    process.kill()
+                    process.wait()
+        shutil.rmtree(self.dir, ignore_errors=True)
+
+    def __enter__(self):
+        return self
+
+    def __exit__(self, *exc):
+        self.close()
+
+
+def tone_edges(samples, rate, threshold=0.1):
+    """(onset, end) in seconds of every tone: where its envelope crosses half
+    its peak, the envelope being the largest |sample| over one 2 ms window."""
+    window = int(0.002 * rate)
+    n = len(samples) // window * window
+    if n == 0:
+        return []
+    # A running maximum over 2 ms at sample resolution: blocks, then refine.
+    mag = np.abs(samples[:n])
+    padded = np.concatenate([np.zeros(window), mag])
+    strided = np.lib.stride_tricks.sliding_window_view(padded, window)[1:]
+    envelope = strided.max(axis=1)
+    loud = envelope > threshold
+    edges = np.flatnonzero(np.diff(loud.astype(np.int8)))
+    tones, i = [], 0
+    starts = [e + 1 for e in edges if not loud[e]]
+    ends = [e + 1 for e in edges if loud[e]]
+    for s in starts:
+        later = [e for e in ends if e > s]
+        if not later:
+            break
+        e = later[0]
+        peak = envelope[s:e].max()
+        half = peak / 2
+        # The 50 % points of the envelope; a running max over a window lags
+        # by nothing on the rise and by one window on the fall.
+        rise = s - window
+        while rise < e and envelope[max(rise, 0)] < half:
+            rise += 1
+        fall = e
+        while fall > rise and envelope[fall - 1] < half:
+            fall -= 1
+        tones.append((rise / rate, (fall - window) / rate))
+        i += 1
+    return tones
