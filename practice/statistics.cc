@@ -2,12 +2,18 @@
 
 #include <algorithm>
 #include <cctype>
+#include <climits>
 #include <cmath>
 #include <cstdio>
 
 namespace practice {
 
 namespace {
+// Counts stop at the largest int rather than wrap, however many runs merge.
+void add(int& count, int more) {
+  count = more > INT_MAX - count ? INT_MAX : count + more;
+}
+
 void trimFront(std::string& s, std::size_t keep) {
   if (s.size() > keep) s.erase(0, s.size() - keep);
 }
@@ -32,10 +38,10 @@ std::string shown(const std::string& key) {
 
 void Statistics::record(const Trial& trial) {
   CharacterRecord& r = characters_[trial.character];
-  r.trials += 1;
-  if (trial.rightFirst) r.rightFirst += 1;
+  add(r.trials, 1);
+  if (trial.rightFirst) add(r.rightFirst, 1);
   for (const std::string& key : trial.wrongKeys)
-    if (!key.empty() && key.size() <= kLongestKey) r.wrongKeys[key] += 1;
+    if (!key.empty() && key.size() <= kLongestKey) add(r.wrongKeys[key], 1);
   r.recent += trial.rightFirst ? '1' : '0';
   trimFront(r.recent, kRecentResults);
   if (trial.answerTime) {
@@ -47,9 +53,9 @@ void Statistics::record(const Trial& trial) {
 void Statistics::merge(const Statistics& later) {
   for (const auto& [character, l] : later.characters_) {
     CharacterRecord& r = characters_[character];
-    r.trials += l.trials;
-    r.rightFirst += l.rightFirst;
-    for (const auto& [key, count] : l.wrongKeys) r.wrongKeys[key] += count;
+    add(r.trials, l.trials);
+    add(r.rightFirst, l.rightFirst);
+    for (const auto& [key, count] : l.wrongKeys) add(r.wrongKeys[key], count);
     r.recent += l.recent;
     trimFront(r.recent, kRecentResults);
     r.answerMs.insert(r.answerMs.end(), l.answerMs.begin(), l.answerMs.end());

@@ -103,11 +103,18 @@ std::string formatStatistics(const Statistics& statistics) {
     out += "char " + hex(character) + " " + std::to_string(r.trials) + " " +
            std::to_string(r.rightFirst) + " " + (r.recent.empty() ? "-" : r.recent) + " ";
     std::string times;
-    for (int ms : r.answerMs) times += (times.empty() ? "" : ",") + std::to_string(ms);
+    for (int ms : r.answerMs) {
+      if (!times.empty()) times += ',';
+      times += std::to_string(ms);
+    }
     out += (times.empty() ? "-" : times) + " ";
     std::string wrong;
-    for (const auto& [key, n] : r.wrongKeys)
-      wrong += (wrong.empty() ? "" : ",") + hex(key) + ":" + std::to_string(n);
+    for (const auto& [key, n] : r.wrongKeys) {
+      if (!wrong.empty()) wrong += ',';
+      wrong += hex(key);
+      wrong += ':';
+      wrong += std::to_string(n);
+    }
     out += (wrong.empty() ? "-" : wrong) + "\n";
   }
   return out;

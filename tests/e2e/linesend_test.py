@@ -1,7 +1,9 @@
 """The keyer end to end: linesend in a pseudo-terminal, its key line traced."""
 
 import os
+import re
 import signal
+import socket
 import subprocess
 import tempfile
 import unittest
@@ -137,6 +139,32 @@ class LinesendTest(unittest.TestCase):
                 self.assertEqual(result.returncode, status, result.stderr)
                 if status == 2:
                     self.assertIn(b"linesend --help", result.stderr)
+
+    def test_network_keyer_keys_datagrams_and_replies_beside_the_keyboard(self):
+        p = self.start(args=["--listen=127.0.0.1:0", "--step-us=200"])
+        p.wait_for("(UDP)")
+        port = int(re.search(r"listening on 127\.0\.0\.1:(\d+) \(UDP\)",
+                             p.flat_text()).group(1))
+        p.wait_for("Enter ESC 2")
+        logger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.addCleanup(logger.close)
+        logger.bind(("127.0.0.1", 0))
+        logger.settimeout(20)
+        for datagram in (b"\x1b2 20", b"et\r\n", b"\x1bhdone"):
+            logger.sendto(datagram, ("127.0.0.1", port))
+        self.assertEqual(logger.recv(100), b"hdone")
+        # Typed keys go through the same keyer.
+        p.type("e")
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 6, "the typed E keyed",
+                     timeout=20)
+        logger.sendto(b"\x1b5", ("127.0.0.1", port))
+        self.assertEqual(p.wait_exit(timeout=20), 0)
+        self.assertTrue(p.modes_restored(), "terminal modes not restored")
+        lengths = marks(read_trace(self.trace))
+        # 20 wpm in 0.2 ms steps: a dot of 120 steps, 24 ms; a dash 72 ms.
+        self.assertEqual(len(lengths), 3)
+        for length, expected in zip(lengths, (0.024, 0.072, 0.024)):
+            self.assertAlmostEqual(length, expected, delta=0.005)
 
 
 if __name__ == "__main__":

@@ -101,7 +101,8 @@ TEST(EffectiveSpeedTest, AboveTheCharacterSpeedIsRefused) {
   // A speed typed below it ends the run before anything sounds.
   PracticeRun run{cwdrill::cwdrillEdition()};
   practice::setEffectiveWordsPerMinute(run.options, "10");
-  run.setUpFile("", "e", "8");
+  run.files.add("MORSE.TXT", "e");
+  run.typeAhead(" ", {"", "8"});
   EXPECT_THROW(run.run(), core::UsageError);
   EXPECT_TRUE(run.sound.sounds().empty());
 }

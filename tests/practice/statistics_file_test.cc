@@ -124,5 +124,19 @@ TEST(StatisticsFileTest, RunAfterRunMerges) {
   EXPECT_EQ(store.replacements, 2);
 }
 
+TEST(StatisticsFileTest, CountsStopAtTheLargestRatherThanWrap) {
+  Statistics big = parseStatistics(
+      "cwsuite statistics 1\nchar 4b 2147483647 2147483000 1 - 4d:2147483647\n");
+  big.merge(parseStatistics(
+      "cwsuite statistics 1\nchar 4b 5 5 1 - 4d:1\n"));
+  big.record({"K", true, {"M"}, {}});
+  const CharacterRecord& k = *big.find("K");
+  EXPECT_EQ(k.trials, 2147483647);
+  EXPECT_EQ(k.rightFirst, 2147483006);
+  EXPECT_EQ(k.wrongKeys.at("M"), 2147483647);
+  EXPECT_EQ(formatStatistics(parseStatistics(formatStatistics(big))),
+            formatStatistics(big));
+}
+
 }  // namespace
 }  // namespace practice
