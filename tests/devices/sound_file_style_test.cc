@@ -171,7 +171,12 @@ TEST_F(SoundFileStyleTest, QualityTradesTheSizeOfALossyFile) {
       style.quality = quality;
       style.noiseDb = 10;  // noise makes the encoder spend bits
       style.seed = 1;
-      const std::string file = path("q" + std::to_string(quality) + ext);
+      // Built in steps: GCC 12 warns falsely (-Wrestrict) about
+      // "q" + std::string in Release builds.
+      std::string name = "q";
+      name += std::to_string(quality);
+      name += ext;
+      const std::string file = path(name);
       send(file, "PARIS PARIS", style);
       size[quality] = std::filesystem::file_size(file);
     }
@@ -210,7 +215,10 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
     core::SoundStyle style;
     style.rate = c.rate;
     style.riseSeconds = c.riseMs / 1000;
-    const std::string file = path("e" + std::to_string(c.rate) + ".wav");
+    std::string name = "e";  // in steps, as above
+    name += std::to_string(c.rate);
+    name += ".wav";
+    const std::string file = path(name);
     std::vector<double> edges;  // seconds from the first tone's start
     double end = 0;
     {
