@@ -95,5 +95,10 @@ function(cwsuite_test name)
   endif()
   cwsuite_program(${name} SOURCES ${ARG_SOURCES}
                   LINKS ${ARG_LINKS} GTest::gtest GTest::gtest_main)
+  foreach(source IN LISTS ARG_SOURCES)
+    cmake_path(ABSOLUTE_PATH source BASE_DIRECTORY ${CMAKE_CURRENT_SOURCE_DIR}
+               NORMALIZE OUTPUT_VARIABLE absolute)
+    set_property(GLOBAL APPEND PROPERTY cwsuite_test_sources ${absolute})
+  endforeach()
   gtest_discover_tests(${name} DISCOVERY_TIMEOUT 60 PROPERTIES LABELS ${ARG_LABEL})
 endfunction()

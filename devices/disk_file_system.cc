@@ -118,6 +118,16 @@ class DiskByteStream final : public ByteStream {
 
 std::unique_ptr<ByteStream> DiskFileSystem::openForReading(
     const std::string& path) {
+  try {
+    return open(path);
+  } catch (const RunTimeError& report) {
+    if (notices_ != nullptr)
+      notices_->notice("practice file " + path + ": " + report.what());
+    throw;
+  }
+}
+
+std::unique_ptr<ByteStream> DiskFileSystem::open(const std::string& path) {
   int fd = -1;
   // Without blocking when there is a waiter: opening a FIFO waits for a
   // writer, and that wait would take no keys in.

@@ -7,6 +7,7 @@
 #include <memory>
 #include <string>
 
+#include "core/system/notice_sink.h"
 #include "platform/clock.h"
 #include "platform/file_system.h"
 #include "platform/waiter.h"
@@ -29,17 +30,25 @@ class DiskFileSystem final : public FileSystem {
 
   explicit DiskFileSystem(std::size_t blockSize = kDefaultBlockSize)
       : blockSize_(blockSize) {}
-  // clock and waiter must outlive the file system and its streams.
-  DiskFileSystem(Clock& clock, Waiter& waiter,
+  // clock and waiter must outlive the file system and its streams. With
+  // `notices`, a file that cannot be opened is also reported there, naming
+  // it ("practice file NAME: File not found").
+  DiskFileSystem(Clock& clock, Waiter& waiter, NoticeSink* notices = nullptr,
                  std::size_t blockSize = kDefaultBlockSize)
-      : blockSize_(blockSize), clock_(&clock), waiter_(&waiter) {}
+      : blockSize_(blockSize),
+        clock_(&clock),
+        waiter_(&waiter),
+        notices_(notices) {}
   // Also "Permission denied", "Is a directory", or the system's own text.
   std::unique_ptr<ByteStream> openForReading(const std::string& path) override;
 
  private:
+  std::unique_ptr<ByteStream> open(const std::string& path);
+
   std::size_t blockSize_;
   Clock* clock_ = nullptr;
   Waiter* waiter_ = nullptr;
+  NoticeSink* notices_ = nullptr;
 };
 
 }  // namespace core

@@ -11,6 +11,7 @@
 #include <functional>
 #include <memory>
 #include <optional>
+#include <string>
 
 #include "core/console/screen.h"
 #include "devices/signals.h"
@@ -47,6 +48,10 @@ class TerminalSession {
   // Brings the terminal up to date; cheap when nothing changed. Throws
   // std::system_error when the plain stream cannot be written.
   void present();
+  // A device's notice shown at once without touching the 80x25 screen (see
+  // CursesRenderer::showNotice); on a plain stream it goes to standard error
+  // when that is a terminal. The caller prints it again after the run.
+  void showNotice(const std::string& text);
   // The terminal bell.
   void bell();
   // kFullScreen with standard output not a terminal: the text goes out as it

@@ -144,8 +144,38 @@ void CursesRenderer::draw(const Screen& model, bool all) {
     }
   }
   drawnValid_ = true;
+  if (all) drawNotice();
   move(std::min(model.row(), rows) - 1, std::min(model.column(), width) - 1);
   refresh();
+}
+
+void CursesRenderer::showNotice(const std::string& text) {
+  if (finished_) return;
+  notice_ = text;
+  drawNotice();
+  refresh();
+}
+
+void CursesRenderer::drawNotice() {
+  if (notice_.empty()) return;
+  if (LINES > Screen::kRows) {
+    move(Screen::kRows, 0);
+    clrtoeol();
+    attrset(A_BOLD);
+    addnstr(notice_.c_str(), COLS);
+    attrset(A_NORMAL);
+    return;
+  }
+  const std::string to = capability("tsl");
+  const std::string from = capability("fsl");
+  if (tigetflag("hs") > 0 && !to.empty() && !from.empty()) {
+    // Straight to the terminal: curses keeps no model of the status line.
+    refresh();
+    std::fputs(tiparm(to.c_str(), 0), out_);
+    std::fputs((notice_ + from).c_str(), out_);
+    std::fflush(out_);
+    noticeOnStatusLine_ = true;
+  }
 }
 
 void CursesRenderer::resize() {
@@ -175,6 +205,10 @@ std::string CursesRenderer::restoreBytes() const {
 void CursesRenderer::finish(const Screen* last) noexcept {
   if (finished_ || screen_ == nullptr) return;
   finished_ = true;
+  if (noticeOnStatusLine_) {
+    const std::string clear = capability("dsl");
+    std::fputs(clear.c_str(), out_);
+  }
   endwin();
   if (last != nullptr && alternateScreen_) {
     const std::string text = screenAsText(*last, utf8_);

@@ -37,6 +37,11 @@ class CursesRenderer {
   // told it left the screen, so the next draw (with `all`) takes it again.
   void resume();
   void beep();
+  // Shows a device's notice while the run goes on, outside the 80x25 model:
+  // on the first row below it when the terminal has one, else on the
+  // terminal's status line when terminfo names one (hs, tsl, fsl), else
+  // nowhere (the program prints it after the run). The latest one stays.
+  void showNotice(const std::string& text);
   // Bytes that put the terminal back in a usable state (attributes off,
   // cursor shown, alternate screen left), for the crash path.
   std::string restoreBytes() const;
@@ -47,6 +52,7 @@ class CursesRenderer {
  private:
   short pairFor(int foreground, int background);
   void putCell(int row, int column, const Cell& cell);
+  void drawNotice();
 
   std::FILE* out_;
   screen* screen_ = nullptr;
@@ -58,6 +64,8 @@ class CursesRenderer {
   // since (curses would send no more, but every put costs a colour lookup).
   std::array<std::array<Cell, Screen::kColumns>, Screen::kRows> drawn_{};
   bool drawnValid_ = false;
+  std::string notice_;
+  bool noticeOnStatusLine_ = false;
 };
 
 // The model's rows as plain text: trailing blanks trimmed, trailing empty

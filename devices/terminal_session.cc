@@ -178,6 +178,15 @@ void TerminalSession::present() {
   }
 }
 
+void TerminalSession::showNotice(const std::string& text) {
+  if (renderer_) {
+    renderer_->showNotice(text);
+  } else if (isatty(STDERR_FILENO) == 1) {
+    const std::string line = text + "\n";
+    [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.data(), line.size());
+  }
+}
+
 void TerminalSession::bell() {
   if (renderer_) {
     renderer_->beep();

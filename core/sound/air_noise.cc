@@ -45,8 +45,7 @@ double AirNoise::Biquad::powerGainAt(double w) const {
 
 AirNoise::AirNoise(int rate, double snrDb, double toneAmplitude,
                    std::uint64_t seed, int centreHertz)
-    : rate_(rate), snrDb_(snrDb), toneAmplitude_(toneAmplitude),
-      state_(seed) {
+    : rate_(rate), snrDb_(snrDb), toneAmplitude_(toneAmplitude), state_(seed) {
   design(centreHertz);
   const auto settle = static_cast<int>(kSettleSeconds * rate_);
   for (int i = 0; i < settle; ++i) next();
@@ -55,8 +54,8 @@ AirNoise::AirNoise(int rate, double snrDb, double toneAmplitude,
 void AirNoise::design(int centreHertz) {
   centre_ = centreHertz;
   const double nyquist = rate_ / 2.0;
-  const double f0 = std::clamp(static_cast<double>(centreHertz), 1.0,
-                               nyquist - 1.0);
+  const double f0 =
+      std::clamp(static_cast<double>(centreHertz), 1.0, nyquist - 1.0);
   const double w0 = 2 * std::numbers::pi * f0 / rate_;
   const double q = f0 / kStageWidthHertz;
   const double alpha = std::sin(w0) / (2 * q);

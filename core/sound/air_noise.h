@@ -1,8 +1,9 @@
 // The noise of a band heard through a receiver: white noise through a
-// band-pass filter centred on the tone (Gaussian by the time it leaves it), scaled so that the ratio of the
-// tone's power to the noise power in the 500 Hz around it is the one asked
-// for. Generated in order, sample after sample, from a seed: one output
-// stream owns it (the file sink's thread, or the ALSA render thread).
+// band-pass filter centred on the tone (Gaussian by the time it leaves it),
+// scaled so that the ratio of the tone's power to the noise power in the 500 Hz
+// around it is the one asked for. Generated in order, sample after sample, from
+// a seed: one output stream owns it (the file sink's thread, or the ALSA render
+// thread).
 #pragma once
 
 #include <cstdint>
@@ -23,14 +24,8 @@ class AirNoise {
 
   // Moves the band to a tone of another pitch, keeping the ratio.
   void retune(int centreHertz);
-  int centre() const { return centre_; }
   // Adds the next out.size() samples of noise to out.
   void addTo(std::span<float> out);
-
-  // Noise power in the measured band around the centre, and in all, for a
-  // white input of unit variance through the filter.
-  double bandGain() const { return bandGain_; }
-  double totalGain() const { return totalGain_; }
 
   // A tone amplitude at or below `wanted` whose peaks with the noise of
   // snrDb stay within full scale (kPeakDeviations deviations).
@@ -52,10 +47,12 @@ class AirNoise {
   double toneAmplitude_;
   int centre_ = 0;
   Biquad first_, second_;
+  // Noise power in the measured band around the centre, and in all, for a
+  // white input of unit variance through the filter.
   double bandGain_ = 0;
   double totalGain_ = 0;
   double deviation_ = 0;  // of the white input
-  std::uint64_t state_;  // splitmix64: fast, and any seed is a good one
+  std::uint64_t state_;   // splitmix64: fast, and any seed is a good one
 };
 
 }  // namespace core

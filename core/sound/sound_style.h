@@ -20,8 +20,8 @@ inline constexpr double kLongestFadeSeconds = 600;
 inline constexpr int kBestQuality = 10;
 
 struct SoundStyle {
-  int rate = 48000;             // frames per second of a sound file
-  double riseSeconds = 0.005;   // rise and fall time of a tone's edges
+  int rate = 48000;            // frames per second of a sound file
+  double riseSeconds = 0.005;  // rise and fall time of a tone's edges
   // Signal-to-noise ratio in 500 Hz around the tone; none: no noise.
   std::optional<double> noiseDb;
   // Period of the fading, seconds; none: a steady signal.

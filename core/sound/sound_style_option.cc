@@ -36,8 +36,8 @@ double parseReal(std::string_view option, std::string_view value, double low,
   double v = 0;
   const char* end = value.data() + value.size();
   const auto [ptr, ec] = std::from_chars(value.data(), end, v);
-  const std::string wanted = "give a number from " + text(low) + " to " +
-                             text(high) + " " + unit;
+  const std::string wanted =
+      "give a number from " + text(low) + " to " + text(high) + " " + unit;
   if (value.empty() || ec != std::errc() || ptr != end || !std::isfinite(v) ||
       v < low || v > high) {
     refuse(option, value, wanted);
@@ -58,10 +58,9 @@ void parseRateOption(std::string_view value, SoundStyle& style) {
 }
 
 void parseRiseOption(std::string_view value, SoundStyle& style) {
-  style.riseSeconds =
-      parseReal("rise", value, kShortestRiseMs, kLongestRiseMs,
-                "milliseconds") /
-      1000;
+  style.riseSeconds = parseReal("rise", value, kShortestRiseMs, kLongestRiseMs,
+                                "milliseconds") /
+                      1000;
 }
 
 void parseNoiseOption(std::string_view value, SoundStyle& style) {

@@ -181,9 +181,9 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
   }
 }
 
-int practise(const Edition& edition, const Options& options,
-             core::NoticeLog& notices, Statistics history,
-             PracticeRecord& record) {
+int practise(const char* program, const Edition& edition,
+             const Options& options, core::NoticeLog& notices,
+             Statistics history, PracticeRecord& record) {
   core::MonotonicClock clock;
   // Opened before the terminal is taken, so a refusal prints plainly. An
   // edition without a key line never opens the serial port.
@@ -197,7 +197,10 @@ int practise(const Edition& edition, const Options& options,
   core::Keyboard keyboard(clock, session.keys());
   // Before each wait: the terminal brought up to date, and a run that has
   // lost output it was asked to write (a full disk) ended now.
-  keyboard.setIdleHook([&session, &notices] {
+  keyboard.setIdleHook([&session, &notices, program] {
+    // A device that failed (at start or since) is said at once.
+    for (const std::string& line : notices.takeUnshown())
+      session.showNotice(std::string(program) + ": " + line);
     session.present();
     if (notices.lost()) throw OutputLost{};
   });
@@ -211,7 +214,7 @@ int practise(const Edition& edition, const Options& options,
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   // A FIFO or device with nothing to give waits on the keyboard, so
   // Ctrl-Break and SIGTERM still end the run.
-  core::DiskFileSystem files(clock, keyboard);
+  core::DiskFileSystem files(clock, keyboard, &notices);
   core::SystemTimeOfDay timeOfDay;
   PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
                            timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
@@ -277,7 +280,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       if (!statisticsPath.empty())
         history = loadStatistics(store, statisticsPath);
       PracticeRecord record;
-      status = practise(edition, options, notices, std::move(history), record);
+      status = practise(program, edition, options, notices, std::move(history),
+                        record);
       printSummary(record);
       if (!statisticsPath.empty() && !record.run.empty())
         saveStatistics(store, statisticsPath, record.run);

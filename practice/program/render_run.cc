@@ -33,19 +33,22 @@ void checkRenderable(const Edition& edition, const RenderRequest& request) {
         "--source=random");
   }
   if (!run.wordsPerMinute) {
-    throw core::UsageError("--render needs --wpm: nobody is there to answer "
-                           "the speed question");
+    throw core::UsageError(
+        "--render needs --wpm: nobody is there to answer "
+        "the speed question");
   }
   if (run.response.value_or(false)) {
     throw core::UsageError(
         "--render cannot run the response drill: it waits for the keyboard");
   }
   if (*run.source == "random" && !run.groups && !run.minutes) {
-    throw core::UsageError("--render needs --groups or --minutes to end a "
-                           "random run");
+    throw core::UsageError(
+        "--render needs --groups or --minutes to end a "
+        "random run");
   }
   using Sound = core::SoundChoice::Kind;
-  if (request.sound.kind != Sound::kFile && request.sound.kind != Sound::kNone) {
+  if (request.sound.kind != Sound::kFile &&
+      request.sound.kind != Sound::kNone) {
     throw core::UsageError(
         "--render writes a sound file: give --sound=file:PATH or --sound=none");
   }
@@ -93,9 +96,8 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
     scheduler = std::make_unique<core::RenderKeyLine>(
         *keyingLine, core::initKeyingLine(*keyingLine), clock);
   }
-  std::unique_ptr<core::SoundOutput> sound =
-      core::openSoundOutput(request.sound, clock, keyboard, scheduler.get(),
-                            notices, request.style);
+  std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
+      request.sound, clock, keyboard, scheduler.get(), notices, request.style);
   core::DiskFileSystem disk;
   const std::unique_ptr<core::FileSystem> files = session.countingFiles(disk);
   core::SystemTimeOfDay timeOfDay;

@@ -38,13 +38,14 @@ TEST(FadingTest, AppliesTheSameGainsInAnySplitOfTheTimeline) {
     std::vector<float> split(static_cast<std::size_t>(count), 1.0f);
     for (std::int64_t at = 0; at < count; at += block) {
       const auto n = std::min(block, count - at);
-      fading.apply(first + at,
-                   std::span<float>(split).subspan(static_cast<std::size_t>(at),
-                                                   static_cast<std::size_t>(n)));
+      fading.apply(first + at, std::span<float>(split).subspan(
+                                   static_cast<std::size_t>(at),
+                                   static_cast<std::size_t>(n)));
     }
     EXPECT_EQ(split, whole);
   }
-  for (std::int64_t n : {first, first + 1, std::int64_t{0}, std::int64_t{777}}) {
+  for (std::int64_t n :
+       {first, first + 1, std::int64_t{0}, std::int64_t{777}}) {
     EXPECT_FLOAT_EQ(whole[static_cast<std::size_t>(n - first)],
                     static_cast<float>(fading.gainAt(n)));
   }

@@ -42,20 +42,25 @@ TEST(SoundStyleOptionTest, RefusesValuesOutsideTheirBoundsNamingThem) {
     const char* named;  // in the message
   };
   const Case cases[] = {
-      {core::parseRateOption, "7999", "--rate=7999: give a whole number of hertz from 8000 to 96000"},
+      {core::parseRateOption, "7999",
+       "--rate=7999: give a whole number of hertz from 8000 to 96000"},
       {core::parseRateOption, "96001", "from 8000 to 96000"},
       {core::parseRateOption, "44100.5", "whole number"},
       {core::parseRateOption, "", "--rate="},
-      {core::parseRiseOption, "0.9", "--rise=0.9: give a number from 1 to 10 milliseconds"},
+      {core::parseRiseOption, "0.9",
+       "--rise=0.9: give a number from 1 to 10 milliseconds"},
       {core::parseRiseOption, "11", "from 1 to 10"},
       {core::parseRiseOption, "5ms", "--rise=5ms"},
       {core::parseRiseOption, "nan", "from 1 to 10"},
-      {core::parseNoiseOption, "-11", "--noise=-11: give a number from -10 to 60 dB"},
+      {core::parseNoiseOption, "-11",
+       "--noise=-11: give a number from -10 to 60 dB"},
       {core::parseNoiseOption, "inf", "from -10 to 60 dB"},
-      {core::parseQsbOption, "0.5", "--qsb=0.5: give a number from 1 to 600 seconds"},
+      {core::parseQsbOption, "0.5",
+       "--qsb=0.5: give a number from 1 to 600 seconds"},
       {core::parseSeedOption, "-1", "--seed=-1: give a whole number"},
       {core::parseSeedOption, "18446744073709551616", "whole number"},
-      {core::parseQualityOption, "11", "--quality=11: give a whole number from 0 (smallest) to 10 (best)"},
+      {core::parseQualityOption, "11",
+       "--quality=11: give a whole number from 0 (smallest) to 10 (best)"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);

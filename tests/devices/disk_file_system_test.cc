@@ -247,6 +247,21 @@ TEST_F(WaitingFilesTest, PlainFileIsReadWithoutWaiting) {
   EXPECT_EQ(waiter_.waits, 0);
 }
 
+// The report stays the old text; the notice names the file as well.
+TEST_F(WaitingFilesTest, FileThatCannotBeOpenedIsAlsoANoticeNamingIt) {
+  NoticeLog notices;
+  DiskFileSystem files(clock_, waiter_, &notices);
+  const std::string missing = dir_ + "/NOSUCH.TXT";
+  const std::string noDirectory = dir_ + "/nodir/MORSE.TXT";
+  EXPECT_THROW(files.openForReading(missing), RunTimeError);
+  EXPECT_THROW(files.openForReading(noDirectory), RunTimeError);
+  EXPECT_EQ(notices.text(), "practice file " + missing + ": File not found\n" +
+                                "practice file " + noDirectory +
+                                ": Path not found\n");
+  EXPECT_NE(files.openForReading(write("there.txt", "E")), nullptr);
+  EXPECT_EQ(notices.lines().size(), 2u);
+}
+
 TEST(RoundedTimeOfDay, RoundsToTheNearestSecondAndCarries) {
   const std::vector<RoundingCase> cases = {
       {0, 0, 0, 0, "00:00:00"},     {9, 5, 7, 49, "09:05:07"},

@@ -74,8 +74,9 @@ class RenderRunTest : public ::testing::Test {
     core::ClockWaiter waiter(clock);
     core::TraceKeyLine line(trace, clock, notices);
     core::RenderKeyLine keyLine(line, core::initKeyingLine(line), clock);
-    auto out = core::openSoundOutput({core::SoundChoice::Kind::kFile, file, true},
-                                     clock, waiter, &keyLine, notices, style);
+    auto out =
+        core::openSoundOutput({core::SoundChoice::Kind::kFile, file, true},
+                              clock, waiter, &keyLine, notices, style);
     send(out->sequencer(), clock, hertz);
   }
 
@@ -95,9 +96,9 @@ TEST_F(RenderRunTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
     {
       core::ManualClock clock;
       core::ClockWaiter waiter(clock);
-      auto out = core::openSoundOutput(
-          {core::SoundChoice::Kind::kFile, live, true}, clock, waiter, nullptr,
-          notices, style);
+      auto out =
+          core::openSoundOutput({core::SoundChoice::Kind::kFile, live, true},
+                                clock, waiter, nullptr, notices, style);
       send(out->sequencer(), clock, 900);
     }
     const std::string rendered = path(std::string("render") + ext);

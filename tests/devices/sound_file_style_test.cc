@@ -15,11 +15,11 @@
 #include <string>
 #include <vector>
 
-#include "core/system/clock_waiter.h"
-#include "devices/sound_file_sink.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_sequencer.h"
+#include "core/system/clock_waiter.h"
 #include "core/system/errors.h"
+#include "devices/sound_file_sink.h"
 #include "tests/support/international_codes.h"
 #include "tests/support/manual_clock.h"
 
@@ -48,7 +48,8 @@ class SoundFileStyleTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string templ =
-        (std::filesystem::temp_directory_path() / "sound_style_XXXXXX").string();
+        (std::filesystem::temp_directory_path() / "sound_style_XXXXXX")
+            .string();
     ASSERT_NE(mkdtemp(templ.data()), nullptr);
     dir = templ;
   }
@@ -82,7 +83,8 @@ class SoundFileStyleTest : public ::testing::Test {
     for (int length = 1; length <= 4; ++length) {
       for (int bits = 0; bits < (1 << length); ++bits) {
         std::string code;
-        for (int i = length - 1; i >= 0; --i) code += (bits >> i & 1) ? '-' : '.';
+        for (int i = length - 1; i >= 0; --i)
+          code += (bits >> i & 1) ? '-' : '.';
         if (test_support::letterOf(code) == letter) return code;
       }
     }
@@ -107,7 +109,9 @@ std::string decode(const std::vector<float>& s, int rate) {
   for (std::size_t at = 0; at + static_cast<std::size_t>(window) <= s.size();
        at += static_cast<std::size_t>(window)) {
     double sum = 0;
-    for (int i = 0; i < window; ++i) sum += s[at + static_cast<std::size_t>(i)] * s[at + static_cast<std::size_t>(i)];
+    for (int i = 0; i < window; ++i)
+      sum += s[at + static_cast<std::size_t>(i)] *
+             s[at + static_cast<std::size_t>(i)];
     level.push_back(std::sqrt(sum / window));
     peak = std::max(peak, level.back());
   }
@@ -143,10 +147,10 @@ TEST_F(SoundFileStyleTest, LossyFormatsDecodeBackToTheText) {
     const char* name;
     int rate;
   };
-  for (const Case c : {Case{"a.ogg", 48000}, Case{"a.opus", 48000},
-                       Case{"a.mp3", 48000}, Case{"b.ogg", 22050},
-                       Case{"b.opus", 16000}, Case{"b.mp3", 44100},
-                       Case{"c.mp3", 8000}}) {
+  for (const Case c :
+       {Case{"a.ogg", 48000}, Case{"a.opus", 48000}, Case{"a.mp3", 48000},
+        Case{"b.ogg", 22050}, Case{"b.opus", 16000}, Case{"b.mp3", 44100},
+        Case{"c.mp3", 8000}}) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.rate));
     core::SoundStyle style;
     style.rate = c.rate;
@@ -167,7 +171,12 @@ TEST_F(SoundFileStyleTest, QualityTradesTheSizeOfALossyFile) {
       style.quality = quality;
       style.noiseDb = 10;  // noise makes the encoder spend bits
       style.seed = 1;
-      const std::string file = path("q" + std::to_string(quality) + ext);
+      // Built in steps: GCC 12 warns falsely (-Wrestrict) about
+      // "q" + std::string in Release builds.
+      std::string name = "q";
+      name += std::to_string(quality);
+      name += ext;
+      const std::string file = path(name);
       send(file, "PARIS PARIS", style);
       size[quality] = std::filesystem::file_size(file);
     }
@@ -206,7 +215,10 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
     core::SoundStyle style;
     style.rate = c.rate;
     style.riseSeconds = c.riseMs / 1000;
-    const std::string file = path("e" + std::to_string(c.rate) + ".wav");
+    std::string name = "e";  // in steps, as above
+    name += std::to_string(c.rate);
+    name += ".wav";
+    const std::string file = path(name);
     std::vector<double> edges;  // seconds from the first tone's start
     double end = 0;
     {
@@ -268,10 +280,16 @@ double linePower(const std::vector<float>& s, std::size_t from, std::size_t n,
   return 2 * mag2 / (static_cast<double>(n) * static_cast<double>(n));
 }
 
-TEST_F(SoundFileStyleTest, NoiseHasTheAskedRatioInFiveHundredHertzAroundTheTone) {
+TEST_F(SoundFileStyleTest,
+       NoiseHasTheAskedRatioInFiveHundredHertzAroundTheTone) {
   const int rate = 48000;
-  for (double snr : {0.0, 10.0, 20.0}) {
-    SCOPED_TRACE(snr);
+  struct Case {
+    double snr;
+    int hertz;  // the band starts at 600 Hz and must follow the keyed tone
+  };
+  for (const Case c : {Case{0, 700}, Case{10, 1500}, Case{20, 400}}) {
+    const double snr = c.snr;
+    SCOPED_TRACE(std::to_string(snr) + " dB at " + std::to_string(c.hertz));
     core::SoundStyle style;
     style.noiseDb = snr;
     style.seed = 7;
@@ -279,27 +297,28 @@ TEST_F(SoundFileStyleTest, NoiseHasTheAskedRatioInFiveHundredHertzAroundTheTone)
     {
       core::SoundFileSink sink(file, notices, style);
       core::ToneSequencer seq(clock, waiter, sink, nullptr);
-      seq.request(700, Ticks(2 * 18.2f), true);  // 2 s of steady tone
+      seq.request(c.hertz, Ticks(2 * 18.2f), true);  // 2 s of steady tone
       seq.request(core::kSilenceHertz, Ticks(5 * 18.2f));
     }
     const ReadBack r = readBack(file);
     ASSERT_GE(r.samples.size(), 7u * rate);
     // The tone's line over one second of its steady middle (1 Hz lines):
     // the noise in one line is 1/500 of the band's, too little to count.
-    const double signal = linePower(r.samples, rate / 2, rate, 700, rate);
-    // The noise in 450..950 Hz over four seconds of silence, line by line.
+    const double signal = linePower(r.samples, rate / 2, rate, c.hertz, rate);
+    // The noise in the 500 Hz around the tone over four seconds of silence,
+    // line by line.
     double noise = 0;
     const int seconds = 4;
     for (int k = 0; k < seconds; ++k) {
-      for (int f = 451; f <= 950; ++f) {
-        noise += linePower(r.samples,
-                           static_cast<std::size_t>((3 + k) * rate),
+      for (int f = c.hertz - 249; f <= c.hertz + 250; ++f) {
+        noise += linePower(r.samples, static_cast<std::size_t>((3 + k) * rate),
                            static_cast<std::size_t>(rate), f, rate);
       }
     }
     noise /= seconds;
     const double measured = 10 * std::log10(signal / noise);
-    std::printf("--noise=%g: measured %.2f dB\n", snr, measured);
+    std::printf("--noise=%g at %d Hz: measured %.2f dB\n", snr, c.hertz,
+                measured);
     EXPECT_NEAR(measured, snr, 0.5);
     // Peaks stay within full scale.
     float most = 0;

@@ -85,6 +85,20 @@ class FileFaultTest(FaultTest):
         self.assert_restored(run)
         self.assert_released()
 
+    def test_practice_file_not_found_is_named_on_stderr_after_the_report(self):
+        missing = self.path("NOSUCH.TXT")
+        run = self.start(["--sound=none", "--key-line=none"])
+        run.wait_for("Type any key to continue")
+        run.type(" ")
+        run.wait_for("Your response:")
+        run.type(missing + "\r")
+        run.wait_for("(y or n)")
+        run.type("n\r")
+        run.wait_for("File not found", 5)
+        run.wait_exit(10)
+        self.assert_restored(run)
+        self.assertIn("cwdrill: practice file %s: File not found" % missing, run.flat_text())
+
 
 if __name__ == "__main__":
     unittest.main()

@@ -59,6 +59,29 @@ class KeyLineFaultTest(FaultTest):
         notices = [line for line in run.text().splitlines() if port in line]
         self.assertEqual(len(notices), 1, run.text())
 
+    def test_port_lost_mid_run_is_said_at_once_below_the_screen(self):
+        master, slave = os.openpty()
+        port = os.ttyname(slave)
+        os.close(slave)
+        practice = self.write_file("paris.txt", "PARIS " * 4)
+        # A terminal with a row below the 80x25 screen shows the notice there.
+        run = self.start(["--sound=none", "--key-line=break:" + port], rows=30)
+        try:
+            self.set_up_run(run, practice)
+            run.wait_for("PA", 5)
+        finally:
+            os.close(master)
+        run.wait_until(lambda: port in run.row(26), "the notice on row 26", 5)
+        self.assertIsNone(run.process.poll(), "the run goes on")
+        self.assertIn("cwdrill: key line %s: the port stopped working" % port, run.row(26))
+        self.assertNotIn(port, "".join(run.row(r) for r in range(1, 26)))
+        self.assertEqual(run.wait_exit(15), 0, run.text())
+        self.assert_restored(run)
+        # Once more after the run, on standard error.
+        self.assertIn("PARIS PARIS", run.text())
+        notices = [line for line in run.text().splitlines() if port in line]
+        self.assertEqual(len(notices), 1, run.text())
+
     def test_second_program_on_a_port_in_use_is_refused_naming_the_holder(self):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)

@@ -5,6 +5,7 @@ cannot render refused with status 2 and the reason."""
 
 import os
 import shutil
+import signal
 import subprocess
 import tempfile
 import unittest
@@ -100,6 +101,40 @@ class RenderCliTest(unittest.TestCase):
                 # It moved on the way there, one line redrawn in place.
                 self.assertGreater(shown.count("%"), 2, shown)
                 self.assertNotIn("\n", shown.rstrip("\r\n"))
+
+    def test_a_signal_ends_the_render_with_its_file_whole_and_the_line_up(self):
+        for sig, status in ((signal.SIGTERM, 128 + signal.SIGTERM),
+                            (signal.SIGINT, 0)):
+            with self.subTest(signal=sig):
+                wav = os.path.join(self.dir, "long.wav")
+                trace = os.path.join(self.dir, "long.txt")
+                # Days of random groups: far longer than the test waits. The
+                # text pipe, read only at the start, holds the run back once
+                # full; 8 kHz keeps the file small meanwhile.
+                proc = subprocess.Popen(
+                    [program("cwdrill"), "--render", "--source=random",
+                     "--wpm=40", "--minutes=100000", "--rate=8000",
+                     "--sound=file:" + wav, "--key-line=trace:" + trace],
+                    stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                    stderr=subprocess.DEVNULL, cwd=self.dir)
+                self.addCleanup(proc.stdout.close)
+                # The practice has begun once its first group is echoed.
+                seen = b""
+                while seen.count(b" ", seen.rfind(b"F9 to pause.") + 1) < 3 \
+                        or b"F9 to pause." not in seen:
+                    chunk = proc.stdout.read1(4096)
+                    self.assertTrue(chunk, seen)
+                    seen += chunk
+                proc.send_signal(sig)
+                proc.stdout.read()
+                self.assertEqual(proc.wait(timeout=60), status)
+                with wave.open(wav) as w:  # a whole file: its header is right
+                    frames = w.getnframes()
+                    self.assertEqual(os.path.getsize(wav), 44 + 2 * frames)
+                self.assertGreater(frames, 0)
+                with open(trace) as f:
+                    lines = f.read().split("\n")
+                self.assertTrue(lines[-2].endswith(" off"), lines[-3:])
 
     def test_runs_that_would_wait_or_need_a_device_are_refused(self):
         cases = [

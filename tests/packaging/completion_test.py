@@ -73,6 +73,8 @@ class CompletionTest(unittest.TestCase):
             ("cwdrill --key-line=", ["break:", "dtr:", "rts:", "trace:", "none"]),
             ("linesend --key-line=t", ["trace:"]),
             ("cwdrill --response=", ["yes", "no"]),
+            ("cwdrill --render --so", ["--sound=", "--source="]),
+            ("cwdrill --wpm 20 --resp", ["--response="]),
             ("cwdrill --wpm=", []),
             ("linesend --step-us=", []),
             ("cwdrill --wpm ", []),
@@ -80,6 +82,28 @@ class CompletionTest(unittest.TestCase):
         for line, values in cases:
             with self.subTest(line):
                 self.assertEqual(sorted(self.complete(line)), sorted(values))
+
+    def test_values_named_in_help(self):
+        # An option whose --help shows "a|b" offers those words; one that
+        # takes a FILE offers files, in both spellings of the value.
+        open(os.path.join(self.dir, "drill.stats"), "w").close()
+        checked = 0
+        for name, program in PROGRAMS.items():
+            text = subprocess.run([program, "--help"], capture_output=True,
+                                  text=True, check=True).stdout
+            for option, value in re.findall(r"^\s+(--[a-z-]+)=(\S+)", text, re.M):
+                if "|" in value:
+                    expected = sorted(value.split("|"))
+                elif value == "FILE":
+                    expected = ["drill.stats"]
+                else:
+                    continue
+                for line in (f"{name} {option}=", f"{name} {option} "):
+                    with self.subTest(line):
+                        self.assertEqual(sorted(self.complete(line)), expected)
+                checked += 1
+        # --response=yes|no at least is there to check.
+        self.assertGreater(checked, 0)
 
     def test_files_after_file_and_trace(self):
         os.mkdir(os.path.join(self.dir, "takes"))

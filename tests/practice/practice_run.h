@@ -58,14 +58,18 @@ class PracticeRun {
   }
 
   // The set-up for a practice file (or the default one for "").
+  // (Two overloads rather than a defaulted std::optional: GCC 12 warns
+  // falsely, -Wmaybe-uninitialized, about that temporary in Release builds.)
   void setUpFile(const std::string& name, const std::string& bytes,
-                 const std::string& speed,
-                 std::optional<std::string> response = std::nullopt) {
+                 const std::string& speed) {
     files.add(name.empty() ? "MORSE.TXT" : name, bytes);
-    std::vector<std::string> answers{name};
-    if (response) answers.push_back(*response);
-    answers.push_back(speed);
-    typeAhead(" ", answers);
+    typeAhead(" ", {name, speed});
+  }
+  // The same with the response question answered.
+  void setUpFile(const std::string& name, const std::string& bytes,
+                 const std::string& speed, const std::string& response) {
+    files.add(name.empty() ? "MORSE.TXT" : name, bytes);
+    typeAhead(" ", {name, response, speed});
   }
 
   int run() {

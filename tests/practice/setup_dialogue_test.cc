@@ -5,6 +5,7 @@
 
 #include "core/console/number_format.h"
 #include "cwdrill/cwdrill_edition.h"
+#include "practice/setup_dialogue.h"
 #include "tests/practice/practice_run.h"
 
 namespace {
@@ -206,6 +207,38 @@ TEST(CwdrillSetupTest, FileThatCannotBeOpenedIsReportedAndFails) {
     EXPECT_EQ(run.row(8), std::string(kResponsePrompt) + "n");
     EXPECT_EQ(run.row(9), c.report);
   }
+}
+
+}  // namespace
+
+namespace {
+
+// The dialogue alone on a console: what it hands back, and nothing sounded.
+TEST(SetupDialogueTest, AloneOnAConsoleItFillsOneSettingsValue) {
+  core::ManualClock clock;
+  test_support::ScriptedKeyInput keys{clock};
+  core::Keyboard keyboard{clock, keys};
+  core::Screen screen;
+  practice::PracticeConsole console{screen, keyboard, clock};
+  test_support::MemoryFileSystem files;
+  test_support::FixedTimeOfDay timeOfDay{"12:00:37"};
+  keys.typeText(" random\ryes\r17\r");
+  practice::PracticeSettings settings;
+  practice::SetupDialogue(cwdrill::cwdrillEdition(), console, files, timeOfDay)
+      .run(settings);
+  EXPECT_EQ(settings.sourceName, "random");
+  EXPECT_TRUE(settings.randomSource);
+  EXPECT_TRUE(settings.responseMode);
+  EXPECT_FALSE(settings.kochSource);
+  EXPECT_EQ(settings.wordsPerMinute, 17);
+  EXPECT_EQ(settings.typedKey, "yes");
+  EXPECT_EQ(settings.practiceFile, nullptr);
+  std::uint32_t seeded = practice::kRandomStartState;
+  practice::seedRandom(seeded, 37);
+  EXPECT_EQ(settings.randomState, seeded);
+  EXPECT_NE(settings.randomState, practice::kRandomStartState);
+  EXPECT_TRUE(files.opened().empty());
+  EXPECT_EQ(keys.remaining(), 0u);
 }
 
 }  // namespace

@@ -72,9 +72,9 @@ class RenderRunTest : public ::testing::Test {
     test_support::MemoryFileSystem files;
     files.add(path("P.TXT"), kText);
     test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
-    auto out = core::openSoundOutput(core::parseSoundOption("file:" + sound),
-                                     clock, keyboard, nullptr, notices,
-                                     r.style);
+    auto out =
+        core::openSoundOutput(core::parseSoundOption("file:" + sound), clock,
+                              keyboard, nullptr, notices, r.style);
     practice::PracticeDevices devices{
         {clock, keys, out->sequencer(), files, timeOfDay, nullptr, true, true},
         screen,
@@ -166,7 +166,9 @@ TEST_F(RenderRunTest, RunsThatWouldWaitOrKeyADeviceAreRefusedWithTheReason) {
        [](practice::RenderRequest& r) { r.run.wordsPerMinute.reset(); },
        "--render needs --wpm"},
       {"the keyboard",
-       [](practice::RenderRequest& r) { practice::setSource(r.run, "keyboard"); },
+       [](practice::RenderRequest& r) {
+         practice::setSource(r.run, "keyboard");
+       },
        "cannot wait for the keyboard"},
       {"the response drill",
        [](practice::RenderRequest& r) { practice::setResponse(r.run, "yes"); },

@@ -1,5 +1,6 @@
 // The program's thread laying, cutting and stopping sounds while the ALSA
-// render thread reads them (null PCM): run under ThreadSanitizer in CI.
+// render thread reads them (null PCM), clean and with noise whose band
+// follows each new pitch: run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
 #include "core/keyline/no_key_line.h"
@@ -12,25 +13,33 @@
 namespace {
 
 TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
-  core::MonotonicClock clock;
-  core::ClockWaiter waiter(clock);
-  core::NoKeyLine line;
-  core::KeyLineThread keyLine(line, clock, core::initKeyingLine(line));
-  core::NoticeLog notices;
-  const core::TimePoint epoch = clock.now();
-  core::AlsaSink sink("null", clock, epoch, notices);
-  core::ToneSequencer seq(clock, waiter, sink, &keyLine, epoch);
-  for (int i = 0; i < 150; ++i) {
-    seq.request(600 + i, core::Ticks(0.05f), true);
-    if (i % 3 == 0) seq.request(600, core::Ticks(0));
-    if (i % 7 == 0) seq.request(core::kSilenceHertz, core::Ticks(0));
-    seq.request(core::kSilenceHertz, core::Ticks(0.02f));
+  core::SoundStyle noisy;
+  noisy.noiseDb = 10;
+  noisy.fadeSeconds = 2;
+  noisy.riseSeconds = 0.002;
+  noisy.seed = 1;
+  for (const core::SoundStyle& style : {core::SoundStyle{}, noisy}) {
+    SCOPED_TRACE(style.noiseDb ? "with noise" : "clean");
+    core::MonotonicClock clock;
+    core::ClockWaiter waiter(clock);
+    core::NoKeyLine line;
+    core::KeyLineThread keyLine(line, clock, core::initKeyingLine(line));
+    core::NoticeLog notices;
+    const core::TimePoint epoch = clock.now();
+    core::AlsaSink sink("null", clock, epoch, notices, style);
+    core::ToneSequencer seq(clock, waiter, sink, &keyLine, epoch);
+    for (int i = 0; i < 150; ++i) {
+      seq.request(600 + i, core::Ticks(0.05f), true);
+      if (i % 3 == 0) seq.request(600, core::Ticks(0));
+      if (i % 7 == 0) seq.request(core::kSilenceHertz, core::Ticks(0));
+      seq.request(core::kSilenceHertz, core::Ticks(0.02f));
+    }
+    seq.drain();
+    const core::AlsaSink::Stats stats = sink.stats();
+    EXPECT_FALSE(stats.failed);
+    EXPECT_GT(stats.framesWritten, 0);
+    EXPECT_EQ(notices.text(), "");
   }
-  seq.drain();
-  const core::AlsaSink::Stats stats = sink.stats();
-  EXPECT_FALSE(stats.failed);
-  EXPECT_GT(stats.framesWritten, 0);
-  EXPECT_EQ(notices.text(), "");
 }
 
 }  // namespace
