@@ -59,7 +59,7 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
                            SND_PCM_NONBLOCK);
   if (error < 0) refuse("open", error);
   error = setHardware(framesOf(plan_.longest() + kBufferRoom),
-                      framesOf(LatencyPlan::fillOf(plan_.wanted())) / 3);
+                      framesOf(LatencyPlan::fillOf(plan_.wanted())) / 2);
   if (error < 0) refuse("set up", error);
   latency_ = plan_.wanted().count();
   period_ = plan_.period();
@@ -80,9 +80,10 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
 }
 
 // A small period: a sound server starts a stream, and starts it again after
-// an underrun, only once a period is queued (PulseAudio's prebuffer), and
-// asks for more a period at a time, so the period must sit well inside the
-// fill.
+// an underrun, only once a period is queued (PulseAudio's prebuffer), so the
+// period must sit inside the least the queue holds; but it asks for more a
+// period at a time, each request a wake-up of its client thread, so the
+// period is half the fill.
 int AlsaSink::setHardware(std::int64_t bufferFrames, std::int64_t periodFrames) {
   snd_pcm_hw_params_t* hw = nullptr;
   int error = snd_pcm_hw_params_malloc(&hw);
@@ -207,6 +208,7 @@ void AlsaSink::run() {
 
 void AlsaSink::writeSilence(std::int64_t frames) {
   if (frames <= 0) return;
+  if (room_ >= 0) room_ = std::max<long>(0, room_ - static_cast<long>(frames));
   silence_.assign(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)),
                   0);
   write(silence_.data(), frames);
@@ -224,7 +226,7 @@ void AlsaSink::pump() {
   if (paced_) {
     // What the device cannot take now is late already: skip it, so that
     // the frame written last is the one due now.
-    const snd_pcm_sframes_t room = snd_pcm_avail_update(pcm_);
+    const snd_pcm_sframes_t room = room_;
     if (room >= 0 && frames > room) {
       next_ += frames - room;
       framesSkipped_ += frames - room;
@@ -278,8 +280,14 @@ void AlsaSink::followPlan() {
 
 void AlsaSink::correctDrift() {
   if (!paced_) return;
+  // Room and delay in one call: through a sound server's plugin each call
+  // takes its client's lock and reads its clock.
   snd_pcm_sframes_t delay = 0;
-  if (snd_pcm_delay(pcm_, &delay) < 0) return;
+  room_ = -1;
+  if (snd_pcm_avail_delay(pcm_, &room_, &delay) < 0) {
+    room_ = -1;
+    return;
+  }
   // When the next frame written will be heard, against when it should be.
   const Nanos heardLate = clock_.now() +
                           timeOfSamples(delay, kSampleRate) -

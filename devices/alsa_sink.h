@@ -110,6 +110,7 @@ class AlsaSink final : public SoundSink {
   std::optional<AirNoise> noise_;
   std::int64_t next_ = 0;   // next timeline sample to write
   std::int64_t first_ = 0;  // the first one written
+  long room_ = -1;          // the device's room at this pass, -1 unknown
   DriftCorrection drift_{kSampleRate};
   LatencyPlan plan_;
   std::vector<float> block_;

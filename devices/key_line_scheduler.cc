@@ -9,10 +9,10 @@
 namespace core {
 namespace {
 
-// A sleep ends up to about a tenth of a millisecond late; the thread wakes
-// this much early and spins to the deadline, a few per cent of one core at
-// most while keying.
-constexpr auto kSpin = std::chrono::microseconds(250);
+// A sleep of this thread (real-time when permitted, timer slack 1 ns) ends
+// some tens of microseconds late; it wakes this much early and spins to the
+// deadline. 250 us cost 1 % of a core at 99 wpm for no better edges.
+constexpr auto kSpin = std::chrono::microseconds(60);
 
 }  // namespace
 

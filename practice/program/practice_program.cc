@@ -10,6 +10,7 @@
 #include "core/console/screen.h"
 #include "core/keyline/key_line_option.h"
 #include "core/options/option_parser.h"
+#include "core/keyline/no_key_line.h"
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
@@ -204,9 +205,10 @@ int practise(const char* program, const Edition& edition,
     session.present();
     if (notices.lost()) throw OutputLost{};
   });
-  // The thread keys the line as the tones are heard, with the values found.
+  // The thread keys the line as the tones are heard, with the values found;
+  // a line that is not there needs no thread (its waits cost CPU).
   std::unique_ptr<core::KeyLineThread> scheduler;
-  if (keyingLine) {
+  if (keyingLine && dynamic_cast<core::NoKeyLine*>(keyingLine.get()) == nullptr) {
     scheduler = std::make_unique<core::KeyLineThread>(
         *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
