@@ -73,9 +73,11 @@ SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
   }
   gReleaseSlot.store(packSlot(fd_, keying_));
   // Opening a port raises DTR and RTS; the keyed one goes to key up at once.
-  // The break state is left as found until the first element.
-  if (keying_ == SerialKeying::kBreak) return;
+  // The break state of the default port is left as found until the first
+  // element; a port the user named is put to key up now, so one that cannot
+  // key is refused before the run.
   const bool report = refusal == RefusalAtOpen::kNotice;
+  if (keying_ == SerialKeying::kBreak && report) return;
   if (!setKeyDown(false, report) && !report) {
     ::close(fd_);
     throw DeviceError(failure_);
