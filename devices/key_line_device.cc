@@ -1,5 +1,10 @@
 #include "devices/key_line_device.h"
 
+#include <fcntl.h>
+
+#include <cerrno>
+#include <system_error>
+
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
 #include "devices/serial_port.h"
@@ -56,6 +61,27 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
       fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
       choice.named ? SerialKeyLine::RefusalAtOpen::kThrow
                    : SerialKeyLine::RefusalAtOpen::kNotice);
+}
+
+std::unique_ptr<KeyingLine> openPttLine(const KeyLineChoice& choice,
+                                        const KeyingLine& keyLine,
+                                        const Clock& clock,
+                                        NoticeSink& notices) {
+  const auto* serial = dynamic_cast<const SerialKeyLine*>(&keyLine);
+  if (serial == nullptr || serial->path() != choice.path) {
+    KeyLineChoice own = choice;
+    own.named = true;
+    return openKeyingLine(own, clock, notices);
+  }
+  const int fd = ::fcntl(serial->descriptor(), F_DUPFD_CLOEXEC, 0);
+  if (fd < 0) {
+    throw DeviceError("cannot use " + choice.path + " for PTT: " +
+                      std::generic_category().message(errno));
+  }
+  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind),
+                                         choice.path, notices,
+                                         SerialKeyLine::Ioctl{},
+                                         SerialKeyLine::RefusalAtOpen::kThrow);
 }
 
 }  // namespace core

@@ -44,6 +44,9 @@ class SerialKeyLine final : public KeyingLine {
 
   // False once the port refused or failed; writes are no-ops from then on.
   bool working() const { return working_; }
+  // The port, for a second line of the same port (PTT beside the key).
+  int descriptor() const { return fd_; }
+  const std::string& path() const { return path_; }
 
  private:
   bool setKeyDown(bool down, bool report = true);

@@ -112,10 +112,16 @@ core::OptionParser keyerParser(KeyerOptions& options) {
             [&options] { options.invert = true; })
       .helpAndVersion(options.help, options.version)
       .epilogue(
-          "Exit status: 0 at the end command, Ctrl-C or the end of "
-          "redirected input;\n"
-          "1 for a run-time error; 2 for a usage error; 128 + the signal for "
-          "SIGTERM\nor SIGHUP.\n");
+          "Keys: waiting for a key, a character is keyed, Esc opens the "
+          "command prompt and\nCtrl-C does nothing (Esc 1 ends). While "
+          "keying, typed keys wait their turn and\nCtrl-C silences the side "
+          "tone and ends the program at the next element. At a\nprompt, "
+          "Enter answers, Backspace takes back a character and Ctrl-C ends.\n"
+          "\n"
+          "Exit status: 0 at the end command, Ctrl-C while keying or at a "
+          "prompt, or the\nend of redirected input; 1 for a run-time error "
+          "or output that could not be\nwritten; 2 for a usage error; 128 + "
+          "the signal for SIGTERM or SIGHUP.\n");
   return parser;
 }
 

@@ -73,9 +73,7 @@ int run(int argc, char* argv[]) {
   // PTT is released after the key line (destroyed first).
   std::unique_ptr<core::KeyingLine> pttLine;
   if (options.ptt) {
-    core::KeyLineChoice ptt = *options.ptt;
-    ptt.named = true;
-    pttLine = core::openKeyingLine(ptt, clock, notices);
+    pttLine = core::openPttLine(*options.ptt, *line, clock, notices);
   }
   std::unique_ptr<core::UdpPort> port;
   if (options.listen) {

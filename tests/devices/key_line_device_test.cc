@@ -146,6 +146,30 @@ TEST_F(KeyLineDeviceTest, ModemLineRefusedAtOpenIsAnErrorWhenNamed) {
   EXPECT_EQ(notices.text(), refusal + "; going on without the key line\n");
 }
 
+TEST_F(KeyLineDeviceTest, PttOnTheKeyPortSharesItsLockedDescriptor) {
+  auto key = openKeyingLine({Kind::kBreak, ptyPath, /*named=*/true}, clock,
+                            notices);
+  // A second open of the locked port would be "in use"; the PTT line is the
+  // same port's modem line (a pty has none, so it is refused as such).
+  EXPECT_NE(openError({Kind::kRts, ptyPath, true}).find("in use"),
+            std::string::npos);
+  try {
+    openPttLine({Kind::kRts, ptyPath, true}, *key, clock, notices);
+    ADD_FAILURE() << "a pty's RTS was taken";
+  } catch (const DeviceError& e) {
+    EXPECT_EQ(std::string(e.what()),
+              "key line " + ptyPath +
+                  ": the port cannot set RTS (Inappropriate ioctl for device)");
+  }
+  // The key line still keys its port.
+  key->writeLineControl(0x43);
+  key->writeLineControl(0x03);
+  EXPECT_EQ(notices.text(), "");
+  // A PTT port of its own is opened as a named key line.
+  EXPECT_THROW(openPttLine({Kind::kDtr, missing, false}, *key, clock, notices),
+               DeviceError);
+}
+
 TEST_F(KeyLineDeviceTest,
        TraceStampsEachChangeInMillisecondsOfTheClockItIsGiven) {
   const std::string path = regularFile + ".trace";

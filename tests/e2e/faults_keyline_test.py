@@ -9,6 +9,21 @@ import unittest
 from faults_support import FaultTest, PARIS_ELEMENTS, paris_span
 
 
+def flock_holders(path):
+    """The process ids holding a flock on `path`'s device, from /proc/locks."""
+    info = os.stat(path)
+    where = "%02x:%02x:%d" % (os.major(info.st_dev), os.minor(info.st_dev), info.st_ino)
+    holders = []
+    with open("/proc/locks") as locks:
+        for line in locks:
+            fields = line.split()
+            if fields[1] == "->":
+                fields = fields[1:]
+            if fields[1] == "FLOCK" and fields[5] == where:
+                holders.append(int(fields[4]))
+    return holders
+
+
 class KeyLineFaultTest(FaultTest):
     def refused(self, name, args, text):
         run = self.start(args, name=name)
@@ -81,6 +96,29 @@ class KeyLineFaultTest(FaultTest):
         self.assertIn("PARIS PARIS", run.text())
         notices = [line for line in run.text().splitlines() if port in line]
         self.assertEqual(len(notices), 1, run.text())
+
+    def test_sigkill_leaves_the_port_to_the_kernel_which_drops_the_lock(self):
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        port = os.ttyname(slave)
+        os.close(slave)
+        run = self.start(["--sound=none", "--key-line=break:" + port], name="linesend")
+        run.wait_for("Enter ESC 2")
+        self.assertTrue(flock_holders(port), "the port is locked while in use")
+        run.signal(signal.SIGKILL)
+        self.assertEqual(run.wait_exit(5), -signal.SIGKILL)
+        # Nothing of the program ran: the terminal stays raw (README, SIGNALS)...
+        self.assertFalse(run.modes_restored())
+        # ...but the kernel dropped the lock with the last descriptor.
+        self.assertEqual(flock_holders(port), [])
+        if os.geteuid() != 0:
+            # The pty's other side still holds it open, so its exclusive mode
+            # stays for everyone but root.
+            return
+        again = self.start(["--sound=none", "--key-line=break:" + port])
+        again.wait_for("Type any key")
+        again.signal(signal.SIGTERM)
+        self.assertEqual(again.wait_exit(5), 128 + signal.SIGTERM, again.text())
 
     def test_second_program_on_a_port_in_use_is_refused_naming_the_holder(self):
         master, slave = os.openpty()

@@ -1,0 +1,221 @@
+#!/usr/bin/env python3
+"""The network keyer beside Debian's cwdaemon, on the real clock.
+
+Both keyers get the same datagrams on a free UDP port and key a fake serial
+port (bench/fake_serial_shim.c under LD_PRELOAD: DTR is the key, RTS the PTT,
+each change logged with CLOCK_MONOTONIC by the same code for both). Printed
+for each: the PARIS words' total length and every key-line edge against the
+ideal timeline, the reply delay after the last key-up, PTT lead and tail,
+and how long an abort takes to bring the line up.
+
+    bench/network_keyer_bench.py BUILD_DIR/linesend/linesend [--cwdaemon PATH]
+
+Needs gcc (for the shim) and, for the second column, the cwdaemon package.
+linesend's spacing puts 9 dots between words, cwdaemon's 7; each is measured
+against its own.
+"""
+
+import argparse
+import os
+import shutil
+import socket
+import subprocess
+import sys
+import tempfile
+import time
+
+PARIS = [".--.", ".-", ".-.", "..", "..."]
+WPM = 20
+DOT_MS = 1200 / WPM
+LEAD_MS = 10
+TAIL_MS = 200
+DTR, RTS = 0x002, 0x004
+
+
+def free_port():
+    s = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    s.bind(("127.0.0.1", 0))
+    port = s.getsockname()[1]
+    s.close()
+    return port
+
+
+def ideal_edges(words, word_gap_dots):
+    """(ms, on) of the key edges of `words` PARIS words, the first at 0."""
+    edges, t = [], 0.0
+    for w in range(words):
+        for c, code in enumerate(PARIS):
+            for i, symbol in enumerate(code):
+                mark = DOT_MS * (1 if symbol == "." else 3)
+                edges += [(t, True), (t + mark, False)]
+                t += mark
+                t += DOT_MS if i + 1 < len(code) else 0
+            t += 3 * DOT_MS if c + 1 < len(PARIS) else word_gap_dots * DOT_MS
+    return edges
+
+
+def read_log(path):
+    """[(ms, key_down, ptt_up)] of every change, in CLOCK_MONOTONIC ms."""
+    changes = []
+    with open(path) as f:
+        for line in f:
+            ns, _port, what, value = line.split()
+            if what == "MSET":
+                bits = int(value)
+                changes.append((int(ns) / 1e6, bool(bits & DTR), bool(bits & RTS)))
+    return changes
+
+
+def edges_of(changes, start_ms, end_ms):
+    """Key-line edges (ms, on) between two times, one per change of the key."""
+    edges, down = [], False
+    for ms, key, _ptt in changes:
+        if key != down:
+            if start_ms <= ms <= end_ms:
+                edges.append((ms, key))
+            down = key
+    return edges
+
+
+def ptt_edges(changes, start_ms, end_ms):
+    edges, up = [], False
+    for ms, _key, ptt in changes:
+        if ptt != up:
+            if start_ms <= ms <= end_ms:
+                edges.append((ms, ptt))
+            up = ptt
+    return edges
+
+
+def percentile(values, p):
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
+
+
+def run_keyer(name, argv, port, log, word_gap_dots, env):
+    proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=env)
+    logger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    logger.bind(("127.0.0.1", 0))
+    logger.settimeout(30)
+    to = ("127.0.0.1", port)
+    time.sleep(1.0)  # start-up of the keyer under test
+    results = {}
+    try:
+        words = 5
+        t0 = time.monotonic() * 1000
+        for d in (b"\x1b2 %d" % WPM, b"\x1bd %d" % LEAD_MS,
+                  b" ".join([b"PARIS"] * words), b"\x1bhparis"):
+            logger.sendto(d, to)
+        logger.recv(100)
+        replied = time.monotonic() * 1000
+        time.sleep(1.0)  # past any PTT tail
+        t1 = time.monotonic() * 1000
+        # Abort in the middle of the fourth dash's mark.
+        logger.sendto(b"T" * 20, to)
+        # A T is a dash and a space of three dots: 6 dots each.
+        time.sleep((3 * 6 * DOT_MS + 1.5 * DOT_MS) / 1000)
+        abort_at = time.monotonic() * 1000
+        logger.sendto(b"\x1b4", to)
+        time.sleep(2.0)
+        t2 = time.monotonic() * 1000
+    finally:
+        logger.sendto(b"\x1b5", to)
+        try:
+            proc.wait(timeout=5)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    changes = read_log(log)
+
+    edges = edges_of(changes, t0, replied)
+    ideal = ideal_edges(words, word_gap_dots)
+    if len(edges) != len(ideal):
+        print("%s: %d edges keyed, %d expected" % (name, len(edges), len(ideal)))
+        return None
+    first = edges[0][0]
+    # Each word's edges against its own first key-down: the timing inside
+    # the words; the word gaps are shown apart (spacing differs by keyer).
+    per_word = len(ideal) // words
+    errors, gaps = [], []
+    for w in range(words):
+        got, want = edges[w * per_word:(w + 1) * per_word], ideal[w * per_word:(w + 1) * per_word]
+        errors += [abs((ms - got[0][0]) - (t - want[0][0])) for (ms, _), (t, _) in zip(got, want)]
+        if w:
+            gaps.append((got[0][0] - edges[w * per_word - 1][0]) / DOT_MS)
+    results["gap"] = sum(gaps) / len(gaps)
+    results["total"] = (edges[-1][0] - first) - ideal[-1][0]
+    results["p50"], results["p99"], results["max"] = (
+        percentile(errors, 50), percentile(errors, 99), max(errors))
+    results["reply"] = replied - edges[-1][0]
+    ptt = ptt_edges(changes, t0, t1)
+    if len(ptt) >= 2 and ptt[0][1] and not ptt[-1][1]:
+        results["lead"] = first - ptt[0][0]
+        results["tail"] = ptt[-1][0] - edges[-1][0]
+    abort_edges = edges_of(changes, t1, t2)
+    ups = [ms for ms, on in abort_edges if not on and ms >= abort_at]
+    downs_after = [ms for ms, on in abort_edges if on and ms > abort_at]
+    downs_before = [ms for ms, on in abort_edges if on and ms <= abort_at]
+    if ups and downs_before:
+        results["abort"] = ups[0] - abort_at
+        # The dash being keyed when the abort came should end as it would have.
+        results["abort_past_end"] = ups[0] - (downs_before[-1] + 3 * DOT_MS)
+        results["abort_downs_after"] = len(downs_after)
+    return results
+
+
+def main():
+    parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
+    parser.add_argument("linesend")
+    parser.add_argument("--cwdaemon", default=shutil.which("cwdaemon"))
+    args = parser.parse_args()
+    here = os.path.dirname(os.path.abspath(__file__))
+    with tempfile.TemporaryDirectory() as work:
+        shim = os.path.join(work, "fake_serial_shim.so")
+        subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-o", shim,
+                        os.path.join(here, "fake_serial_shim.c"), "-ldl"], check=True)
+        rows = {}
+        for name in ("linesend", "cwdaemon"):
+            if name == "cwdaemon" and not args.cwdaemon:
+                print("cwdaemon: not installed (apt-get install cwdaemon)")
+                continue
+            log = os.path.join(work, name + ".log")
+            env = dict(os.environ, LD_PRELOAD=shim, FAKE_SERIAL_LOG=log)
+            port = free_port()
+            if name == "linesend":
+                argv = [args.linesend, "--key-line=dtr:/dev/ttyFAKE0",
+                        "--ptt=rts:/dev/ttyFAKE0", "--ptt-tail=%d" % TAIL_MS,
+                        "--sound=none", "--listen=127.0.0.1:%d" % port]
+                gap = 9
+            else:
+                argv = [args.cwdaemon, "-n", "-d", "ttyFAKE0", "-x", "n",
+                        "-p", str(port), "-y", "n"]
+                gap = 7
+            rows[name] = run_keyer(name, argv, port, log, gap, env)
+
+    def cell(r, key, fmt="%+.3f"):
+        return (fmt % r[key]) if r and key in r else "-"
+
+    print("network keyer, %d wpm, 5 PARIS words, PTT lead %d ms; ms" % (WPM, LEAD_MS))
+    print("%-34s %12s %12s" % ("", "linesend", "cwdaemon"))
+    lines = [
+        ("PARIS total error (own word gap)", "total", "%+.3f"),
+        ("word gap, dots (ideal 9 / 7)", "gap", "%.3f"),
+        ("edge error in words p50", "p50", "%.3f"),
+        ("edge error in words p99", "p99", "%.3f"),
+        ("edge error in words max", "max", "%.3f"),
+        ("reply after the last key-up", "reply", "%.3f"),
+        ("PTT lead (set %d)" % LEAD_MS, "lead", "%.3f"),
+        ("PTT tail (linesend set %d)" % TAIL_MS, "tail", "%.3f"),
+        ("abort sent mid-dash: line up after", "abort", "%.3f"),
+        ("  past that dash's own end", "abort_past_end", "%+.3f"),
+        ("key-downs after the abort", "abort_downs_after", "%d"),
+    ]
+    for label, key, fmt in lines:
+        print("%-34s %12s %12s" % (label, cell(rows.get("linesend"), key, fmt),
+                                   cell(rows.get("cwdaemon"), key, fmt)))
+    return 0
+
+
+if __name__ == "__main__":
+    sys.exit(main())
