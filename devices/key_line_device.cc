@@ -60,7 +60,8 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
   return std::make_unique<SerialKeyLine>(
       fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
       choice.named ? SerialKeyLine::RefusalAtOpen::kThrow
-                   : SerialKeyLine::RefusalAtOpen::kNotice);
+                   : SerialKeyLine::RefusalAtOpen::kNotice,
+      choice.inverted);
 }
 
 std::unique_ptr<KeyingLine> openPttLine(const KeyLineChoice& choice,

@@ -16,25 +16,39 @@
 namespace core {
 namespace {
 
-// The line the signal path releases, packed into one word so that a handler
-// never sees the descriptor of one line with the action of another:
-// (fd + 1) << 8 | keying; 0 when no line is open.
-std::atomic<std::int64_t> gReleaseSlot{0};
+// The lines the signal path releases (the key line and a PTT line), each
+// packed into one word so that a handler never sees the descriptor of one
+// line with the action of another: (fd + 1) << 8 | inverted << 7 | keying;
+// 0 for a free slot.
+constexpr int kReleaseSlots = 2;
+std::atomic<std::int64_t> gReleaseSlots[kReleaseSlots];
 static_assert(std::atomic<std::int64_t>::is_always_lock_free);
+constexpr std::int64_t kInvertedFlag = 0x80;
 
-std::int64_t packSlot(int fd, SerialKeying keying) {
+std::int64_t packSlot(int fd, SerialKeying keying, bool inverted) {
   return (static_cast<std::int64_t>(fd) + 1) << 8 |
-         static_cast<std::int64_t>(keying);
+         (inverted ? kInvertedFlag : 0) | static_cast<std::int64_t>(keying);
+}
+
+// The newest line takes a free slot, or the first one when both are taken.
+void registerSlot(std::int64_t slot) {
+  for (auto& s : gReleaseSlots) {
+    std::int64_t free = 0;
+    if (s.compare_exchange_strong(free, slot)) return;
+  }
+  gReleaseSlots[0].store(slot);
 }
 
 int modemBit(SerialKeying keying) {
   return keying == SerialKeying::kDtr ? TIOCM_DTR : TIOCM_RTS;
 }
 
-// The request that puts the line down (on) or up (off).
-unsigned long requestFor(SerialKeying keying, bool down) {
-  if (keying == SerialKeying::kBreak) return down ? TIOCSBRK : TIOCCBRK;
-  return down ? TIOCMBIS : TIOCMBIC;
+// The request that puts the line down (on) or up (off); an inverted line
+// is keyed with the line low.
+unsigned long requestFor(SerialKeying keying, bool down, bool inverted) {
+  const bool high = down != inverted;
+  if (keying == SerialKeying::kBreak) return high ? TIOCSBRK : TIOCCBRK;
+  return high ? TIOCMBIS : TIOCMBIC;
 }
 
 const char* lineName(SerialKeying keying) {
@@ -51,18 +65,21 @@ const char* lineName(SerialKeying keying) {
 
 std::string reason(int error) { return std::generic_category().message(error); }
 
-void unregister(int fd, SerialKeying keying) {
-  std::int64_t mine = packSlot(fd, keying);
-  gReleaseSlot.compare_exchange_strong(mine, 0);
+void unregister(int fd, SerialKeying keying, bool inverted) {
+  for (auto& s : gReleaseSlots) {
+    std::int64_t mine = packSlot(fd, keying, inverted);
+    s.compare_exchange_strong(mine, 0);
+  }
 }
 
 }  // namespace
 
 SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
                              NoticeSink& notices, Ioctl ioctl,
-                             RefusalAtOpen refusal)
+                             RefusalAtOpen refusal, bool inverted)
     : fd_(fd),
       keying_(keying),
+      inverted_(inverted),
       path_(std::move(path)),
       notices_(notices),
       ioctl_(std::move(ioctl)) {
@@ -71,11 +88,14 @@ SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
       return ::ioctl(f, request, arg);
     };
   }
-  gReleaseSlot.store(packSlot(fd_, keying_));
+  registerSlot(packSlot(fd_, keying_, inverted_));
   // Opening a port raises DTR and RTS; the keyed one goes to key up at once.
-  // The break state is left as found until the first element.
-  if (keying_ == SerialKeying::kBreak) return;
+  // The break state of the default port is left as found until the first
+  // element (an inverted line's key up is the break: set at once); a port
+  // the user named is put to key up now, so one that cannot key is refused
+  // before the run.
   const bool report = refusal == RefusalAtOpen::kNotice;
+  if (keying_ == SerialKeying::kBreak && !inverted_ && report) return;
   if (!setKeyDown(false, report) && !report) {
     ::close(fd_);
     throw DeviceError(failure_);
@@ -89,7 +109,7 @@ SerialKeyLine::~SerialKeyLine() {
     } catch (...) {  // a notice that could not be written; the line is released
     }
   }
-  unregister(fd_, keying_);
+  unregister(fd_, keying_, inverted_);
   // Others may hold the tty open still: its exclusive mode ends with us.
   ::ioctl(fd_, TIOCNXCL);
   ::close(fd_);
@@ -136,7 +156,7 @@ bool SerialKeyLine::setKeyDown(bool down, bool report) {
   int bits = modemBit(keying_);
   int result;
   do {
-    result = ioctl_(fd_, requestFor(keying_, down),
+    result = ioctl_(fd_, requestFor(keying_, down, inverted_),
                     keying_ == SerialKeying::kBreak ? nullptr : &bits);
   } while (result < 0 && errno == EINTR);
   if (result < 0) {
@@ -150,7 +170,7 @@ bool SerialKeyLine::setKeyDown(bool down, bool report) {
 
 void SerialKeyLine::giveUp(int error, bool report) {
   working_ = false;
-  unregister(fd_, keying_);
+  unregister(fd_, keying_, inverted_);
   if (error == EIO || error == ENODEV || error == ENXIO) {
     failure_ = "key line " + path_ + ": the port stopped working (" +
                reason(error) + "), perhaps unplugged";
@@ -162,20 +182,26 @@ void SerialKeyLine::giveUp(int error, bool report) {
 }
 
 bool releaseKeyLineFromSignal() noexcept {
-  const std::int64_t slot = gReleaseSlot.load();
-  if (slot == 0) return false;
-  const int fd = static_cast<int>((slot >> 8) - 1);
-  const auto keying = static_cast<SerialKeying>(slot & 0xFF);
   const int savedErrno = errno;
-  int bits = modemBit(keying);
-  int result;
-  do {
-    result = keying == SerialKeying::kBreak ? ::ioctl(fd, TIOCCBRK)
-                                            : ::ioctl(fd, TIOCMBIC, &bits);
-  } while (result < 0 && errno == EINTR);
-  ::ioctl(fd, TIOCNXCL);
+  bool released = false;
+  for (auto& s : gReleaseSlots) {
+    const std::int64_t slot = s.load();
+    if (slot == 0) continue;
+    const int fd = static_cast<int>((slot >> 8) - 1);
+    const auto keying = static_cast<SerialKeying>(slot & 0x7F);
+    const bool inverted = (slot & kInvertedFlag) != 0;
+    int bits = modemBit(keying);
+    int result;
+    do {
+      result = keying == SerialKeying::kBreak
+                   ? ::ioctl(fd, requestFor(keying, false, inverted))
+                   : ::ioctl(fd, requestFor(keying, false, inverted), &bits);
+    } while (result < 0 && errno == EINTR);
+    ::ioctl(fd, TIOCNXCL);
+    released = released || result == 0;
+  }
   errno = savedErrno;
-  return result == 0;
+  return released;
 }
 
 }  // namespace core

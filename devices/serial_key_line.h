@@ -19,18 +19,23 @@ class SerialKeyLine final : public KeyingLine {
   // The one system call the line makes, so tests can watch it or make it fail.
   // Returns -1 with errno set on failure, like ioctl(2).
   using Ioctl = std::function<int(int fd, unsigned long request, int* arg)>;
-  // What a modem line that refuses its key-up at open does: a notice and
-  // no line (the default port), or DeviceError naming it (a port the user
-  // named, so the run does not start without the line it asked for).
+  // What a line that refuses its key-up at open does: a modem line gives a
+  // notice and no line (the default port); with kThrow (a port the user
+  // named) the line, break state too, is put to key up at open and a
+  // refusal throws DeviceError naming it, so the run does not start without
+  // the line it asked for.
   enum class RefusalAtOpen { kNotice, kThrow };
 
   // Takes ownership of `fd`. A modem line is put to key up at once: opening
   // the port raised it. A port that refuses, or fails later (unplugged), is
   // reported once on `notices` (from the thread that keys the line) and the
   // line goes on as no line at all. notices must outlive this object.
+  // An `inverted` line is keyed with the line low (break clear, modem line
+  // cleared) and put high at open, at release and on the signal path.
   SerialKeyLine(int fd, SerialKeying keying, std::string path,
                 NoticeSink& notices, Ioctl ioctl = {},
-                RefusalAtOpen refusal = RefusalAtOpen::kNotice);
+                RefusalAtOpen refusal = RefusalAtOpen::kNotice,
+                bool inverted = false);
   // Key up, then close.
   ~SerialKeyLine() override;
   SerialKeyLine(const SerialKeyLine&) = delete;
@@ -54,6 +59,7 @@ class SerialKeyLine final : public KeyingLine {
 
   int fd_;
   SerialKeying keying_;
+  bool inverted_;
   std::string path_;
   NoticeSink& notices_;
   Ioctl ioctl_;
@@ -67,10 +73,11 @@ class SerialKeyLine final : public KeyingLine {
 // 0-1, two stop bits 0x04, parity 0x08, even parity 0x10, stick parity 0x20.
 std::uint16_t lineControlFromCflag(unsigned int cflag);
 
-// Async-signal-safe: puts the most recently opened serial key line to key up
-// with one ioctl (TIOCCBRK, or TIOCMBIC of its modem line), for crash and
-// signal paths where destructors do not run. Returns true when a line was
-// open and the call succeeded. errno is preserved.
+// Async-signal-safe: puts the open serial key lines (the key line and a PTT
+// line) to key up with one ioctl each (the break or modem line cleared, or
+// set for an inverted line), for crash and signal paths where destructors do
+// not run. Returns true when a line was open and a call succeeded. errno is
+// preserved.
 bool releaseKeyLineFromSignal() noexcept;
 
 }  // namespace core

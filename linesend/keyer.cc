@@ -38,15 +38,7 @@ void Keyer::listen(core::DatagramPort& port) {
   console_.setBackground(clock_, kNetworkSlice, [this] { return pollNetwork(); });
 }
 
-void Keyer::initLineValues() {
-  values_ = core::initKeyingLine(line_);
-  if (inverted_) {
-    // Key up is the line high: written at once, as the port may be found low.
-    values_.lineOnValue = values_.savedLineControl & ~core::kBreakBit;
-    values_.savedLineControl |= core::kBreakBit;
-    line_.writeLineControl(values_.savedLineControl);
-  }
-}
+void Keyer::initLineValues() { values_ = core::initKeyingLine(line_); }
 
 void Keyer::startUp() {
   initLineValues();

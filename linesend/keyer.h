@@ -65,9 +65,7 @@ class Keyer {
   bool commandDialog();
   void weightingDialog();
 
-  // Options, before runKeyer(). The key line keyed low (interfaces that key
-  // with the line low): the idle level is written at start-up.
-  void setInverted(bool inverted) { inverted_ = inverted; }
+  // Options, before runKeyer().
   void setPtt(const PttLine& ptt);
   // Serves a logging program's keyer commands from `port` beside the
   // keyboard; the end of the input then no longer ends the program.
@@ -138,7 +136,6 @@ class Keyer {
   core::TimePoint deadline_{};
   bool lineDown_ = false;
   bool toneOn_ = false;
-  bool inverted_ = false;
   int toneHertz_ = kSideToneHertz;
 
   PttLine ptt_;

@@ -68,8 +68,10 @@ int run(int argc, char* argv[]) {
   // The side tone never waits: each tone is stopped before the next starts.
   core::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
+  core::KeyLineChoice keyLine = options.keyLine;
+  keyLine.inverted = options.invert;
   std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(options.keyLine, clock, notices);
+      core::openKeyingLine(keyLine, clock, notices);
   // PTT is released after the key line (destroyed first).
   std::unique_ptr<core::KeyingLine> pttLine;
   if (options.ptt) {
@@ -92,7 +94,6 @@ int run(int argc, char* argv[]) {
   // After a stop and continue the element the stop cut is not finished: the
   // count of steps starts again from now, so no late elements follow.
   session.setContinueHook([&console] { console.restartTimeline(); });
-  keyer.setInverted(options.invert);
   if (pttLine) {
     keyer.setPtt({pttLine.get(), options.pttLead, options.pttTail});
   }
@@ -101,7 +102,7 @@ int run(int argc, char* argv[]) {
     // The key line moves to another serial port of the same kind; anything
     // that is not a tty is refused.
     keyer.setDeviceChanger([&](const std::string& path) {
-      const auto kind = options.keyLine.kind;
+      const auto kind = keyLine.kind;
       if (kind == core::KeyLineChoice::Kind::kTrace ||
           kind == core::KeyLineChoice::Kind::kNone) {
         notices.notice("the key line is not a serial port: " + path +
@@ -109,7 +110,10 @@ int run(int argc, char* argv[]) {
         return false;
       }
       try {
-        line = core::openKeyingLine({kind, path, true}, clock, notices);
+        core::KeyLineChoice moved = keyLine;
+        moved.path = path;
+        moved.named = true;
+        line = core::openKeyingLine(moved, clock, notices);
         return true;
       } catch (const core::DeviceError& e) {
         notices.notice(std::string(e.what()) + "; the key line stays");

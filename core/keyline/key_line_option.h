@@ -22,6 +22,8 @@ struct KeyLineChoice {
   // False for the default port: if it cannot be used there is no key line and
   // nothing is reported. A device the user named must work.
   bool named = false;
+  // Keyed with the line low (--invert): a serial line's idle level is high.
+  bool inverted = false;
   bool operator==(const KeyLineChoice&) const = default;
 };
 

@@ -74,10 +74,12 @@ class SerialKeyLineTest : public ::testing::Test {
     };
   }
   std::unique_ptr<SerialKeyLine> open(SerialKeying keying,
-                                      bool realIoctl = false) {
+                                      bool realIoctl = false,
+                                      bool inverted = false) {
     return std::make_unique<SerialKeyLine>(
         openSerialPort(pty.path()), keying, pty.path(), notices,
-        realIoctl ? SerialKeyLine::Ioctl{} : recorder());
+        realIoctl ? SerialKeyLine::Ioctl{} : recorder(),
+        SerialKeyLine::RefusalAtOpen::kNotice, inverted);
   }
   int noticeLines() const {
     const std::string text = notices.text();
@@ -150,6 +152,46 @@ TEST_F(SerialKeyLineTest, InterruptedCallIsRetried) {
   line->writeLineControl(kDown);
   EXPECT_EQ(calls, (std::vector<Call>{{TIOCSBRK, -1}, {TIOCSBRK, -1}}));
   EXPECT_TRUE(line->working());
+  EXPECT_EQ(notices.text(), "");
+}
+
+// A port the user named is keyed up at open whatever its keying; a refusal
+// then is an error naming it, with nothing left open for the signal path.
+TEST_F(SerialKeyLineTest, NamedLineRefusingItsKeyUpAtOpenIsAnError) {
+  const struct {
+    SerialKeying keying;
+    unsigned long request;
+    const char* says;
+  } cases[] = {{SerialKeying::kBreak, TIOCCBRK, "cannot send a break"},
+               {SerialKeying::kDtr, TIOCMBIC, "cannot set DTR"},
+               {SerialKeying::kRts, TIOCMBIC, "cannot set RTS"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    calls.clear();
+    failures = {{1, ENOTTY}};
+    try {
+      SerialKeyLine line(openSerialPort(pty.path()), c.keying, pty.path(),
+                         notices, recorder(),
+                         SerialKeyLine::RefusalAtOpen::kThrow);
+      ADD_FAILURE() << "opened";
+    } catch (const DeviceError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << e.what();
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request, c.request);
+    EXPECT_FALSE(releaseKeyLineFromSignal());
+    EXPECT_EQ(portHolder(pty.path()), "") << "the descriptor is closed";
+    // Accepted, the line opens keyed up and working.
+    calls.clear();
+    failures.clear();
+    SerialKeyLine line(openSerialPort(pty.path()), c.keying, pty.path(),
+                       notices, recorder(),
+                       SerialKeyLine::RefusalAtOpen::kThrow);
+    EXPECT_TRUE(line.working());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request, c.request);
+  }
   EXPECT_EQ(notices.text(), "");
 }
 
@@ -257,6 +299,49 @@ TEST_F(SerialKeyLineTest, RealModemLineOnAPtyIsRefusedOnceAtOpen) {
   EXPECT_EQ(noticeLines(), 1);
   EXPECT_NE(notices.text().find("cannot set DTR"), std::string::npos)
       << notices.text();
+}
+
+TEST_F(SerialKeyLineTest, InvertedLineKeysLowAndIsLeftHigh) {
+  const int dtr = TIOCM_DTR;
+  const struct {
+    SerialKeying keying;
+    std::vector<Call> expected;
+  } cases[] = {
+      // High at open, low for the mark, high again, and high when released.
+      {SerialKeying::kBreak,
+       {{TIOCSBRK, -1}, {TIOCCBRK, -1}, {TIOCSBRK, -1}, {TIOCCBRK, -1},
+        {TIOCSBRK, -1}}},
+      {SerialKeying::kDtr,
+       {{TIOCMBIS, dtr}, {TIOCMBIC, dtr}, {TIOCMBIS, dtr}, {TIOCMBIC, dtr},
+        {TIOCMBIS, dtr}}},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(static_cast<int>(c.keying));
+    calls.clear();
+    {
+      auto line = open(c.keying, false, /*inverted=*/true);
+      line->writeLineControl(kDown);
+      line->writeLineControl(kUp);
+      line->writeLineControl(kDown);
+    }
+    EXPECT_EQ(calls, c.expected);
+  }
+}
+
+TEST_F(SerialKeyLineTest, SignalReleasePutsKeyAndPttLinesUp) {
+  Pty second;
+  auto key = open(SerialKeying::kBreak, /*realIoctl=*/true);
+  auto ptt = std::make_unique<SerialKeyLine>(openSerialPort(second.path()),
+                                             SerialKeying::kBreak,
+                                             second.path(), notices);
+  key->writeLineControl(kDown);
+  ptt->writeLineControl(kDown);
+  EXPECT_TRUE(releaseKeyLineFromSignal());
+  ptt.reset();
+  // With the PTT line gone the key line is still released.
+  EXPECT_TRUE(releaseKeyLineFromSignal());
+  key.reset();
+  EXPECT_FALSE(releaseKeyLineFromSignal());
 }
 
 TEST_F(SerialKeyLineTest, SignalReleaseActsOnTheOpenLineOnly) {

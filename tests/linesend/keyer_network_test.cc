@@ -175,18 +175,5 @@ TEST(KeyerNetworkTypingTest, TypedAndNetworkTextShareTheKeyingPath) {
   EXPECT_EQ(v.lineTimeline(), "+0 -360 +720 -840 +2000 -2120");
 }
 
-TEST(KeyerNetworkTypingTest, InvertedLineKeysLow) {
-  VirtualKeyer v;
-  test_support::ScriptedDatagramPort port(v.clock);
-  port.at(v.start_, kEsc + "2 20");
-  port.at(v.start_, "E");
-  port.at(v.start_ + std::chrono::seconds(1), kEsc + "5");
-  v.keyer.listen(port);
-  v.keyer.setInverted(true);
-  v.keyer.runKeyer();
-  // Up is high from the start; down is low.
-  EXPECT_EQ(v.lineTimeline(), "+0 -0 +120");
-}
-
 }  // namespace
 }  // namespace linesend_test

@@ -93,7 +93,9 @@ class CompletionTest(unittest.TestCase):
                                   text=True, check=True).stdout
             for option, value in re.findall(r"^\s+(--[a-z-]+)=(\S+)", text, re.M):
                 if "|" in value:
-                    expected = sorted(value.split("|"))
+                    # A KIND:PATH choice is offered as KIND: to go on from.
+                    expected = sorted(c.split(":")[0] + ":" if ":" in c else c
+                                      for c in value.split("|"))
                 elif value == "FILE":
                     expected = ["drill.stats"]
                 else:
@@ -144,6 +146,16 @@ class CompletionTest(unittest.TestCase):
         for kind in ("break", "dtr", "rts"):
             for program in ("cwdrill", "linesend"):
                 line = f"{program} --key-line={kind}:"
+                with self.subTest(line):
+                    got = self.complete(line, _cwsuite_dev=dev, _cwsuite_sys=sys_dir)
+                    self.assertEqual(sorted(got), self.shown(
+                        kind + ":", [f"{kind}:{p}" for p in ports]))
+        # A choice of lines in --help (linesend's --ptt=rts:PATH|dtr:PATH).
+        text = subprocess.run([PROGRAMS["linesend"], "--help"], capture_output=True,
+                              text=True, check=True).stdout
+        for option, value in re.findall(r"^\s+(--[a-z-]+)=(\S+)", text, re.M):
+            for kind in re.findall(r"(break|dtr|rts):PATH", value) if "|" in value else []:
+                line = f"linesend {option}={kind}:"
                 with self.subTest(line):
                     got = self.complete(line, _cwsuite_dev=dev, _cwsuite_sys=sys_dir)
                     self.assertEqual(sorted(got), self.shown(
