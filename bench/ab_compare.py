@@ -52,7 +52,7 @@ ESC = b"\x1b"
 
 class Case:
     def __init__(self, name, program, args, stdin, stop_after=None,
-                 timeout=120.0, fake_time=False):
+                 timeout=120.0, fake_time=False, hold_input=False):
         self.name = name
         self.program = program
         self.args = args
@@ -60,6 +60,7 @@ class Case:
         self.stop_after = stop_after   # SIGTERM after this many seconds
         self.timeout = timeout
         self.fake_time = fake_time
+        self.hold_input = hold_input   # input is a pipe that stays open
 
 
 def cases():
@@ -102,6 +103,12 @@ def cases():
              stop_after=8, fake_time=True),
         Case("drill-random-response", d, both, b"xrandom\ny\n60\nabcdefgh",
              stop_after=8, fake_time=True),
+        # The same with an input that stays open: the draws themselves.
+        Case("drill-random-open-input", d, both, b"xrandom\nn\n60\n",
+             stop_after=8, fake_time=True, hold_input=True),
+        Case("drill-random-response-open-input", d, both,
+             b"xrandom\ny\n60\nabcdefgh", stop_after=8, fake_time=True,
+             hold_input=True),
         Case("drill-no-sound-no-line", d, ["--sound=none", "--key-line=none"],
              b"xsmall.txt\nn\n60\n"),
         # The compact edition.
@@ -119,6 +126,8 @@ def cases():
         Case("morse-redo", m, WAV, b"xa,b\nsmall.txt\nn\nabc\n60\n"),
         Case("morse-random-copy", m, WAV, b"xrandom\nn\n60\n",
              stop_after=8, fake_time=True),
+        Case("morse-random-open-input", m, WAV, b"xrandom\nn\n60\n",
+             stop_after=8, fake_time=True, hold_input=True),
         Case("morse-RANDOM-is-file", m, WAV, b"xRANDOM\nn\n60\n"),
         # The keyer.
         Case("keyer-devnull", k, both, b""),
@@ -226,9 +235,14 @@ def run_program(build, case, folder, fake_start):
             open(os.path.join(folder, "stdout"), "wb") as stdout, \
             open(os.path.join(folder, "stderr"), "wb") as stderr:
         started = time.monotonic()
-        process = subprocess.Popen(argv, cwd=folder, stdin=stdin, stdout=stdout,
-                                   stderr=stderr, env=env,
+        process = subprocess.Popen(argv, cwd=folder,
+                                   stdin=subprocess.PIPE if case.hold_input
+                                   else stdin,
+                                   stdout=stdout, stderr=stderr, env=env,
                                    start_new_session=True)
+        if case.hold_input:
+            process.stdin.write(case.stdin)
+            process.stdin.flush()
         stopped = False
         try:
             if case.stop_after is not None:
@@ -239,10 +253,14 @@ def run_program(build, case, folder, fake_start):
                     stopped = True
             status = process.wait(case.timeout)
         except subprocess.TimeoutExpired:
+            if process.stdin:
+                process.stdin.close()
             process.kill()
             status = "hung (killed after %.0f s)" % case.timeout
             process.wait()
         elapsed = time.monotonic() - started
+        if process.stdin:
+            process.stdin.close()
     with open(os.path.join(folder, "stdout"), "rb") as f:
         out = f.read()
     with open(os.path.join(folder, "stderr"), "rb") as f:
