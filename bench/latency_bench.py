@@ -25,6 +25,7 @@ import argparse
 import os
 import random
 import re
+import select
 import shutil
 import statistics
 import subprocess
@@ -67,9 +68,19 @@ def type_keys(server, run, key, count, echo=None):
         deadline = at + random.uniform(0.35, 0.5)
         seen = None
         while time.monotonic() < deadline:
-            if run.pump(max(0.0, deadline - time.monotonic())) and echo and seen is None:
-                if echo(run) > before:
-                    seen = time.monotonic()
+            # Each block stamped as it arrives, before the screen takes it.
+            ready, _, _ = select.select([run.master], [], [],
+                                        max(0.0, deadline - time.monotonic()))
+            if not ready:
+                continue
+            stamp = time.monotonic()
+            try:
+                data = os.read(run.master, 65536)
+            except OSError:
+                break
+            run.feed(data)
+            if echo and seen is None and echo(run) > before:
+                seen = stamp
         echoed.append(seen)
     run.pump(0.3)
     return written, echoed

@@ -90,10 +90,12 @@ SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
   }
   registerSlot(packSlot(fd_, keying_, inverted_));
   // Opening a port raises DTR and RTS; the keyed one goes to key up at once.
-  // The break state is left as found until the first element (an inverted
-  // line's key up is the break: set at once too).
-  if (keying_ == SerialKeying::kBreak && !inverted_) return;
+  // The break state of the default port is left as found until the first
+  // element (an inverted line's key up is the break: set at once); a port
+  // the user named is put to key up now, so one that cannot key is refused
+  // before the run.
   const bool report = refusal == RefusalAtOpen::kNotice;
+  if (keying_ == SerialKeying::kBreak && !inverted_ && report) return;
   if (!setKeyDown(false, report) && !report) {
     ::close(fd_);
     throw DeviceError(failure_);

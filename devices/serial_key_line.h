@@ -19,9 +19,11 @@ class SerialKeyLine final : public KeyingLine {
   // The one system call the line makes, so tests can watch it or make it fail.
   // Returns -1 with errno set on failure, like ioctl(2).
   using Ioctl = std::function<int(int fd, unsigned long request, int* arg)>;
-  // What a modem line that refuses its key-up at open does: a notice and
-  // no line (the default port), or DeviceError naming it (a port the user
-  // named, so the run does not start without the line it asked for).
+  // What a line that refuses its key-up at open does: a modem line gives a
+  // notice and no line (the default port); with kThrow (a port the user
+  // named) the line, break state too, is put to key up at open and a
+  // refusal throws DeviceError naming it, so the run does not start without
+  // the line it asked for.
   enum class RefusalAtOpen { kNotice, kThrow };
 
   // Takes ownership of `fd`. A modem line is put to key up at once: opening

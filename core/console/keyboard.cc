@@ -38,13 +38,35 @@ void Keyboard::takeInArrived() {
   }
 }
 
+void Keyboard::idle() {
+  if (!idleHook_) return;
+  const Nanos delay = idleDelay_ ? idleDelay_() : Nanos(0);
+  if (delay <= Nanos(0)) {
+    hookDue_.reset();
+    idleHook_();
+    return;
+  }
+  if (!hookDue_) hookDue_ = clock_.now() + delay;
+}
+
+void Keyboard::runDueHook() {
+  if (!hookDue_ || clock_.now() < *hookDue_) return;
+  hookDue_.reset();
+  idleHook_();
+}
+
+TimePoint Keyboard::wakeBy(TimePoint deadline) const {
+  return hookDue_ ? std::min(deadline, *hookDue_) : deadline;
+}
+
 bool Keyboard::takeInOne() {
   if (typeAhead_.ended()) return false;
-  if (idleHook_) idleHook_();
-  while (!takeIn(TimePoint::max())) {
+  idle();
+  for (;;) {
+    runDueHook();
+    if (takeIn(wakeBy(TimePoint::max()))) return true;
     if (typeAhead_.ended()) return false;
   }
-  return true;
 }
 
 void Keyboard::throwIfBreak() {
@@ -136,11 +158,12 @@ PcKey Keyboard::pollWait() {
 
 void Keyboard::waitUntil(TimePoint deadline) {
   throwIfBreak();
-  if (idleHook_ && clock_.now() < deadline) idleHook_();
+  if (clock_.now() < deadline) idle();
   // Presses that arrived before the wait are taken in even when the deadline
   // has passed already.
   do {
-    takeIn(deadline);
+    takeIn(wakeBy(deadline));
+    runDueHook();
     throwIfBreak();
   } while (clock_.now() < deadline);
 }

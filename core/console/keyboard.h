@@ -5,6 +5,7 @@
 #include <deque>
 #include <functional>
 #include <map>
+#include <optional>
 #include <string>
 
 #include "core/console/type_ahead.h"
@@ -59,6 +60,14 @@ class Keyboard final : public Waiter {
   // Called before each blocking wait on the input, so the terminal can be
   // brought up to date with the screen model.
   void setIdleHook(std::function<void()> hook) { idleHook_ = std::move(hook); }
+  // The hook then runs `delay()` after the wait that calls for it starts, in
+  // that wait or a later one (a wait before it runs keeps the first time):
+  // the terminal shows what was written when the sound laid by then is
+  // heard. Unset or zero: at the start of the wait. `delay` must outlive
+  // this object or be reset.
+  void setIdleHookDelay(std::function<Nanos()> delay) {
+    idleDelay_ = std::move(delay);
+  }
 
   // While one lives, trap routines may run inside the routine that made it
   // (other keys only; a routine still never runs inside itself). The routines
@@ -98,6 +107,12 @@ class Keyboard final : public Waiter {
   bool canRunPending() { return nextRunnable() != pendingKeys_.end(); }
   void runPendingRoutines();
   void runRoutine(Trap& trap);
+  // At the start of a blocking wait: the hook now, or its time set.
+  void idle();
+  // The delayed hook, once its time has come.
+  void runDueHook();
+  // The earlier of `deadline` and the delayed hook's time.
+  TimePoint wakeBy(TimePoint deadline) const;
 
   Clock& clock_;
   // Keys not trapped; a Ctrl-Break sets breakPending_ instead.
@@ -106,6 +121,8 @@ class Keyboard final : public Waiter {
   // Keys whose marks are set, in the order they were first pressed.
   std::deque<PcKey> pendingKeys_;
   std::function<void()> idleHook_;
+  std::function<Nanos()> idleDelay_;
+  std::optional<TimePoint> hookDue_;  // a delayed hook still to run
   int runningRoutines_ = 0;
   // Depth of running routines at which nesting is allowed; -1: nowhere.
   int nestedDepth_ = -1;

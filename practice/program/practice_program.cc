@@ -214,6 +214,14 @@ int practise(const char* program, const Edition& edition,
   }
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
+  // The screen follows the ear as the key line does: what is written is
+  // shown when the sound laid by then is heard (at once with no device).
+  core::SoundOutput* heard = sound.get();
+  keyboard.setIdleHookDelay([heard] { return heard->latency(); });
+  struct ForgetDelay {
+    core::Keyboard& keyboard;
+    ~ForgetDelay() { keyboard.setIdleHookDelay({}); }
+  } forgetDelay{keyboard};
   // A FIFO or device with nothing to give waits on the keyboard, so
   // Ctrl-Break and SIGTERM still end the run.
   core::DiskFileSystem files(clock, keyboard, &notices);

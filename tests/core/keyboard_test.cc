@@ -305,5 +305,43 @@ TEST_F(KeyboardTest, IdleHookRunsBeforeBlockingWaitsOnly) {
   EXPECT_EQ(hooks, 2);
 }
 
+TEST_F(KeyboardTest, ADelayedIdleHookRunsItsDelayAfterTheWaitStarts) {
+  std::vector<TimePoint> ran;
+  keyboard_.setIdleHook([&] { ran.push_back(clock_.now()); });
+  milliseconds delay(20);
+  keyboard_.setIdleHookDelay([&] { return delay; });
+  // Inside one wait long enough for it.
+  keyboard_.waitUntil(at(100));
+  ASSERT_EQ(ran.size(), 1u);
+  EXPECT_EQ(ran[0], at(20));
+  EXPECT_EQ(clock_.now(), at(100));
+  // Waits shorter than the delay: the time set by the first is kept, and
+  // the hook runs in the wait that reaches it.
+  keyboard_.waitUntil(at(110));
+  keyboard_.waitUntil(at(115));
+  EXPECT_EQ(ran.size(), 1u);
+  keyboard_.waitUntil(at(150));
+  ASSERT_EQ(ran.size(), 2u);
+  EXPECT_EQ(ran[1], at(120));
+  // A key wait with no deadline still runs it on time, then takes the key.
+  input_.at(at(200), "a");
+  EXPECT_EQ(keyboard_.waitKey(), "a");
+  ASSERT_EQ(ran.size(), 3u);
+  EXPECT_EQ(ran[2], at(170));
+  EXPECT_EQ(clock_.now(), at(200));
+  // A key before the time: taken, and the hook runs in the next wait.
+  input_.at(at(205), "b");
+  EXPECT_EQ(keyboard_.waitKey(), "b");
+  EXPECT_EQ(ran.size(), 3u);
+  keyboard_.waitUntil(at(300));
+  ASSERT_EQ(ran.size(), 4u);
+  EXPECT_EQ(ran[3], at(220));
+  // No delay: at the start of each wait, as without one.
+  delay = milliseconds(0);
+  keyboard_.waitUntil(at(400));
+  ASSERT_EQ(ran.size(), 5u);
+  EXPECT_EQ(ran[4], at(300));
+}
+
 }  // namespace
 }  // namespace core

@@ -155,6 +155,46 @@ TEST_F(SerialKeyLineTest, InterruptedCallIsRetried) {
   EXPECT_EQ(notices.text(), "");
 }
 
+// A port the user named is keyed up at open whatever its keying; a refusal
+// then is an error naming it, with nothing left open for the signal path.
+TEST_F(SerialKeyLineTest, NamedLineRefusingItsKeyUpAtOpenIsAnError) {
+  const struct {
+    SerialKeying keying;
+    unsigned long request;
+    const char* says;
+  } cases[] = {{SerialKeying::kBreak, TIOCCBRK, "cannot send a break"},
+               {SerialKeying::kDtr, TIOCMBIC, "cannot set DTR"},
+               {SerialKeying::kRts, TIOCMBIC, "cannot set RTS"}};
+  for (const auto& c : cases) {
+    SCOPED_TRACE(c.says);
+    calls.clear();
+    failures = {{1, ENOTTY}};
+    try {
+      SerialKeyLine line(openSerialPort(pty.path()), c.keying, pty.path(),
+                         notices, recorder(),
+                         SerialKeyLine::RefusalAtOpen::kThrow);
+      ADD_FAILURE() << "opened";
+    } catch (const DeviceError& e) {
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos)
+          << e.what();
+    }
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request, c.request);
+    EXPECT_FALSE(releaseKeyLineFromSignal());
+    EXPECT_EQ(portHolder(pty.path()), "") << "the descriptor is closed";
+    // Accepted, the line opens keyed up and working.
+    calls.clear();
+    failures.clear();
+    SerialKeyLine line(openSerialPort(pty.path()), c.keying, pty.path(),
+                       notices, recorder(),
+                       SerialKeyLine::RefusalAtOpen::kThrow);
+    EXPECT_TRUE(line.working());
+    ASSERT_EQ(calls.size(), 1u);
+    EXPECT_EQ(calls[0].request, c.request);
+  }
+  EXPECT_EQ(notices.text(), "");
+}
+
 TEST_F(SerialKeyLineTest, RefusedOrFailedLineIsReportedOnceAndThenLeftAlone) {
   struct Case {
     const char* name;
