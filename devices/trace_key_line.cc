@@ -74,6 +74,9 @@ void TraceKeyLine::trace(bool on) {
   // Marked on before the line is written, so a signal in between still
   // closes the trace with "off".
   if (on) gSignalTraceOn = true;
+  // A stop's signal path has written this "off" already: on and off keep
+  // alternating in the file.
+  if (!on && gSignalTraceFd.load() == fd_ && !gSignalTraceOn.load()) return;
   // Whole microseconds, written as milliseconds with three decimals.
   const long long micros = clock_.now().time_since_epoch().count() / 1000;
   char line[64];

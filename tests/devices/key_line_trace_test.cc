@@ -75,6 +75,10 @@ TEST_F(TraceKeyLineTest, SignalPathClosesATraceLeftOn) {
   EXPECT_LT(std::stod(offTime) - std::stod(onTime), 60'000.0);
   line.writeLineControl(0x03);  // a line already off: nothing to close
   EXPECT_FALSE(closeTraceFromSignal());
+  std::istringstream again(readFile(path));
+  int count = 0;
+  for (std::string l; std::getline(again, l);) ++count;
+  EXPECT_EQ(count, 2) << "the off the signal path wrote is not written again";
 }
 
 TEST_F(TraceKeyLineTest, LineStillOnIsTracedOffWhenReleased) {
