@@ -16,7 +16,7 @@ class DriftCorrection {
   // while the server settles its latency, and frames dropped for that are
   // frames lost from the fill. The report is then learned over
   // kReferencePasses (some plugins report with a bias); drift is measured
-  // from that reference.
+  // from that reference. (Passes of 5 to 8 ms: 1.5 to 2.4 s of settling.)
   static constexpr int kSettlePasses = 300;
   static constexpr int kReferencePasses = 200;
   // Correction starts past kStart and goes on until the drift is below kStop.

@@ -26,8 +26,10 @@ class LatencyPlan {
   static constexpr Nanos kGrowth{5'000'000};
   static constexpr Nanos kShrink{1'000'000};
   static constexpr Nanos kQuietSpell{30'000'000'000};
-  // The render thread writes at least this often, and twice per fill.
-  static constexpr Nanos kLongestPeriod{5'000'000};
+  // The render thread writes at least this often, and twice per fill: each
+  // pass is a wake-up of it and of a sound server's client thread (at 5 ms
+  // the two took 2.2 % of a core through PulseAudio, at 8 ms 1.8 %).
+  static constexpr Nanos kLongestPeriod{8'000'000};
 
   // fixed == 0: adaptive.
   explicit LatencyPlan(Nanos fixed = Nanos(0));
