@@ -8,6 +8,9 @@ namespace {
 // The pause before "Hit any key" takes its key, so that a key still held
 // from the practice does not end the run unseen.
 constexpr std::chrono::milliseconds kStopReportDelay{500};
+// The place named by the stop report is a fixed text of the program, not this
+// file's layout, so that the report reads the same from release to release.
+constexpr int kStopReportLine = 59;
 // What the keyboard source gives for a key without an ordinary character:
 // a code the lookup skips.
 constexpr unsigned char kNoCharacter = 0;
@@ -50,8 +53,11 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
         ++groupsSent_;
         if (limitReached(start)) return finishPractice(settings);
       }
-      // Nothing more can come from a redirected input that has ended.
-      if (!limits_.any() && console_.inputEnded()) throw core::InputEnded{};
+      // Nothing more can come from a redirected input that has ended. A
+      // drill is left to find that out itself, once it has taken the answers
+      // still waiting.
+      if (!limits_.any() && !settings.responseMode && console_.inputEnded())
+        throw core::InputEnded{};
       c = nextGroupCharacter(settings);
     } else if (settings.keyboardSource()) {
       c = nextKeyboardCharacter();
@@ -134,7 +140,7 @@ int PracticeLoop::finishPractice(PracticeSettings& settings) {
   console_.writeLine("\x07");
   settings.practiceFile.reset();
   if (edition_.endOfRun == Edition::EndOfRun::kStopReport)
-    writeStopReport(__LINE__, __func__);
+    writeStopReport(kStopReportLine, "finishPractice");
   return 0;
 }
 

@@ -292,9 +292,13 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       PracticeRecord record;
       status = practise(program, edition, options, notices, std::move(history),
                         record);
-      printSummary(record);
-      if (!statisticsPath.empty() && !record.run.empty())
-        saveStatistics(store, statisticsPath, record.run);
+      // The table belongs to runs that keep statistics: a plain run ends
+      // with its last screen and nothing after it.
+      if (!statisticsPath.empty()) {
+        printSummary(record);
+        if (!record.run.empty())
+          saveStatistics(store, statisticsPath, record.run);
+      }
     }
     // A sound file is complete only once its output is closed, at the end.
     if (notices.lost() && status == 0) status = 1;

@@ -230,8 +230,9 @@ class MorseStopReportTest : public testing::Test {
  protected:
   void SetUp() override { run.setUpFile("", "e", "20"); }
   PracticeRun run{morse::morseEdition()};
+  // The exact text: the place it names stays the same from build to build.
   const std::regex stopLine{
-      "STOP in line [0-9]+ of module morse at address finishPractice"};
+      "STOP in line 59 of module morse at address finishPractice"};
 };
 
 TEST_F(MorseStopReportTest, WaitsForAFreshKeyWhenNothingIsRedirected) {

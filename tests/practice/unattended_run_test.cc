@@ -136,6 +136,25 @@ TEST(UnattendedRunTest, EndOfRedirectedInputEndsARandomRun) {
   EXPECT_FALSE(run.wrote("*Break*"));
 }
 
+TEST(UnattendedRunTest, AnswersWaitingAtTheEndOfInputAreTakenFirst) {
+  // A random drill whose answers were all typed ahead: every one of them is
+  // used before the end of the input ends the run.
+  const std::string answers = "abcdefgh";
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  run.inputRedirected = true;
+  run.typeAhead(" ", {"random", "y", "20"});
+  run.keys.typeText(answers);
+  run.keys.endAt(run.clock.now());
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_TRUE(run.engine().settings().responseMode);
+  int wrongTones = 0;
+  for (const auto& sound : run.sound.sounds()) wrongTones += sound.hertz == 2000;
+  // Each key either drew the high tone or was the right answer, echoed.
+  EXPECT_EQ(wrongTones + echoedLetters(practiceEcho(run)),
+            static_cast<int>(answers.size()));
+  EXPECT_FALSE(run.wrote("*Break*"));
+}
+
 TEST(UnattendedRunTest, ToneSetsTheStartPitch) {
   PracticeRun run{cwdrill::cwdrillEdition()};
   practice::setToneFrequency(run.options, "800");
