@@ -9,6 +9,13 @@ ideal timeline, the reply delay after the last key-up, PTT lead and tail,
 and how long an abort takes to bring the line up.
 
     bench/network_keyer_bench.py BUILD_DIR/linesend/linesend [--cwdaemon PATH]
+        [--sound-tools DIR]
+
+With --sound-tools (a folder with capture-audio.sh and cwtiming.py) both
+keyers also sound their side tone into a private PulseAudio null sink, and
+the offset of each heard tone's start (its 50 % point) from its key-down is
+printed; the capture maps the recording to the wall clock within about
++-5 ms, so the spread (p99 about the median) is the firmer figure.
 
 Needs gcc (for the shim) and, for the second column, the cwdaemon package.
 linesend's spacing puts 9 dots between words, cwdaemon's 7; each is measured
@@ -16,6 +23,7 @@ against its own.
 """
 
 import argparse
+import json
 import os
 import shutil
 import socket
@@ -164,10 +172,54 @@ def run_keyer(name, argv, port, log, word_gap_dots, env):
     return results
 
 
+def side_tone_offsets(name, argv, port, work, tools, shim):
+    """Offsets (ms) of heard tone starts from key-downs, through a capture."""
+    log = os.path.join(work, name + "-tone.log")
+    wav = os.path.join(work, name + ".wav")
+    env = dict(os.environ, LD_PRELOAD=shim, FAKE_SERIAL_LOG=log,
+               XDG_RUNTIME_DIR=tempfile.mkdtemp(dir=work))
+    # The capture script itself runs without the shim; the keyer gets it.
+    run_env = dict(os.environ, XDG_RUNTIME_DIR=env["XDG_RUNTIME_DIR"])
+    wrapped = ["env", "LD_PRELOAD=" + shim, "FAKE_SERIAL_LOG=" + log] + argv
+    proc = subprocess.Popen([os.path.join(tools, "capture-audio.sh"), "-o", wav, "--"] + wrapped,
+                            stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                            stderr=subprocess.DEVNULL, env=run_env)
+    logger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+    logger.bind(("127.0.0.1", 0))
+    logger.settimeout(30)
+    to = ("127.0.0.1", port)
+    time.sleep(3.0)  # the private sound server and the keyer start
+    try:
+        for d in (b"\x1b2 %d" % WPM, b"PARIS PARIS PARIS", b"\x1bhdone"):
+            logger.sendto(d, to)
+        logger.recv(100)
+        time.sleep(0.5)
+    finally:
+        logger.sendto(b"\x1b5", to)
+        try:
+            proc.wait(timeout=20)
+        except subprocess.TimeoutExpired:
+            proc.kill()
+            proc.wait()
+    # CLOCK_REALTIME - CLOCK_MONOTONIC, to put the key line on the capture's clock.
+    offset_ms = (time.time() - time.monotonic()) * 1000
+    with open(wav + ".log") as f:
+        rec_start = next(float(line.split()[1]) for line in f if line.startswith("rec_start"))
+    timing = subprocess.run(["/usr/bin/python3", os.path.join(tools, "cwtiming.py"), wav,
+                             "--json"], stdout=subprocess.PIPE, check=True)
+    tones = [rec_start * 1000 + t["start_ms"] for t in json.loads(timing.stdout)["tones"]]
+    downs = [ms + offset_ms for ms, on in edges_of(read_log(log), 0, float("inf")) if on]
+    if not tones or len(tones) != len(downs):
+        print("%s: %d tones heard for %d key-downs" % (name, len(tones), len(downs)))
+        return None
+    return [t - d for t, d in zip(tones, downs)]
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("linesend")
     parser.add_argument("--cwdaemon", default=shutil.which("cwdaemon"))
+    parser.add_argument("--sound-tools")
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory() as work:
@@ -192,6 +244,21 @@ def main():
                         "-p", str(port), "-y", "n"]
                 gap = 7
             rows[name] = run_keyer(name, argv, port, log, gap, env)
+            if args.sound_tools and rows[name] is not None:
+                port = free_port()
+                if name == "linesend":
+                    argv = [args.linesend, "--key-line=dtr:/dev/ttyFAKE0",
+                            "--sound=default", "--listen=127.0.0.1:%d" % port]
+                else:
+                    argv = [args.cwdaemon, "-n", "-d", "ttyFAKE0", "-x", "p",
+                            "-T", "600", "-p", str(port), "-y", "n"]
+                offsets = side_tone_offsets(name, argv, port, work, args.sound_tools, shim)
+                if offsets:
+                    middle = percentile(offsets, 50)
+                    rows[name]["tone_p50"] = middle
+                    rows[name]["tone_spread"] = percentile(
+                        [abs(o - middle) for o in offsets], 99)
+                    rows[name]["tone_worst"] = max(abs(o) for o in offsets)
 
     def cell(r, key, fmt="%+.3f"):
         return (fmt % r[key]) if r and key in r else "-"
@@ -210,6 +277,9 @@ def main():
         ("abort sent mid-dash: line up after", "abort", "%.3f"),
         ("  past that dash's own end", "abort_past_end", "%+.3f"),
         ("key-downs after the abort", "abort_downs_after", "%d"),
+        ("side tone after key-down, p50", "tone_p50", "%+.3f"),
+        ("  p99 about the p50", "tone_spread", "%.3f"),
+        ("  largest", "tone_worst", "%.3f"),
     ]
     for label, key, fmt in lines:
         print("%-34s %12s %12s" % (label, cell(rows.get("linesend"), key, fmt),

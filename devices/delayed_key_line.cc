@@ -1,5 +1,6 @@
 #include "devices/delayed_key_line.h"
 
+#include <algorithm>
 #include <utility>
 
 namespace core {
@@ -20,7 +21,8 @@ DelayedKeyLine::DelayedKeyLine(KeyingLine& line, const Clock& clock,
       thread_(line, clock, bit6Values(found_)) {}
 
 void DelayedKeyLine::writeLineControl(std::uint16_t value) {
-  thread_.schedule(clock_.now() + delay_(), (value & kBreakBit) != 0);
+  last_ = std::max(last_, clock_.now() + delay_());
+  thread_.schedule(last_, (value & kBreakBit) != 0);
 }
 
 }  // namespace core

@@ -28,6 +28,8 @@ class DelayedKeyLine final : public KeyingLine {
   const Clock& clock_;
   std::function<Nanos()> delay_;
   std::uint16_t found_;
+  // Changes go in order even when the delay shrinks between two.
+  TimePoint last_{};
   KeyLineThread thread_;
 };
 

@@ -3,6 +3,7 @@
 // the exit status. RAII releases the key line and restores the terminal on
 // every way out.
 
+#include <functional>
 #include <iostream>
 #include <memory>
 
@@ -12,6 +13,7 @@
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"
+#include "devices/delayed_key_line.h"
 #include "devices/key_line_device.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
@@ -35,18 +37,19 @@ struct OutputLost {};
 // full disk).
 class LossCheckedLine final : public core::KeyingLine {
  public:
-  // `line` may be replaced between keyings (the network's device command).
-  LossCheckedLine(const std::unique_ptr<core::KeyingLine>& line,
+  // `line` gives the line as it is now: it may be replaced between keyings
+  // (the network's device command).
+  LossCheckedLine(std::function<core::KeyingLine&()> line,
                   const core::NoticeStream& notices)
-      : line_(line), notices_(notices) {}
-  std::uint16_t readLineControl() override { return line_->readLineControl(); }
+      : line_(std::move(line)), notices_(notices) {}
+  std::uint16_t readLineControl() override { return line_().readLineControl(); }
   void writeLineControl(std::uint16_t value) override {
-    line_->writeLineControl(value);
+    line_().writeLineControl(value);
     if (notices_.lost()) throw OutputLost{};
   }
 
  private:
-  const std::unique_ptr<core::KeyingLine>& line_;
+  std::function<core::KeyingLine&()> line_;
   const core::NoticeStream& notices_;
 };
 
@@ -88,14 +91,42 @@ int run(int argc, char* argv[]) {
   core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   linesend::KeyerConsole console(session.keys(), std::cout);
-  LossCheckedLine checkedLine(line, notices);
+  // A network keyer's side tone is heard the sound output's latency after it
+  // is asked for: the key line and PTT follow it by as much, so that the
+  // transmitter and the side tone agree, while the keying keeps its own
+  // exact timing. Without --listen the line is keyed at once, as ever.
+  // One delay for the whole run: the sink holds its latency steady, and a
+  // delay read afresh at each edge would move the line's own edges by its
+  // estimate's jitter.
+  const core::Nanos toneDelay = sound->latency();
+  const auto soundLatency = [toneDelay] { return toneDelay; };
+  const bool inStep = port && toneDelay > core::Nanos::zero();
+  // The keyer keys the line from this thread, on the step deadlines; the
+  // threads that key a delayed line, made next, take its priority.
+  core::becomeTimingThread(core::kKeyLinePriority);
+  std::unique_ptr<core::DelayedKeyLine> delayedKey;
+  std::unique_ptr<core::DelayedKeyLine> delayedPtt;
+  if (inStep) {
+    delayedKey = std::make_unique<core::DelayedKeyLine>(*line, clock,
+                                                        soundLatency);
+    if (pttLine) {
+      delayedPtt = std::make_unique<core::DelayedKeyLine>(*pttLine, clock,
+                                                          soundLatency);
+    }
+  }
+  LossCheckedLine checkedLine(
+      [&]() -> core::KeyingLine& {
+        return delayedKey ? *delayedKey : *line;
+      },
+      notices);
   linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
                         sound->sequencer(), clock, console, options.step);
   // After a stop and continue the element the stop cut is not finished: the
   // count of steps starts again from now, so no late elements follow.
   session.setContinueHook([&console] { console.restartTimeline(); });
   if (pttLine) {
-    keyer.setPtt({pttLine.get(), options.pttLead, options.pttTail});
+    keyer.setPtt({delayedPtt ? delayedPtt.get() : pttLine.get(),
+                  options.pttLead, options.pttTail});
   }
   if (port) {
     keyer.listen(*port);
@@ -113,7 +144,15 @@ int run(int argc, char* argv[]) {
         core::KeyLineChoice moved = keyLine;
         moved.path = path;
         moved.named = true;
-        line = core::openKeyingLine(moved, clock, notices);
+        std::unique_ptr<core::KeyingLine> fresh =
+            core::openKeyingLine(moved, clock, notices);
+        // The old port is left up before the new one is keyed.
+        delayedKey.reset();
+        line = std::move(fresh);
+        if (inStep) {
+          delayedKey = std::make_unique<core::DelayedKeyLine>(*line, clock,
+                                                              soundLatency);
+        }
         return true;
       } catch (const core::DeviceError& e) {
         notices.notice(std::string(e.what()) + "; the key line stays");
@@ -121,8 +160,6 @@ int run(int argc, char* argv[]) {
       }
     });
   }
-  // The keyer keys the line from this thread, on the step deadlines.
-  core::becomeTimingThread(core::kKeyLinePriority);
   try {
     keyer.runKeyer();
   } catch (const core::TerminateRequested&) {
