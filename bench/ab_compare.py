@@ -86,6 +86,8 @@ def cases():
         Case("drill-response-wrong", d, both, b"xsmall.txt\ny\n60\nqhzzello"),
         Case("drill-response-yes-blank", d, both, b"xsmall.txt\n  yes\n60\nhello"),
         Case("drill-response-capital-Y", d, both, b"xsmall.txt\nY\n60\nhello"),
+        Case("drill-response-capital-Y-wrong", d, both,
+             b"xsmall.txt\nY\n60\nqhello"),
         Case("drill-response-eof", d, both, b"xsmall.txt\ny\n60\nhe"),
         Case("drill-keyboard-k", d, both, b"xk\n40\nCQ de test\n"),
         Case("drill-keyboard-K", d, both, b"xK\n40\nparis\n"),
