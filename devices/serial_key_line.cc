@@ -97,6 +97,8 @@ SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
   const bool report = refusal == RefusalAtOpen::kNotice;
   if (keying_ == SerialKeying::kBreak && !inverted_ && report) return;
   if (!setKeyDown(false, report) && !report) {
+    // Refused: the port is given back as it was taken, exclusive mode off.
+    ::ioctl(fd_, TIOCNXCL);
     ::close(fd_);
     throw DeviceError(failure_);
   }

@@ -175,6 +175,16 @@ void CursesRenderer::drawNotice() {
     std::fputs((notice_ + from).c_str(), out_);
     std::fflush(out_);
     noticeOnStatusLine_ = true;
+    return;
+  }
+  if (tigetflag("XT") > 0) {
+    // An xterm-like terminal without a status line: its title bar. The
+    // user's own title is pushed first and put back by finish().
+    refresh();
+    if (!noticeInTitle_) std::fputs("\033[22;2t", out_);
+    std::fputs(("\033]2;" + notice_ + "\007").c_str(), out_);
+    std::fflush(out_);
+    noticeInTitle_ = true;
   }
 }
 
@@ -209,6 +219,7 @@ void CursesRenderer::finish(const Screen* last) noexcept {
     const std::string clear = capability("dsl");
     std::fputs(clear.c_str(), out_);
   }
+  if (noticeInTitle_) std::fputs("\033[23;2t", out_);
   endwin();
   if (last != nullptr && alternateScreen_) {
     const std::string text = screenAsText(*last, utf8_);

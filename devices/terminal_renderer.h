@@ -39,8 +39,10 @@ class CursesRenderer {
   void beep();
   // Shows a device's notice while the run goes on, outside the 80x25 model:
   // on the first row below it when the terminal has one, else on the
-  // terminal's status line when terminfo names one (hs, tsl, fsl), else
-  // nowhere (the program prints it after the run). The latest one stays.
+  // terminal's status line when terminfo names one (hs, tsl, fsl), else in
+  // the title of a terminal that terminfo marks as taking xterm's titles
+  // (XT), else nowhere (the program prints it after the run). The latest
+  // one stays.
   void showNotice(const std::string& text);
   // Bytes that put the terminal back in a usable state (attributes off,
   // cursor shown, alternate screen left), for the crash path.
@@ -66,6 +68,7 @@ class CursesRenderer {
   bool drawnValid_ = false;
   std::string notice_;
   bool noticeOnStatusLine_ = false;
+  bool noticeInTitle_ = false;
 };
 
 // The model's rows as plain text: trailing blanks trimmed, trailing empty

@@ -105,6 +105,25 @@ TEST_F(KeyLineDeviceTest, NamedPortWithoutPermissionPointsToTheDialoutGroup) {
   EXPECT_NE(message.find("dialout group"), std::string::npos) << message;
 }
 
+// The default port that is there but may not be opened: no line, and one
+// notice naming the group to join; a missing one stays silent.
+TEST_F(KeyLineDeviceTest, DefaultPortWithoutPermissionIsOneNoticeNamingTheGroup) {
+  if (::geteuid() == 0) {
+    GTEST_SKIP() << "running as root: permission is never denied";
+  }
+  ASSERT_EQ(::chmod(regularFile.c_str(), 0), 0);
+  auto line = openKeyingLine({Kind::kBreak, regularFile, /*named=*/false},
+                             clock, notices);
+  EXPECT_NE(dynamic_cast<NoKeyLine*>(line.get()), nullptr);
+  auto none = openKeyingLine({Kind::kBreak, missing, /*named=*/false}, clock,
+                             notices);
+  EXPECT_NE(dynamic_cast<NoKeyLine*>(none.get()), nullptr);
+  EXPECT_EQ(notices.text(),
+            "key line " + regularFile +
+                ": permission denied; to key it, join the dialout group (sudo "
+                "adduser $USER dialout, then log in again)\n");
+}
+
 TEST_F(KeyLineDeviceTest, NamedTtyKeysItsBreakAndIsReleasedForSignals) {
   auto line = openKeyingLine({Kind::kBreak, ptyPath, true}, clock, notices);
   auto* serial = dynamic_cast<SerialKeyLine*>(line.get());

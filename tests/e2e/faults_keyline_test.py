@@ -97,6 +97,29 @@ class KeyLineFaultTest(FaultTest):
         notices = [line for line in run.text().splitlines() if port in line]
         self.assertEqual(len(notices), 1, run.text())
 
+    def test_port_lost_mid_run_is_said_at_once_in_the_title_of_an_80x25_xterm(self):
+        master, slave = os.openpty()
+        port = os.ttyname(slave)
+        os.close(slave)
+        practice = self.write_file("paris.txt", "PARIS " * 4)
+        # No row below the screen and no status line: xterm's title bar.
+        run = self.start(["--sound=none", "--key-line=break:" + port])
+        try:
+            self.set_up_run(run, practice)
+            run.wait_for("PA", 5)
+        finally:
+            os.close(master)
+        run.wait_until(lambda: port in run.screen.title, "the notice in the title", 5)
+        self.assertIsNone(run.process.poll(), "the run goes on")
+        self.assertIn("key line %s: the port stopped working" % port, run.screen.title)
+        self.assertNotIn(port, run.text())
+        self.assertEqual(run.wait_exit(15), 0, run.text())
+        self.assert_restored(run)
+        # The user's own title was saved before and is put back at the end.
+        raw = bytes(run.raw)
+        self.assertLess(raw.index(b"\x1b[22;2t"), raw.index(b"\x1b]2;"))
+        self.assertGreater(raw.rindex(b"\x1b[23;2t"), raw.rindex(b"\x1b]2;"))
+
     def test_sigkill_leaves_the_port_to_the_kernel_which_drops_the_lock(self):
         master, slave = os.openpty()
         self.addCleanup(os.close, master)
