@@ -86,12 +86,18 @@ def cases():
         Case("drill-response-wrong", d, both, b"xsmall.txt\ny\n60\nqhzzello"),
         Case("drill-response-yes-blank", d, both, b"xsmall.txt\n  yes\n60\nhello"),
         Case("drill-response-capital-Y", d, both, b"xsmall.txt\nY\n60\nhello"),
+        Case("drill-response-capital-Y-wrong", d, both,
+             b"xsmall.txt\nY\n60\nqhello"),
         Case("drill-response-eof", d, both, b"xsmall.txt\ny\n60\nhe"),
         Case("drill-keyboard-k", d, both, b"xk\n40\nCQ de test\n"),
         Case("drill-keyboard-K", d, both, b"xK\n40\nparis\n"),
         Case("drill-keyboard-word", d, both, b"xkeyboard\n40\nab 12\n"),
         Case("drill-keyboard-WORD", d, both, b"xKEYBOARD\n40\nab\n"),
         Case("drill-keyboard-kybd", d, both, b"xkybd:\n40\nab\n"),
+        Case("drill-keyboard-ctrl-c", d, both, b"xk\n40\nab\x03cd\n"),
+        Case("drill-keyboard-arrows", d, both,
+             b"xk\n40\nab\x1b[Ccd\x1b[Aef\x1b[Dgh\x1b[Bij\n"),
+        Case("drill-keyboard-f9", d, both, b"xk\n40\nab\x1b[20~xcd\n"),
         Case("drill-Keyboard-is-file", d, both, b"xKeyboard\nn\n40\n"),
         Case("drill-missing-file", d, both, b"xnofile.txt\nn\n40\n"),
         Case("drill-missing-dir", d, both, b"xnodir/x.txt\nn\n40\n"),
@@ -121,6 +127,9 @@ def cases():
         Case("morse-response-wrong", m, WAV, b"xsmall.txt\ny\n60\nqhzzello"),
         Case("morse-response-capital-Y", m, WAV, b"xsmall.txt\nY\n60\nhello"),
         Case("morse-keyboard", m, WAV, b"xkeyboard\n40\nCQ de test\n"),
+        Case("morse-keyboard-arrows", m, WAV,
+             b"xkeyboard\n40\nab\x1b[Ccd\x1b[Aef\n"),
+        Case("morse-keyboard-ctrl-c", m, WAV, b"xkeyboard\n40\nab\x03cd\n"),
         Case("morse-k-is-file", m, WAV, b"xk\nn\n40\n"),
         Case("morse-missing-file", m, WAV, b"xnofile.txt\nn\n40\n"),
         Case("morse-redo", m, WAV, b"xa,b\nsmall.txt\nn\nabc\n60\n"),
@@ -137,6 +146,9 @@ def cases():
         Case("keyer-weighting", k, both, ESC + b"2\n20\n20\neee tt\n"),
         Case("keyer-weighting-range", k, both, ESC + b"2\n20\n101\n-1\n0\net\n"),
         Case("keyer-end", k, both, b"e" + ESC + b"1\nnot keyed\n"),
+        Case("keyer-ctrl-c", k, both, b"ab\x03cd\n"),
+        Case("keyer-ctrl-c-prompt", k, both, ESC + b"3\x03\nab\n"),
+        Case("keyer-arrows", k, both, b"a\x1b[Cb\n"),
         Case("keyer-paris", k, both, ESC + b"0\n", timeout=90),
         Case("keyer-paris-empty", k, both, ESC + b"\n", stop_after=3),
         Case("keyer-step-us", k, both + ["--step-us=250"], b"paris\n"),
@@ -170,12 +182,63 @@ def compare_wav(a, b):
     old = array.array("h", a[3])
     new = array.array("h", b[3])
     common = min(len(old), len(new))
-    first = next((i for i in range(common) if old[i] != new[i]), None)
     differing = sum(1 for i in range(common) if old[i] != new[i])
-    worst = max((abs(old[i] - new[i]) for i in range(common)), default=0)
-    return ("differs: %d against %d samples, %d differ in the common part "
-            "(first at %s, largest %d)" % (len(old), len(new), differing,
-                                            first, worst))
+    samples = "%d against %d samples, %d differ" % (len(old), len(new),
+                                                    differing)
+    # A live run places each tone at a fraction of a sample that depends on
+    # the moment it ran: compare each tone's centre (of its energy) and its
+    # length (its energy over that of a steady tone of its peak) instead.
+    tones_old = tone_measures(old, a[2])
+    tones_new = tone_measures(new, a[2])
+    if len(tones_old) != len(tones_new):
+        return "tones differ: %d against %d (%s)" % (len(tones_old),
+                                                     len(tones_new), samples)
+    if not tones_old:
+        return "differs without tones (%s)" % samples
+    base_old, base_new = tones_old[0][0], tones_new[0][0]
+    place = max(abs((co - base_old) - (cn - base_new))
+                for (co, _), (cn, _) in zip(tones_old, tones_new))
+    length = max(abs(lo - ln) for (_, lo), (_, ln) in zip(tones_old, tones_new))
+    verdict = "equal timing" if max(place, length) <= 1.0 else "timing differs"
+    return ("%s: %d tones, centres within %.2f and lengths within %.2f "
+            "samples, first tone %+.2f samples (%s)" % (
+                verdict, len(tones_old), place, length, base_new - base_old,
+                samples))
+
+
+def tone_measures(samples, rate):
+    """(centre, length) in samples of each tone."""
+    measures = []
+    for first, last in tone_spans(samples, rate):
+        span = samples[first:last + 1]
+        energy = sum(float(v) * v for v in span)
+        peak = max(abs(v) for v in span)
+        centre = first + sum(i * float(v) * v for i, v in enumerate(span)) / energy
+        measures.append((centre, energy / (peak * peak / 2.0)))
+    return measures
+
+
+def tone_spans(samples, rate):
+    """(first, last) sample of each tone: runs of sound between silences of
+    at least a millisecond of zero samples."""
+    quiet = max(1, rate // 1000)
+    spans = []
+    start = None
+    zeros = 0
+    for i, value in enumerate(samples):
+        if value != 0:
+            if start is None:
+                start = i
+            zeros = 0
+            last = i
+        elif start is not None:
+            zeros += 1
+            if zeros >= quiet:
+                spans.append((start, last))
+                start = None
+    if start is not None:
+        spans.append((start, last))
+    return spans
 
 
 def read_trace(path):
