@@ -35,7 +35,8 @@ void Keyer::setPtt(const PttLine& ptt) {
 
 void Keyer::listen(core::DatagramPort& port) {
   port_ = &port;
-  console_.setBackground(clock_, kNetworkSlice, [this] { return pollNetwork(); });
+  console_.setBackground(clock_, kNetworkSlice, kNetworkIdleSlice,
+                         [this] { return pollNetwork(); });
 }
 
 void Keyer::initLineValues() { values_ = core::initKeyingLine(line_); }

@@ -26,8 +26,10 @@ inline constexpr core::Ticks kSideToneTicks{250};
 // 0.5 ms makes a dot 1.2 s divided by the rate, the standard length.
 inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
 inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
-// How often the keyer looks at its network port while it waits.
+// How often the keyer looks at its network port while it keys (an abort is
+// seen within this), and while it waits for work (each look costs a wake-up).
 inline constexpr core::Nanos kNetworkSlice = std::chrono::milliseconds(1);
+inline constexpr core::Nanos kNetworkIdleSlice = std::chrono::milliseconds(5);
 
 // A transmitter's push-to-talk line, keyed around the key line: up `lead`
 // before the first key-down, down `tail` after the last key-up.

@@ -126,9 +126,11 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline,
 }
 
 void KeyerConsole::setBackground(core::Clock& clock, core::Nanos slice,
+                                 core::Nanos idleSlice,
                                  std::function<bool()> poll) {
   clock_ = &clock;
   slice_ = slice;
+  idleSlice_ = idleSlice;
   poll_ = std::move(poll);
 }
 
@@ -140,7 +142,7 @@ bool KeyerConsole::waitForKeyOrWork() {
     idle_ = true;
     // After the end of the input the port is still served; signals still
     // come through a wait with a deadline.
-    if (typeAhead_.takeIn(clock_->now() + slice_) == Kind::kTerminate) {
+    if (typeAhead_.takeIn(clock_->now() + idleSlice_) == Kind::kTerminate) {
       throw core::TerminateRequested{};
     }
   }

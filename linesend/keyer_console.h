@@ -50,11 +50,12 @@ class KeyerConsole {
   // poll asks it to. Throws core::TerminateRequested.
   void takeInputUntil(core::TimePoint deadline, bool interruptible = false);
 
-  // A poll run between slices of every wait, at most `slice` apart (the
-  // network keyer's port). It returns true when it has work for the keyer.
-  // The last slice of a wait ends exactly at its deadline.
+  // A poll run between slices of every wait, at most `slice` apart while
+  // keying and `idleSlice` apart while waiting for the operator (the network
+  // keyer's port). It returns true when it has work for the keyer. The last
+  // slice of a wait ends exactly at its deadline.
   void setBackground(core::Clock& clock, core::Nanos slice,
-                     std::function<bool()> poll);
+                     core::Nanos idleSlice, std::function<bool()> poll);
   // Waits for the operator until a key (or Ctrl-Break) waits, the input has
   // ended, or the poll has work. True for the poll's work. Without a
   // background poll it returns false at once. Throws
@@ -86,6 +87,7 @@ class KeyerConsole {
   std::function<void()> onBreak_;
   core::Clock* clock_ = nullptr;
   core::Nanos slice_{};
+  core::Nanos idleSlice_{};
   std::function<bool()> poll_;
   bool idle_ = true;
 };

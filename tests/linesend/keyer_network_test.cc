@@ -131,7 +131,11 @@ TEST_P(KeyerNetworkTest, KeyLineFollowsTheDatagrams) {
                     std::chrono::milliseconds(c.pttTailMs)});
   }
   EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
-  EXPECT_EQ(v.stepsAt(v.clock.now()), 40000);
+  // The exit is seen at the first look at the port after it came: while
+  // idle the port is looked at every kNetworkIdleSlice.
+  const long endStep = static_cast<long>((v.clock.now() - v.start_) / kStep);
+  EXPECT_GE(endStep, 40000);
+  EXPECT_LT(endStep, 40000 + linesend::kNetworkIdleSlice / kStep);
 
   EXPECT_EQ(v.lineTimeline(), c.keyLine);
   std::string replies;
