@@ -10,6 +10,7 @@
 #include "core/console/screen.h"
 #include "core/keyline/key_line_option.h"
 #include "core/options/option_parser.h"
+#include "core/options/sound_device_options.h"
 #include "core/keyline/no_key_line.h"
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style_option.h"
@@ -58,21 +59,7 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
                                : "") +
           ".\n");
   core::SoundStyle& style = options.style;
-  parser
-      .value("sound", "DEVICE",
-             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
-             "none",
-             [&options](std::string_view v) {
-               const auto latency = options.sound.latency;
-               options.sound = core::parseSoundOption(v);
-               options.sound.latency = latency;
-             })
-      .value("latency", "MS",
-             "a sound device's latency held at 5 to 500 ms (default: as "
-             "short as the device allows)",
-             [&options](std::string_view v) {
-               options.sound.latency = core::parseLatencyOption(v);
-             })
+  core::addSoundDeviceOptions(parser, options.sound)
       .value("rate", "HZ",
              "a sound file's sample rate, 8000 to 96000 (default 48000)",
              [&options](std::string_view v) {
