@@ -32,6 +32,7 @@
 #include "practice/practice_engine.h"
 #include "practice/statistics_file.h"
 #include "practice/program/render_run.h"
+#include "practice/program/run_status.h"
 
 namespace practice {
 namespace {
@@ -127,9 +128,6 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
       .helpAndVersion(options.help, options.version);
   return parser;
 }
-
-// Thrown from a wait once a device reported a loss.
-struct OutputLost {};
 
 RenderRequest renderRequest(const Options& options) {
   return {options.sound, options.style, options.keyLine, options.run};
@@ -227,18 +225,10 @@ int practise(const char* program, const Edition& edition,
   });
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status;
-  try {
-    status = runPractice(edition, devices, options.run, std::move(history),
-                         &record);
-  } catch (const OutputLost&) {
-    return 1;  // the loss is one of the notices printed after the run
-  }
-  session.present();
-  if (status == kTerminatedStatus && session.terminateSignal() != 0) {
-    status = 128 + session.terminateSignal();
-  }
-  return status;
+  return runToStatus(session, [&] {
+    return runPractice(edition, devices, options.run, std::move(history),
+                       &record);
+  });
 }
 
 }  // namespace
