@@ -9,13 +9,22 @@ ideal timeline, the reply delay after the last key-up, PTT lead and tail,
 and how long an abort takes to bring the line up.
 
     bench/network_keyer_bench.py BUILD_DIR/linesend/linesend [--cwdaemon PATH]
-        [--sound-tools DIR]
+        [--sound-tools DIR] [--private-sound [--tone-only]]
 
 With --sound-tools (a folder with capture-audio.sh and cwtiming.py) both
 keyers also sound their side tone into a private PulseAudio null sink, and
 the offset of each heard tone's start (its 50 % point) from its key-down is
 printed; the capture maps the recording to the wall clock within about
 +-5 ms, so the spread (p99 about the median) is the firmer figure.
+
+With --private-sound, linesend alone keys PARIS words at its default rate
+through bench/private_sound_server.py, once with --listen (the datagrams;
+the line delayed to the heard tone) and once without (typed at its
+keyboard); the recorder's blocks map the recording to CLOCK_MONOTONIC (the
+earliest arrival less the samples before it), and for every mark the
+offsets of the tone's 50 % points from its key-down and key-up are printed
+(p50, p99, max), with the spread of the mapping over the blocks and the
+sink's own latency. --tone-only skips everything else.
 
 Needs gcc (for the shim) and, for the second column, the cwdaemon package.
 linesend's spacing puts 9 dots between words, cwdaemon's 7; each is measured
@@ -215,17 +224,142 @@ def side_tone_offsets(name, argv, port, work, tools, shim):
     return [t - d for t, d in zip(tones, downs)]
 
 
+def sink_latency_ms(server):
+    """The null sink's latency as the server reports it, in ms (or None)."""
+    out = subprocess.run(["pactl", "list", "sinks"], env=server.env, stdout=subprocess.PIPE,
+                         text=True).stdout
+    for line in out.splitlines():
+        if line.strip().startswith("Latency:"):
+            return float(line.split()[1]) / 1000  # "Latency: N usec, configured M usec"
+    return None
+
+
+def mapping_spread(server):
+    """How far each recorder block's (arrival - samples before) lies above
+    the earliest one, in ms: the mapping takes the earliest, so this shows
+    how much the arrivals wander; with the block lengths seen."""
+    with server._lock:
+        blocks = list(server._blocks)
+    at, count, lengths = [], 0, []
+    for stamp, data in blocks:
+        count += len(data) // 2
+        at.append(stamp - count / server.rate)
+        lengths.append(len(data) // 2 / server.rate * 1000)
+    low = min(at)
+    return [(a - low) * 1000 for a in at], lengths
+
+
+def private_side_tone(linesend, shim, work, listen):
+    """Tone 50 % points against their key-line edges, through a private
+    server: {"down": [ms], "up": [ms]} (tone minus line) and the mapping's
+    figures."""
+    import ptyharness
+    from private_sound_server import PrivateSoundServer, tone_edges
+
+    name = "listen" if listen else "keyboard"
+    log = os.path.join(work, "private-%s.log" % name)
+    port = free_port()
+    argv = [linesend, "--key-line=dtr:/dev/ttyFAKE0", "--sound=default"]
+    if listen:
+        argv.append("--listen=127.0.0.1:%d" % port)
+    text = " ".join(["PARIS"] * 5)
+    with PrivateSoundServer() as server:
+        env = dict(server.env, LD_PRELOAD=shim, FAKE_SERIAL_LOG=log)
+        with ptyharness.PtyProgram(argv, env=env) as run:
+            run.pump(1.0)  # start-up of the keyer and its sound stream
+            since = time.monotonic()
+            if listen:
+                logger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+                logger.bind(("127.0.0.1", 0))
+                logger.settimeout(60)
+                for d in (text.encode(), b"\x1bhdone"):
+                    logger.sendto(d, ("127.0.0.1", port))
+                logger.recv(100)
+            else:
+                run.type(text)
+            # Until the line has been quiet for a second (the tone lags it).
+            quiet_since = time.monotonic()
+            size = -1
+            while time.monotonic() - quiet_since < 1.0:
+                run.pump(0.1)
+                now = os.path.getsize(log) if os.path.exists(log) else 0
+                if now != size:
+                    size, quiet_since = now, time.monotonic()
+            run.type("\x1b1\r")
+            try:
+                run.wait_exit(10)
+            except AssertionError:
+                pass
+        samples, start = server.recording()
+        spread, lengths = mapping_spread(server)
+        latency = sink_latency_ms(server)
+    tones = [((start + a) * 1000, (start + b) * 1000) for a, b in tone_edges(samples, server.rate)]
+    tones = [t for t in tones if t[0] >= since * 1000]
+    edges = edges_of(read_log(log), since * 1000, float("inf"))
+    marks = [(a[0], b[0]) for a, b in zip(edges[::2], edges[1::2]) if a[1] and not b[1]]
+    # Each mark with the tone whose start is nearest its key-down, if within
+    # a third of the shortest space (a dot at 25 wpm is 48 ms).
+    pairs = []
+    for mark in marks:
+        near = min(tones, key=lambda t: abs(t[0] - mark[0]), default=None)
+        if near is not None and abs(near[0] - mark[0]) < 16:
+            pairs.append((near, mark))
+    result = {"marks": len(marks), "tones": len(tones), "paired": len(pairs),
+              "spread": spread, "blocks": lengths, "sink_latency": latency}
+    result["down"] = [t[0] - m[0] for t, m in pairs]
+    result["up"] = [t[1] - m[1] for t, m in pairs]
+    return result
+
+
+def print_private_side_tone(linesend, shim, work):
+    sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
+                                    "..", "tests", "e2e"))
+    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+    print("side tone against the key line, private PulseAudio server, 5 PARIS words"
+          " at linesend's default rate; tone 50 % point minus line edge, ms")
+    for listen in (True, False):
+        r = private_side_tone(linesend, shim, work, listen)
+        label = "--listen (line delayed)" if listen else "keyboard, no --listen"
+        for which in ("down", "up"):
+            values = r.get(which)
+            if not values:
+                continue
+            middle = percentile(values, 50)
+            print("  %-24s key-%-4s n=%3d  p50 %+8.3f  min %+8.3f  p1 %+8.3f  p99 %+8.3f"
+                  "  max %+8.3f  |x| p99 %.3f max %.3f  |x-p50| p99 %.3f" % (
+                      label, which, len(values), middle, min(values),
+                      percentile(values, 1), percentile(values, 99), max(values),
+                      percentile([abs(v) for v in values], 99), max(abs(v) for v in values),
+                      percentile([abs(v - middle) for v in values], 99)))
+        print("  %-24s %d marks keyed, %d tones heard, %d paired" % (
+            "", r["marks"], r["tones"], r["paired"]))
+        s, lengths = r["spread"], r["blocks"]
+        print("  %-24s mapping: %d recorder blocks, arrival - samples before above the"
+              " earliest: p50 %.3f  p99 %.3f  max %.3f; block p50 %.2f ms;"
+              " sink latency %s ms" % (
+                  "", len(s), percentile(s, 50), percentile(s, 99), max(s),
+                  percentile(lengths, 50),
+                  "%.3f" % r["sink_latency"] if r["sink_latency"] is not None else "?"))
+        sys.stdout.flush()
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("linesend")
     parser.add_argument("--cwdaemon", default=shutil.which("cwdaemon"))
     parser.add_argument("--sound-tools")
+    parser.add_argument("--private-sound", action="store_true")
+    parser.add_argument("--tone-only", action="store_true")
     args = parser.parse_args()
     here = os.path.dirname(os.path.abspath(__file__))
     with tempfile.TemporaryDirectory() as work:
         shim = os.path.join(work, "fake_serial_shim.so")
         subprocess.run(["gcc", "-O2", "-shared", "-fPIC", "-o", shim,
                         os.path.join(here, "fake_serial_shim.c"), "-ldl"], check=True)
+        if args.private_sound:
+            print_private_side_tone(os.path.abspath(args.linesend), shim, work)
+            if args.tone_only:
+                return 0
         rows = {}
         for name in ("linesend", "cwdaemon"):
             if name == "cwdaemon" and not args.cwdaemon:
