@@ -4,6 +4,7 @@
 #include <string_view>
 
 #include "core/options/option_parser.h"
+#include "core/options/sound_device_options.h"
 #include "core/system/errors.h"
 
 namespace linesend {
@@ -66,20 +67,8 @@ core::OptionParser keyerParser(KeyerOptions& options) {
              "trace:PATH (a file of the changes) or none",
              [&options](std::string_view v) {
                options.keyLine = core::parseKeyLineOption(v);
-             })
-      .value("sound", "DEVICE",
-             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or none",
-             [&options](std::string_view v) {
-               const auto latency = options.sound.latency;
-               options.sound = core::parseSoundOption(v);
-               options.sound.latency = latency;
-             })
-      .value("latency", "MS",
-             "a sound device's latency held at 5 to 500 ms (default: as "
-             "short as the device allows)",
-             [&options](std::string_view v) {
-               options.sound.latency = core::parseLatencyOption(v);
-             })
+             });
+  core::addSoundDeviceOptions(parser, options.sound)
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "
              "1.2 s divided by the rate, the standard length)",

@@ -10,6 +10,7 @@
 #include "core/console/screen.h"
 #include "core/keyline/key_line_option.h"
 #include "core/options/option_parser.h"
+#include "core/options/sound_device_options.h"
 #include "core/keyline/no_key_line.h"
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style_option.h"
@@ -31,6 +32,7 @@
 #include "practice/practice_engine.h"
 #include "practice/statistics_file.h"
 #include "practice/program/render_run.h"
+#include "practice/program/run_status.h"
 
 namespace practice {
 namespace {
@@ -58,21 +60,7 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
                                : "") +
           ".\n");
   core::SoundStyle& style = options.style;
-  parser
-      .value("sound", "DEVICE",
-             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
-             "none",
-             [&options](std::string_view v) {
-               const auto latency = options.sound.latency;
-               options.sound = core::parseSoundOption(v);
-               options.sound.latency = latency;
-             })
-      .value("latency", "MS",
-             "a sound device's latency held at 5 to 500 ms (default: as "
-             "short as the device allows)",
-             [&options](std::string_view v) {
-               options.sound.latency = core::parseLatencyOption(v);
-             })
+  core::addSoundDeviceOptions(parser, options.sound)
       .value("rate", "HZ",
              "a sound file's sample rate, 8000 to 96000 (default 48000)",
              [&options](std::string_view v) {
@@ -140,9 +128,6 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
       .helpAndVersion(options.help, options.version);
   return parser;
 }
-
-// Thrown from a wait once a device reported a loss.
-struct OutputLost {};
 
 RenderRequest renderRequest(const Options& options) {
   return {options.sound, options.style, options.keyLine, options.run};
@@ -240,18 +225,10 @@ int practise(const char* program, const Edition& edition,
   });
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
-  int status;
-  try {
-    status = runPractice(edition, devices, options.run, std::move(history),
-                         &record);
-  } catch (const OutputLost&) {
-    return 1;  // the loss is one of the notices printed after the run
-  }
-  session.present();
-  if (status == kTerminatedStatus && session.terminateSignal() != 0) {
-    status = 128 + session.terminateSignal();
-  }
-  return status;
+  return runToStatus(session, [&] {
+    return runPractice(edition, devices, options.run, std::move(history),
+                       &record);
+  });
 }
 
 }  // namespace

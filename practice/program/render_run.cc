@@ -13,6 +13,7 @@
 #include "devices/system_time_of_day.h"
 #include "devices/trace_key_line.h"
 #include "practice/practice_engine.h"
+#include "practice/program/run_status.h"
 
 namespace practice {
 
@@ -61,13 +62,6 @@ void checkRenderable(const Edition& edition, const RenderRequest& request) {
   }
 }
 
-namespace {
-
-// Thrown from a wait once a device reported a loss.
-struct OutputLost {};
-
-}  // namespace
-
 int renderPractice(const Edition& edition, const RenderRequest& request,
                    core::NoticeLog& notices) {
   // Nobody is there to answer: a response question not answered on the
@@ -105,17 +99,8 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
                            timeOfDay, scheduler.get(), true, true},
                           screen,
                           keyboard};
-  int status;
-  try {
-    status = runPractice(edition, devices, run);
-  } catch (const OutputLost&) {
-    return 1;  // the loss is one of the notices printed after the run
-  }
-  session.present();
-  if (status == kTerminatedStatus && session.terminateSignal() != 0) {
-    status = 128 + session.terminateSignal();
-  }
-  return status;
+  return runToStatus(session,
+                     [&] { return runPractice(edition, devices, run); });
 }
 
 }  // namespace practice

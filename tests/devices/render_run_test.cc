@@ -3,7 +3,6 @@
 // and every key-line edge in the trace sits on the WAV's tone edge, in the
 // run's own time.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -20,22 +19,13 @@
 #include "devices/sound_output.h"
 #include "devices/trace_key_line.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/sound_file_read_back.h"
 
 namespace {
 
 using core::Ticks;
-
-std::vector<float> samplesOf(const std::string& path, int* rate = nullptr) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
-  if (f == nullptr) return {};
-  std::vector<float> s(static_cast<std::size_t>(info.frames));
-  sf_readf_float(f, s.data(), info.frames);
-  sf_close(f);
-  if (rate != nullptr) *rate = info.samplerate;
-  return s;
-}
+using test_support::crossingOnParity;
+using test_support::samplesOf;
 
 class RenderRunTest : public ::testing::Test {
  protected:
@@ -108,19 +98,6 @@ TEST_F(RenderRunTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
     EXPECT_TRUE(a == b) << a.size() << " and " << b.size() << " samples";
   }
   EXPECT_EQ(notices.text(), "");
-}
-
-// Where the envelope of a 12 kHz tone at 48 kHz (every other sample at its
-// peak) crosses half amplitude, from `from` on; -1 if never.
-double crossingOnParity(const std::vector<float>& s, std::size_t from,
-                        bool rising) {
-  for (std::size_t n = from; n + 2 < s.size(); n += 2) {
-    const double a = std::abs(s[n]), b = std::abs(s[n + 2]);
-    if (rising ? (a < 0.25 && b >= 0.25) : (a >= 0.25 && b < 0.25)) {
-      return static_cast<double>(n) + 2 * (0.25 - a) / (b - a);
-    }
-  }
-  return -1;
 }
 
 TEST_F(RenderRunTest, TheTracesEdgesAreTheWavsEdgesInTheRunsOwnTime) {

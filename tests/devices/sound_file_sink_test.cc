@@ -4,7 +4,6 @@
 #include "devices/sound_file_sink.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -19,26 +18,14 @@
 #include "core/sound/tone_sequencer.h"
 #include "core/system/errors.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/sound_file_read_back.h"
 
 namespace {
 
 using core::Ticks;
-
-struct ReadBack {
-  SF_INFO info{};
-  std::vector<float> samples;
-};
-
-ReadBack readBack(const std::string& path) {
-  ReadBack r;
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
-  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
-  if (f == nullptr) return r;
-  r.samples.resize(static_cast<std::size_t>(r.info.frames));
-  sf_readf_float(f, r.samples.data(), r.info.frames);
-  sf_close(f);
-  return r;
-}
+using test_support::crossingOnParity;
+using test_support::ReadBack;
+using test_support::readBack;
 
 class SoundFileSinkTest : public ::testing::Test {
  protected:
@@ -53,19 +40,6 @@ class SoundFileSinkTest : public ::testing::Test {
 
   void SetUp() override { std::filesystem::create_directories(dir); }
 };
-
-// Where the envelope of a 12 kHz tone (every other sample at its peak, the
-// others zero) first crosses half amplitude at or after `from`; -1 if never.
-double crossingOnParity(const std::vector<float>& s, std::size_t from,
-                        bool rising) {
-  for (std::size_t n = from; n + 2 < s.size(); n += 2) {
-    const double a = std::abs(s[n]), b = std::abs(s[n + 2]);
-    if (rising ? (a < 0.25 && b >= 0.25) : (a >= 0.25 && b < 0.25)) {
-      return static_cast<double>(n) + 2 * (0.25 - a) / (b - a);
-    }
-  }
-  return -1;
-}
 
 double crossing(const std::vector<float>& s, std::size_t from, bool rising) {
   return std::max(crossingOnParity(s, from, rising),

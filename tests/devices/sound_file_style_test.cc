@@ -3,7 +3,6 @@
 // on their exact samples at every rate, the noise has the asked-for ratio
 // in 500 Hz around the tone, and a seed repeats it.
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <stdlib.h>
 
 #include <chrono>
@@ -22,27 +21,14 @@
 #include "devices/sound_file_sink.h"
 #include "tests/support/international_codes.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/sound_file_read_back.h"
 
 namespace {
 
 using core::Ticks;
-
-struct ReadBack {
-  SF_INFO info{};
-  std::vector<float> samples;
-};
-
-ReadBack readBack(const std::string& path) {
-  ReadBack r;
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
-  EXPECT_NE(f, nullptr) << sf_strerror(nullptr);
-  if (f == nullptr) return r;
-  r.samples.resize(static_cast<std::size_t>(r.info.frames));
-  r.samples.resize(static_cast<std::size_t>(
-      sf_readf_float(f, r.samples.data(), r.info.frames)));
-  sf_close(f);
-  return r;
-}
+using test_support::crossingOnParity;
+using test_support::ReadBack;
+using test_support::readBack;
 
 class SoundFileStyleTest : public ::testing::Test {
  protected:
@@ -182,19 +168,6 @@ TEST_F(SoundFileStyleTest, QualityTradesTheSizeOfALossyFile) {
     }
     EXPECT_LT(size[0] * 2, size[10]);
   }
-}
-
-// Where the envelope of a tone at a quarter of the rate (every other sample
-// at its peak, the others zero) crosses half amplitude at or after `from`.
-double crossingOnParity(const std::vector<float>& s, std::size_t from,
-                        bool rising) {
-  for (std::size_t n = from; n + 2 < s.size(); n += 2) {
-    const double a = std::abs(s[n]), b = std::abs(s[n + 2]);
-    if (rising ? (a < 0.25 && b >= 0.25) : (a >= 0.25 && b < 0.25)) {
-      return static_cast<double>(n) + 2 * (0.25 - a) / (b - a);
-    }
-  }
-  return -1;
 }
 
 double crossing(const std::vector<float>& s, double near, bool rising) {

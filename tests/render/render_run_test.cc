@@ -5,7 +5,6 @@
 #include "practice/program/render_run.h"
 
 #include <gtest/gtest.h>
-#include <sndfile.h>
 #include <stdlib.h>
 
 #include <cmath>
@@ -24,21 +23,14 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/memory_files.h"
 #include "tests/support/scripted_key_input.h"
+#include "tests/support/sound_file_read_back.h"
 
 namespace {
 
-const std::string kText = "CQ CQ DE PARIS = 73 AR\r\nTEST 12345?\r\n";
+using test_support::crossingOnParity;
+using test_support::samplesOf;
 
-std::vector<float> samplesOf(const std::string& path) {
-  SF_INFO info{};
-  SNDFILE* f = sf_open(path.c_str(), SFM_READ, &info);
-  EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
-  if (f == nullptr) return {};
-  std::vector<float> s(static_cast<std::size_t>(info.frames));
-  sf_readf_float(f, s.data(), info.frames);
-  sf_close(f);
-  return s;
-}
+const std::string kText = "CQ CQ DE PARIS = 73 AR\r\nTEST 12345?\r\n";
 
 class RenderRunTest : public ::testing::Test {
  protected:
@@ -111,19 +103,6 @@ TEST_F(RenderRunTest, RenderedWavAndFlacEqualTheVirtualClocksRun) {
     }
   }
   EXPECT_EQ(notices.text(), "");
-}
-
-// Where the envelope of a 12 kHz tone at 48 kHz (every other sample at its
-// peak) crosses half amplitude, from `from` on; -1 if never.
-double crossingOnParity(const std::vector<float>& s, std::size_t from,
-                        bool rising) {
-  for (std::size_t n = from; n + 2 < s.size(); n += 2) {
-    const double a = std::abs(s[n]), b = std::abs(s[n + 2]);
-    if (rising ? (a < 0.25 && b >= 0.25) : (a >= 0.25 && b < 0.25)) {
-      return static_cast<double>(n) + 2 * (0.25 - a) / (b - a);
-    }
-  }
-  return -1;
 }
 
 TEST_F(RenderRunTest, TheTracesEdgesAreTheRenderedWavsEdges) {
