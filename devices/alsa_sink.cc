@@ -9,6 +9,7 @@
 
 #include "core/sound/air_sound.h"
 #include "core/sound/samples.h"
+#include "core/sound/stall_jump.h"
 #include "core/system/errors.h"
 #include "devices/realtime_priority.h"
 
@@ -19,10 +20,6 @@ using namespace std::chrono_literals;
 
 // The device's own buffer: room above the longest latency for late passes.
 constexpr Nanos kBufferRoom = 20ms;
-// A heard time this far off the mark (off the learned report, or off none
-// before it is learned) is a stall of the device or of the sound server,
-// made good at once rather than a few frames per silence.
-constexpr Nanos kJump = 10ms;
 // The longest the device may take to start playing, and how long it must
 // play steadily first.
 constexpr Nanos kLongestStart = 1500ms;
@@ -110,7 +107,13 @@ int AlsaSink::setHardware(std::int64_t bufferFrames, std::int64_t periodFrames) 
   }
   error = snd_pcm_hw_params(pcm_, hw);
   snd_pcm_hw_params_free(hw);
-  return error;
+  if (error < 0) return error;
+  snd_pcm_uframes_t granted = 0;
+  snd_pcm_uframes_t grantedPeriod = 0;
+  error = snd_pcm_get_params(pcm_, &granted, &grantedPeriod);
+  if (error < 0) return error;
+  bufferFrames_ = static_cast<std::int64_t>(granted);
+  return 0;
 }
 
 AlsaSink::~AlsaSink() {
@@ -292,17 +295,23 @@ void AlsaSink::correctDrift() {
   const Nanos heardLate = clock_.now() +
                           timeOfSamples(delay, kSampleRate) -
                           (timeOfSample(next_) + Nanos(latency_.load()));
-  // A stall: made good at once, sound or not.
+  // A stall: made good at once, sound or not, by no more than the frames
+  // the device holds beyond what it should hold now (the fill, less what
+  // real time has drained of it since the last write).
   const Nanos off = heardLate - (drift_.learned() ? drift_.reference() : Nanos(0));
-  if (std::chrono::abs(off) > kJump) {
-    const std::int64_t frames = framesOf(std::chrono::abs(off));
-    if (off > Nanos(0)) {
-      next_ += frames;
-      framesSkipped_ += frames;
-    } else {
-      writeSilence(frames);
-      framesAdded_ += frames;
-    }
+  const std::int64_t due =
+      framesOf(clock_.now() - epoch_ - LatencyPlan::kLag) - next_;
+  const std::int64_t queued =
+      room_ >= 0 ? std::max<std::int64_t>(0, bufferFrames_ - room_) : -1;
+  const StallJump jump = stallJump(off, queued, fillFrames_ - due, kSampleRate);
+  if (jump.skip > 0) {
+    next_ += jump.skip;
+    framesSkipped_ += jump.skip;
+    return;
+  }
+  if (jump.add > 0) {
+    writeSilence(jump.add);
+    framesAdded_ += jump.add;
     return;
   }
   bool silent;

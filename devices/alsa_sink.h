@@ -88,6 +88,7 @@ class AlsaSink final : public SoundSink {
   std::atomic<Nanos::rep> latency_{0};
   Nanos period_{0};
   std::int64_t fillFrames_ = 0;  // render thread, after the constructor
+  std::int64_t bufferFrames_ = 0;  // the device's buffer, as granted
 
   bool paced_ = false;
 

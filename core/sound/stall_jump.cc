@@ -1,0 +1,24 @@
+#include "core/sound/stall_jump.h"
+
+#include <algorithm>
+#include <chrono>
+
+#include "core/sound/samples.h"
+
+namespace core {
+
+StallJump stallJump(Nanos off, std::int64_t queued, std::int64_t fill,
+                    int rate) {
+  StallJump jump;
+  if (std::chrono::abs(off) <= kStallJump) return jump;
+  const std::int64_t frames = samplesIn(std::chrono::abs(off), rate);
+  if (off < Nanos(0)) {
+    jump.add = frames;
+    return jump;
+  }
+  if (queued < 0) return jump;
+  jump.skip = std::clamp<std::int64_t>(queued - fill, 0, frames);
+  return jump;
+}
+
+}  // namespace core
