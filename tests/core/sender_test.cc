@@ -1,4 +1,5 @@
 #include "core/morse/sender.h"
+#include "tests/support/letters_and_digits.h"
 
 #include <gtest/gtest.h>
 
@@ -41,22 +42,6 @@ class RecordingSound final : public ToneSound {
   std::function<void()> afterRequest;
 };
 
-// Rows A..Z, 0..9: enough for the characters sent here.
-const MorseAlphabet& testAlphabet() {
-  static constexpr std::array<std::string_view, 36> codes = {
-      ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",
-      "..",    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",
-      "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
-      "-.--",  "--..",  "-----", ".----", "..---", "...--", "....-", ".....",
-      "-....", "--...", "---..", "----."};
-  static constexpr std::array<std::string_view, 36> characters = {
-      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
-      "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
-      "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  static const MorseAlphabet alphabet(codes, characters);
-  return alphabet;
-}
-
 constexpr int kRowE = 4;
 constexpr int kRowT = 19;
 constexpr int kRowZero = 26;
@@ -85,7 +70,7 @@ class SenderTest : public ::testing::Test {
   Parameters now;
   ElementTiming& timing = now.value;
   float& toneFrequency = now.pitch;
-  MorseSender sender{sound, testAlphabet(), /*keyLine=*/true};
+  MorseSender sender{sound, test_support::lettersAndDigits(), /*keyLine=*/true};
 };
 
 TEST_F(SenderTest, LetterEAtTwentyWpm) {
@@ -162,7 +147,7 @@ TEST_F(SenderTest, SpeedChangeAppliesFromTheNextRequest) {
 
 TEST_F(SenderTest, WithoutTheKeyLineNoRequestIsKeyed) {
   toneFrequency = 750;
-  MorseSender compact(sound, testAlphabet(), /*keyLine=*/false);
+  MorseSender compact(sound, test_support::lettersAndDigits(), /*keyLine=*/false);
   setSpeed(20);
   compact.sendCharacter(kRowZero, now);
   compact.sendElement(timing.dot, now);

@@ -16,27 +16,12 @@
 #include "cwdrill/cwdrill_edition.h"
 #include "practice/run_options.h"
 #include "tests/practice/practice_run.h"
+#include "tests/support/letters_and_digits.h"
 
 namespace {
 
 using practice_test::PracticeRun;
 using namespace std::chrono_literals;
-
-// Letters and digits only: the order's marks are passed over.
-const core::MorseAlphabet& lettersAndDigits() {
-  static constexpr std::array<std::string_view, 36> codes = {
-      ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",
-      "..",    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",
-      "--.-",  ".-.",   "...",   "-",     "..-",   "...-",  ".--",   "-..-",
-      "-.--",  "--..",  "-----", ".----", "..---", "...--", "....-", ".....",
-      "-....", "--...", "---..", "----."};
-  static constexpr std::array<std::string_view, 36> characters = {
-      "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
-      "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
-      "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  static const core::MorseAlphabet alphabet(codes, characters);
-  return alphabet;
-}
 
 std::string joined(const std::vector<std::string>& v) {
   std::string out;
@@ -51,11 +36,11 @@ TEST(KochLessonTest, TheFirstCharactersOfTheOrderTheEditionHas) {
     const char* characters;
   };
   const Case cases[] = {
-      {lettersAndDigits(), 1, "KM"},
-      {lettersAndDigits(), 0, "KM"},
-      {lettersAndDigits(), 13, "KMURESNAPTLWIJ"},  // "." passed over
+      {test_support::lettersAndDigits(), 1, "KM"},
+      {test_support::lettersAndDigits(), 0, "KM"},
+      {test_support::lettersAndDigits(), 13, "KMURESNAPTLWIJ"},  // "." passed over
       {cwdrill::cwdrillEdition().alphabet(), 13, "KMURESNAPTLWI."},
-      {lettersAndDigits(), 500, "KMURESNAPTLWIJZFOYVG5Q92H38B47C1D60X"},
+      {test_support::lettersAndDigits(), 500, "KMURESNAPTLWIJZFOYVG5Q92H38B47C1D60X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lesson);
@@ -65,7 +50,7 @@ TEST(KochLessonTest, TheFirstCharactersOfTheOrderTheEditionHas) {
 }
 
 TEST(KochLessonTest, EveryCharacterKeepsItsFloorAndNewOnesCountDouble) {
-  practice::KochLesson lesson(lettersAndDigits(), 3);  // K M U R
+  practice::KochLesson lesson(test_support::lettersAndDigits(), 3);  // K M U R
   practice::Statistics history;
   // K missed at every try, M always right; both well known. U right but new.
   for (int i = 0; i < 30; ++i) {
@@ -91,7 +76,7 @@ TEST(KochLessonTest, EveryCharacterKeepsItsFloorAndNewOnesCountDouble) {
 }
 
 TEST(KochLessonTest, AdvancesOnlyWhenEveryCharacterIsKnown) {
-  practice::KochLesson lesson(lettersAndDigits(), 1);
+  practice::KochLesson lesson(test_support::lettersAndDigits(), 1);
   practice::Statistics history;
   for (int i = 0; i < 20; ++i) history.record({"K", true, {}, {}});
   for (int i = 0; i < 19; ++i) history.record({"M", true, {}, {}});
