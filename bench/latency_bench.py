@@ -206,7 +206,7 @@ def main():
         if want("underruns"):
             # In a server of its own, so its stream does not share the sink
             # with the programs measured meanwhile.
-            soak_server = PrivateSoundServer()
+            soak_server = PrivateSoundServer(log_level="debug")
             soak = subprocess.Popen(
                 [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
                  "--sound=default", "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
@@ -237,11 +237,17 @@ def main():
                 sys.stdout.flush()
         if soak is not None:
             out, _ = soak.communicate()
+            ends = soak_server.stream_underruns()
             soak_server.close()
             print("ALSA sink at 40 wpm for %g s:" % args.underrun_seconds)
             for line in out.splitlines():
                 if re.search(r"underrun|latency|cpu|frames", line, re.I):
                     print("  " + line.strip())
+            # The sink sees an underrun only when the device reports one; a
+            # sound server may also play silence for a stream that came late
+            # and hide it from its ALSA plugin: its own log shows each.
+            print("  the server's underruns of the stream (past its first second): %d%s" % (
+                len(ends), " at %s s" % ", ".join("%.1f" % t for t in ends[:20]) if ends else ""))
 
 
 def build_path(build):
