@@ -249,7 +249,7 @@ def main():
             # Each in a server of its own, so its stream does not share the
             # sink with the programs measured meanwhile.
             for sound in sounds:
-                soak_server = PrivateSoundServer()
+                soak_server = PrivateSoundServer(log_level="debug")
                 soaks.append((sound, soak_server, subprocess.Popen(
                     [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
                      "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
@@ -290,11 +290,17 @@ def main():
                 sys.stdout.flush()
         for sound, soak_server, soak in soaks:
             out, _ = soak.communicate()
+            ends = soak_server.stream_underruns()
             soak_server.close()
             print("--sound=%s at 40 wpm for %g s:" % (sound, args.underrun_seconds))
             for line in out.splitlines():
                 if re.search(r"underrun|latency|cpu|frames", line, re.I):
                     print("  " + line.strip())
+            # The sink sees an underrun only when the device reports one; a
+            # sound server may also play silence for a stream that came late
+            # and hide it from its ALSA plugin: its own log shows each.
+            print("  the server's underruns of the stream (past its first second): %d%s" % (
+                len(ends), " at %s s" % ", ".join("%.1f" % t for t in ends[:20]) if ends else ""))
 
 
 def build_path(build):

@@ -26,7 +26,7 @@ RATE = 48000
 
 
 class PrivateSoundServer:
-    def __init__(self, rate=RATE):
+    def __init__(self, rate=RATE, log_level=None):
         self.rate = rate
         self.dir = tempfile.mkdtemp(prefix="cwsuite-sound.")
         self.env = dict(os.environ)
@@ -50,7 +50,7 @@ class PrivateSoundServer:
         self._server = self._spawn([
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
             "--disallow-exit", "--use-pid-file=no",
-            "--log-target=file:" + os.path.join(self.dir, "pulse.log"), "--log-level=" + os.environ.get("PULSE_LOG_LEVEL", "notice"), "--log-time=1",
+            "--log-target=file:" + os.path.join(self.dir, "pulse.log"), "--log-level=" + (log_level or os.environ.get("PULSE_LOG_LEVEL", "notice")), "--log-time=1",
             "-L", "module-null-sink sink_name=capture rate=%d channels=1 format=s16le" % rate,
             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
         ])
@@ -101,6 +101,22 @@ class PrivateSoundServer:
         raw = b"".join(data for _, data in blocks)
         raw = raw[:len(raw) // 2 * 2]
         return np.frombuffer(raw, dtype="<i2").astype(np.float64) / 32768.0, start
+
+    def stream_underruns(self, settle=1.0):
+        """Underruns of the clients' playback streams as the server saw them
+        (a stream that had nothing when the sink rendered): the times, in
+        seconds from the server's start, of each "end of underrun" more than
+        `settle` s after a stream of more than 20 ms latency started (so not
+        the keep-alive stream). Needs log_level="debug"."""
+        import re
+        with open(os.path.join(self.dir, "pulse.log")) as f:
+            log = f.read()
+        stamp = r"\(\s*([0-9.]+)\|"
+        starts = [float(m.group(1)) for m in re.finditer(
+            stamp + r"[^\n]*Final latency ([0-9.]+) ms", log) if float(m.group(2)) > 20]
+        ends = [float(m.group(1)) for m in re.finditer(stamp + r"[^\n]*end of underrun", log)]
+        return [t for t in ends if not any(s <= t < s + settle for s in starts)
+                and starts and t >= starts[0]]
 
     def close(self):
         for process in reversed(self._children):

@@ -1,7 +1,6 @@
 #include "devices/delayed_key_line.h"
 
 #include <algorithm>
-#include <utility>
 
 namespace core {
 namespace {
@@ -14,15 +13,22 @@ KeyLineValues bit6Values(std::uint16_t found) {
 }  // namespace
 
 DelayedKeyLine::DelayedKeyLine(KeyingLine& line, const Clock& clock,
-                               std::function<Nanos()> delay)
+                               HeldDelay& delay)
     : clock_(clock),
-      delay_(std::move(delay)),
+      delay_(delay),
       found_(line.readLineControl()),
       thread_(line, clock, bit6Values(found_)) {}
 
+// The thread leaves the line up; the shared delay learns it is.
+DelayedKeyLine::~DelayedKeyLine() {
+  if (down_) delay_.forChange(true, false);
+}
+
 void DelayedKeyLine::writeLineControl(std::uint16_t value) {
-  last_ = std::max(last_, clock_.now() + delay_());
-  thread_.schedule(last_, (value & kBreakBit) != 0);
+  const bool down = (value & kBreakBit) != 0;
+  last_ = std::max(last_, clock_.now() + delay_.forChange(down_, down));
+  down_ = down;
+  thread_.schedule(last_, down);
 }
 
 }  // namespace core

@@ -95,23 +95,24 @@ int run(int argc, char* argv[]) {
   // is asked for: the key line and PTT follow it by as much, so that the
   // transmitter and the side tone agree, while the keying keeps its own
   // exact timing. Without --listen the line is keyed at once, as ever.
-  // One delay for the whole run: the sink holds its latency steady, and a
-  // delay read afresh at each edge would move the line's own edges by its
-  // estimate's jitter.
-  const core::Nanos toneDelay = sound->latency();
-  const auto soundLatency = [toneDelay] { return toneDelay; };
-  const bool inStep = port && toneDelay > core::Nanos::zero();
+  // The delay is the latency the next tone will be laid with, read when a
+  // mark (or a PTT period) begins and held to its end: a delay read afresh
+  // at every edge would move the line's own edges, and a PTT period that
+  // changed its delay could let the key go down before PTT.
+  core::HeldDelay toneDelay(
+      [&sound] { return sound->sink().latencyForLay(); });
+  const bool inStep = port && sound->latency() > core::Nanos::zero();
   // The keyer keys the line from this thread, on the step deadlines; the
   // threads that key a delayed line, made next, take its priority.
   core::becomeTimingThread(core::kKeyLinePriority);
   std::unique_ptr<core::DelayedKeyLine> delayedKey;
   std::unique_ptr<core::DelayedKeyLine> delayedPtt;
   if (inStep) {
-    delayedKey = std::make_unique<core::DelayedKeyLine>(*line, clock,
-                                                        soundLatency);
+    delayedKey =
+        std::make_unique<core::DelayedKeyLine>(*line, clock, toneDelay);
     if (pttLine) {
-      delayedPtt = std::make_unique<core::DelayedKeyLine>(*pttLine, clock,
-                                                          soundLatency);
+      delayedPtt =
+          std::make_unique<core::DelayedKeyLine>(*pttLine, clock, toneDelay);
     }
   }
   LossCheckedLine checkedLine(
@@ -151,7 +152,7 @@ int run(int argc, char* argv[]) {
         line = std::move(fresh);
         if (inStep) {
           delayedKey = std::make_unique<core::DelayedKeyLine>(*line, clock,
-                                                              soundLatency);
+                                                              toneDelay);
         }
         return true;
       } catch (const core::DeviceError& e) {

@@ -1,6 +1,7 @@
 // The key line that follows the heard side tone, on the real clock: each
-// change is made its delay after it was asked for, in order, and the line is
-// left up.
+// change is made its delay after it was asked for, in order, the line is
+// left up, and a key line never goes down before the PTT it shares a delay
+// with.
 #include "devices/delayed_key_line.h"
 
 #include <gtest/gtest.h>
@@ -45,7 +46,8 @@ TEST(DelayedKeyLineTest, EachChangeComesItsDelayLaterInOrder) {
   Nanos delay = 30ms;
   std::vector<TimePoint> asked;
   {
-    DelayedKeyLine delayed(line, clock, [&delay] { return delay; });
+    HeldDelay held([&delay] { return delay; });
+    DelayedKeyLine delayed(line, clock, held);
     EXPECT_EQ(delayed.readLineControl(), 0x03);
     asked.push_back(clock.now());
     delayed.writeLineControl(0x43);
@@ -68,6 +70,37 @@ TEST(DelayedKeyLineTest, EachChangeComesItsDelayLaterInOrder) {
   const auto writes = line.waitFor(4);
   ASSERT_EQ(writes.size(), 4u);
   EXPECT_EQ(writes[3].second, 0x03);
+}
+
+TEST(DelayedKeyLineTest, AKeyInsideAPttPeriodNeverGoesDownBeforeThePtt) {
+  MonotonicClock clock;
+  WatchedLine keyLine(clock);
+  WatchedLine pttLine(clock);
+  Nanos latency = 40ms;
+  HeldDelay held([&latency] { return latency; });
+  {
+    DelayedKeyLine ptt(pttLine, clock, held);
+    DelayedKeyLine key(keyLine, clock, held);
+    const TimePoint pttAsked = clock.now();
+    ptt.writeLineControl(0x43);
+    // The tone's latency shrinks before the first mark, with no lead: the
+    // mark still takes the PTT's delay, never going down ahead of it.
+    latency = 0ms;
+    const TimePoint keyAsked = clock.now();
+    key.writeLineControl(0x43);
+    key.writeLineControl(0x03);
+    ptt.writeLineControl(0x03);
+    const auto pttWrites = pttLine.waitFor(2);
+    const auto keyWrites = keyLine.waitFor(2);
+    ASSERT_EQ(pttWrites.size(), 2u);
+    ASSERT_EQ(keyWrites.size(), 2u);
+    EXPECT_GE(pttWrites[0].first, pttAsked + 40ms);
+    EXPECT_GE(keyWrites[0].first, keyAsked + 40ms);
+    EXPECT_EQ(keyWrites[0].second, 0x43);
+    EXPECT_EQ(pttWrites[1].second, 0x03);
+  }
+  // With both up, the next PTT period takes the new latency.
+  EXPECT_EQ(held.forChange(false, true), 0ms);
 }
 
 }  // namespace
