@@ -96,8 +96,12 @@ def type_keys(server, run, key, count, echo=None):
 def match_tones(server, written, since):
     """Latency of the first tone that starts after each write, in ms, and
     the tones themselves (onset, end) in monotonic seconds."""
-    samples, start = server.recording()
-    tones = [(start + a, start + b) for a, b in tone_edges(samples, server.rate)]
+    samples, _ = server.recording()
+    # Each edge mapped by the blocks near it: the monitor runs ahead of the
+    # clock over a long recording.
+    edges = tone_edges(samples, server.rate)
+    tones = list(zip(server.times_of([a for a, _ in edges]),
+                     server.times_of([b for _, b in edges])))
     tones = [t for t in tones if t[0] >= since]
     late, matched = [], []
     for at in written:

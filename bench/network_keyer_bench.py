@@ -291,9 +291,14 @@ def private_side_tone(linesend, shim, work, listen):
             except AssertionError:
                 pass
         samples, start = server.recording()
+        # Each edge mapped by the blocks near it: the monitor runs ahead of
+        # the clock over a long recording.
+        edges_s = tone_edges(samples, server.rate)
+        server_times = (server.times_of([a for a, _ in edges_s]),
+                        server.times_of([b for _, b in edges_s]))
         spread, lengths = mapping_spread(server)
         latency = sink_latency_ms(server)
-    tones = [((start + a) * 1000, (start + b) * 1000) for a, b in tone_edges(samples, server.rate)]
+    tones = [(x * 1000, y * 1000) for x, y in zip(*server_times)]
     tones = [t for t in tones if t[0] >= since * 1000]
     edges = edges_of(read_log(log), since * 1000, float("inf"))
     marks = [(a[0], b[0]) for a, b in zip(edges[::2], edges[1::2]) if a[1] and not b[1]]

@@ -90,7 +90,12 @@ class PrivateSoundServer:
                 self._blocks.append((now, data))
 
     def recording(self):
-        """(samples as float in [-1, 1], monotonic time of sample 0)."""
+        """(samples as float in [-1, 1], monotonic time of sample 0).
+
+        Sample 0's time is only a start: a monitor may deliver more samples
+        than real time (a sink that rewinds to mix in a stream that came late
+        sends its monitor the mix again), so over a long recording the
+        samples run ahead of the clock. times_of() maps positions exactly."""
         with self._lock:
             blocks = list(self._blocks)
         start, count = None, 0
@@ -117,6 +122,29 @@ class PrivateSoundServer:
         ends = [float(m.group(1)) for m in re.finditer(stamp + r"[^\n]*end of underrun", log)]
         return [t for t in ends if not any(s <= t < s + settle for s in starts)
                 and starts and t >= starts[0]]
+
+    def times_of(self, seconds):
+        """Monotonic times of positions in the recording (seconds from
+        sample 0), each from the blocks that arrived within a second after
+        it: the earliest of (arrival - samples after the position). Every
+        block arrives after its samples were rendered, and a second holds
+        too little of a monitor's excess samples to matter (well under a
+        millisecond), so this is exact to the recorder's best wake-up."""
+        with self._lock:
+            blocks = list(self._blocks)
+        arrivals = np.array([stamp for stamp, _ in blocks])
+        counts = np.cumsum([len(data) // 2 for _, data in blocks])
+        out = []
+        for position in seconds:
+            n = position * self.rate
+            first = np.searchsorted(counts, n)
+            last = np.searchsorted(counts, n + self.rate)
+            if first >= len(counts):
+                out.append(float("nan"))
+                continue
+            near = slice(first, max(last, first + 1))
+            out.append(float(np.min(arrivals[near] - (counts[near] - n) / self.rate)))
+        return out
 
     def close(self):
         for process in reversed(self._children):
