@@ -443,14 +443,25 @@ void PulseSink::replaceChanged(TimePoint now) {
     from = changedFrom_;
     changedFrom_ = kNothingChanged;
   }
+  from = std::max(from, replaceableFrom(now));
+  if (from >= next_) return;
+  const std::int64_t back = rewindTo(from);
+  ++replaced_;
+  writeTimeline(back, 0);
+}
+
+std::int64_t PulseSink::replaceableFrom(TimePoint now) const {
   Nanos sinkDelay{0};
   if (timing_) sinkDelay = timing_->sinkDelay;
   // The first timeline frame heard far enough from now.
   const std::int64_t safe =
       framesOf(now + sinkDelay + kReplaceMargin - Nanos(latency_.load()) -
                epoch_) + 1;
-  from = std::max({from, safe, fixedFrom_});
-  if (from >= next_) return;
+  return std::max(safe, fixedFrom_);
+}
+
+std::int64_t PulseSink::rewindTo(std::int64_t from) {
+  if (from >= next_) return 0;
   std::int64_t back = next_ - from;  // stream frames to write again
   while (!corrections_.empty() && corrections_.back().at >= from) {
     const Correction c = corrections_.back();
@@ -460,8 +471,8 @@ void PulseSink::replaceChanged(TimePoint now) {
     if (c.frames < 0) framesDropped_ += c.frames;
   }
   next_ = from;
-  ++replaced_;
-  writeTimeline(back, back);
+  pendingBack_ += back;
+  return back;
 }
 
 void PulseSink::followPlan() {
@@ -469,13 +480,17 @@ void PulseSink::followPlan() {
   const Nanos wanted = plan_.wanted();
   if (wanted == current) return;
   const std::int64_t change = framesOf(wanted) - framesOf(current);
+  // Where the change is made: the first frame that can still be written
+  // again, so that a sound laid from now on has the new latency.
+  const std::int64_t from = replaceableFrom(clock_.now());
   {
     std::lock_guard lock(mutex_);
     // Only while nothing laid is still to be heard and no tone is on its
     // way with the latency it was given (its key line follows that one).
-    if (held_ || renderer_.lastSample() > next_) return;
+    if (held_ || renderer_.lastSample() > from) return;
     latency_ = wanted.count();
   }
+  rewindTo(from);
   ++latencyChanges_;
   fillFrames_ += change;
   if (change > 0) {
@@ -507,6 +522,9 @@ void PulseSink::correctDrift() {
   const std::int64_t due =
       framesOf(clock_.now() - epoch_ - LatencyPlan::kLag) - next_;
   const StallJump jump = stallJump(off, queued, fillFrames_ - due, kSampleRate);
+  // A stall is made good from the first frame that can still be written
+  // again, not only beyond what is written ahead.
+  if (jump.skip > 0 || jump.add > 0) rewindTo(replaceableFrom(clock_.now()));
   if (jump.skip > 0) {
     next_ += jump.skip;
     framesSkipped_ += jump.skip;
@@ -545,6 +563,8 @@ void PulseSink::correctDrift() {
 std::int64_t PulseSink::write(const std::int16_t* samples, std::int64_t frames,
                               std::int64_t back) {
   if (frames <= 0 || failed_ || broken()) return 0;
+  back += pendingBack_;
+  pendingBack_ = 0;
   if (pa_stream_write(stream_, samples,
                       static_cast<std::size_t>(frames) * kFrameBytes, nullptr,
                       -back * kFrameBytes, PA_SEEK_RELATIVE) < 0) {

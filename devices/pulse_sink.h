@@ -110,6 +110,13 @@ class PulseSink final : public SoundSink {
   // frames before the stream's write position (0: at it).
   void writeTimeline(std::int64_t frames, std::int64_t back);
   void replaceChanged(TimePoint now);
+  // The first timeline frame that can still be written again: heard later
+  // than the server's sink holds, and not before fixedFrom_.
+  std::int64_t replaceableFrom(TimePoint now) const;
+  // Moves next_ back to `from` (the drift correction's frames after it
+  // given back), the next write going that far back in the stream; returns
+  // the stream frames from there to the write position.
+  std::int64_t rewindTo(std::int64_t from);
   void followPlan();
   void correctDrift();
   std::int64_t write(const std::int16_t* samples, std::int64_t frames,
@@ -180,6 +187,8 @@ class PulseSink final : public SoundSink {
     std::int64_t frames;
   };
   std::deque<Correction> corrections_;
+  // Stream frames the next write goes back over (rewindTo).
+  std::int64_t pendingBack_ = 0;
   std::optional<ServerTiming> timing_;  // the server's last answer
   DriftCorrection drift_{kSampleRate};
   LatencyPlan plan_;
