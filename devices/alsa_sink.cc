@@ -55,6 +55,11 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
   int error = snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK,
                            SND_PCM_NONBLOCK);
   if (error < 0) refuse("open", error);
+  // A sound server's plugin (PulseAudio's, PipeWire's) needs a deeper
+  // queue than a card to never run dry in the server.
+  if (snd_pcm_type(pcm_) == SND_PCM_TYPE_IOPLUG) {
+    plan_ = LatencyPlan(fixedLatency, LatencyPlan::kServerShortest);
+  }
   error = setHardware(framesOf(plan_.longest() + kBufferRoom),
                       framesOf(LatencyPlan::fillOf(plan_.wanted())) / 2);
   if (error < 0) refuse("set up", error);
