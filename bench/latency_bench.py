@@ -5,20 +5,27 @@ Under a private PulseAudio server (null sink, its monitor recorded), keys are
 written into each program's terminal one at a time at random moments, and
 the onset of the tone each key starts is found in the recording:
 
-  - cwdrill in keyboard mode at 40 wpm, ALSA's default device ("e" typed);
-  - linesend, ALSA's default device ("e" typed);
+  - cwdrill in keyboard mode at 40 wpm ("e" typed);
+  - linesend ("e" typed);
   - Debian's curses tutor `cwcp` (if installed) in its keyboard mode through
     the same server, for comparison;
 
 and for cwdrill, when each key's echo reaches the terminal against when the
 gap after the character's last element starts to be heard.
 Then the CPU used per minute of cwdrill practising random groups at 5, 20,
-40, 60 and 99 wpm with sound through the server and with --sound=none, and
-the underruns of the ALSA sink at 40 wpm over --underrun-seconds (the sound
-timing bench, run beside the rest).
+40, 60 and 99 wpm with sound through the server and with --sound=none (and
+the wake-ups per second of its busiest thread), and the underruns of the
+sound output at 40 wpm over --underrun-seconds (the sound timing bench, each
+in a server of its own, run beside the rest).
+
+Each of the --sounds is measured: "default" (ALSA's default device, pointed
+at the server through ALSA's pulse plugin) and "pulse" (the programs' own
+PulseAudio client, --sound=pulse), both by default.
 
     bench/latency_bench.py BUILD_DIR [--keys=60] [--cpu-seconds=30]
                            [--underrun-seconds=600] [--latency=MS]
+                           [--sounds=default,pulse]
+                           [--only=latency,cpu,underruns]
 """
 
 import argparse
@@ -171,6 +178,35 @@ def cpu_of(pid):
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
+def threads_of(pid):
+    """{thread id: (name, CPU seconds, context switches)}."""
+    out = {}
+    for tid in os.listdir("/proc/%d/task" % pid):
+        try:
+            with open("/proc/%d/task/%s/stat" % (pid, tid)) as f:
+                stat = f.read()
+            with open("/proc/%d/task/%s/status" % (pid, tid)) as f:
+                switches = sum(int(line.split()[1]) for line in f if "ctxt_switches" in line)
+        except OSError:
+            continue
+        fields = stat.rsplit(")", 1)[1].split()
+        out[tid] = (stat[stat.index("(") + 1:stat.rindex(")")],
+                    (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), switches)
+    return out
+
+
+def thread_figures(before, after, wall):
+    """Per thread over the span: "name cpu% wake-ups/s", busiest first."""
+    rows = []
+    for tid, (name, cpu, switches) in after.items():
+        if tid in before:
+            rows.append(((cpu - before[tid][1]) / wall * 100,
+                         (switches - before[tid][2]) / wall, name))
+    rows.sort(key=lambda r: (-r[1], -r[0]))
+    return ", ".join("%s %.2f %% %.0f/s" % (name, cpu, wakes) for cpu, wakes, name in rows
+                     if wakes >= 1)
+
+
 def bench_cpu(server, build, wpm, sound, seconds, extra):
     argv = [os.path.join(build, "cwdrill", "cwdrill"), "--key-line=none",
             "--sound=" + sound] + extra
@@ -184,13 +220,15 @@ def bench_cpu(server, build, wpm, sound, seconds, extra):
         run.wait_for("freq:")
         run.pump(2.0)  # past the sound server's start
         cpu0, t0 = cpu_of(run.process.pid), time.monotonic()
+        threads0 = threads_of(run.process.pid)
         while time.monotonic() - t0 < seconds:
             run.pump(0.5)
         cpu = cpu_of(run.process.pid) - cpu0
         wall = time.monotonic() - t0
+        threads = thread_figures(threads0, threads_of(run.process.pid), wall)
         run.type("\x03")
         run.wait_exit(10)
-    return cpu / wall * 60, cpu / wall * 100
+    return cpu / wall * 60, cpu / wall * 100, threads
 
 
 def main():
@@ -201,49 +239,64 @@ def main():
     parser.add_argument("--underrun-seconds", type=float, default=600)
     parser.add_argument("--latency", default="", help="MS passed on as --latency")
     parser.add_argument("--only", default="", help="latency, cpu or underruns")
+    parser.add_argument("--sounds", default="default,pulse",
+                        help="the --sound values measured: default, pulse or both")
     args = parser.parse_args()
     extra = ["--latency=" + args.latency] if args.latency else []
     want = lambda part: not args.only or part in args.only.split(",")
+    sounds = [s for s in args.sounds.split(",") if s]
+    sound_arg = lambda sound: ["--sound=" + sound]
 
     with PrivateSoundServer() as server:
-        soak = None
+        soaks = []
         if want("underruns"):
-            # In a server of its own, so its stream does not share the sink
-            # with the programs measured meanwhile.
-            soak_server = PrivateSoundServer(log_level="debug")
-            soak = subprocess.Popen(
-                [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
-                 "--sound=default", "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
-                + extra, env=soak_server.env, stdout=subprocess.PIPE,
-                stderr=subprocess.STDOUT, text=True)
+            # Each in a server of its own, so its stream does not share the
+            # sink with the programs measured meanwhile.
+            for sound in sounds:
+                soak_server = PrivateSoundServer(log_level="debug")
+                soaks.append((sound, soak_server, subprocess.Popen(
+                    [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
+                     "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
+                    + extra, env=soak_server.env, stdout=subprocess.PIPE,
+                    stderr=subprocess.STDOUT, text=True)))
         if want("latency"):
             print("key to heard tone through a private PulseAudio server (null sink):")
-            late, offsets = bench_cwdrill(server, args.build, args.keys, extra)
-            print(figures("cwdrill keyboard mode, 40 wpm", late))
-            print(figures("linesend", bench_linesend(server, args.build, args.keys, extra)))
+            for sound in sounds:
+                late, offsets = bench_cwdrill(server, args.build, args.keys,
+                                              sound_arg(sound) + extra)
+                print(figures("cwdrill keyboard mode, 40 wpm, %s" % sound, late))
+                print(figures("linesend, %s" % sound,
+                              bench_linesend(server, args.build, args.keys,
+                                             sound_arg(sound) + extra)))
+                if offsets:
+                    print("cwdrill echo of E against its heard gap, %s: n=%d p50 %+.2f ms  "
+                          "p99 %+.2f ms  (min %+.2f, max %+.2f)" % (
+                              sound, len(offsets), percentile(offsets, 50),
+                              percentile(offsets, 99), min(offsets), max(offsets)))
+                sys.stdout.flush()
             if shutil.which("cwcp"):
                 print(figures("cwcp keyboard mode (-s p), 40 wpm", bench_cwcp(server, args.keys)))
             else:
                 print("cwcp not installed (Debian package cwcp)")
-            if offsets:
-                print("cwdrill echo of E against its heard gap: n=%d p50 %+.2f ms  p99 %+.2f ms"
-                      "  (min %+.2f, max %+.2f)" % (
-                          len(offsets), percentile(offsets, 50), percentile(offsets, 99),
-                          min(offsets), max(offsets)))
             sys.stdout.flush()
         if want("cpu"):
-            print("cwdrill CPU, random groups (%g s each):" % args.cpu_seconds)
+            print("cwdrill CPU, random groups (%g s each); per thread: CPU and wake-ups:"
+                  % args.cpu_seconds)
             for wpm in (5, 20, 40, 60, 99):
-                on = bench_cpu(server, args.build, wpm, "default", args.cpu_seconds, extra)
+                for sound in sounds:
+                    on = bench_cpu(server, args.build, wpm, sound, args.cpu_seconds, extra)
+                    print("  %2d wpm  sound %-7s %6.3f s/min (%5.2f %% of a core)  [%s]"
+                          % (wpm, sound, on[0], on[1], on[2]))
+                    sys.stdout.flush()
                 off = bench_cpu(server, args.build, wpm, "none", args.cpu_seconds, [])
-                print("  %2d wpm  sound on %6.3f s/min (%5.2f %% of a core)   "
-                      "off %6.3f s/min (%5.2f %%)" % (wpm, on[0], on[1], off[0], off[1]))
+                print("  %2d wpm  sound off     %6.3f s/min (%5.2f %%)  [%s]"
+                      % (wpm, off[0], off[1], off[2]))
                 sys.stdout.flush()
-        if soak is not None:
+        for sound, soak_server, soak in soaks:
             out, _ = soak.communicate()
             ends = soak_server.stream_underruns()
             soak_server.close()
-            print("ALSA sink at 40 wpm for %g s:" % args.underrun_seconds)
+            print("--sound=%s at 40 wpm for %g s:" % (sound, args.underrun_seconds))
             for line in out.splitlines():
                 if re.search(r"underrun|latency|cpu|frames", line, re.I):
                     print("  " + line.strip())

@@ -4,7 +4,7 @@
 // after the sound before it ends, the key-line edges against the heard tone
 // edges, CPU seconds per minute, and the ALSA figures when there is one.
 //
-//   sound_timing_bench [--sound=none|file:PATH|alsa:NAME|default]
+//   sound_timing_bench [--sound=none|file:PATH|alsa:NAME|pulse[:SINK]|default]
 //                      [--seconds=60] [--wpm=40] [--times=PATH]
 //                      [--latency=MS]
 // --times writes the CLOCK_REALTIME second at which each keyed tone should be
@@ -28,6 +28,7 @@
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
 #include "devices/process_times.h"
+#include "devices/pulse_sink.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
 
@@ -96,6 +97,8 @@ int main(int argc, char** argv) {
     core::Nanos latency{0};
     core::AlsaSink::Stats alsa;
     bool isAlsa = false;
+    core::PulseSink::Stats pulse;
+    bool isPulse = false;
     core::Nanos endLatency{0};
     double cpu = 0, elapsed = 0;
     {
@@ -151,6 +154,11 @@ int main(int argc, char** argv) {
         alsa = sink->stats();
         endLatency = sink->latency();
       }
+      if (auto* sink = dynamic_cast<core::PulseSink*>(&out->sink())) {
+        isPulse = true;
+        pulse = sink->stats();
+        endLatency = sink->latency();
+      }
     }
     if (!timesPath.empty()) {
       // The monotonic clock mapped onto the wall clock once, at the end.
@@ -200,6 +208,20 @@ int main(int argc, char** argv) {
           alsa.framesDropped, alsa.framesSkipped, alsa.latencyChanges,
           std::chrono::duration<double, std::milli>(endLatency).count(),
           alsa.paced, alsa.failed);
+    }
+    if (isPulse) {
+      const auto ms = [](core::Nanos d) {
+        return std::chrono::duration<double, std::milli>(d).count();
+      };
+      std::printf(
+          "PulseAudio underruns=%ld frames written=%ld added=%ld dropped=%ld "
+          "skipped=%ld latency changes=%ld passes=%ld, latency at the end "
+          "%.1f ms, server's heard time off the held one %+.3f ms at the end, "
+          "%.3f ms at most, failed=%d\n",
+          pulse.underruns, pulse.framesWritten, pulse.framesAdded,
+          pulse.framesDropped, pulse.framesSkipped, pulse.latencyChanges,
+          pulse.passes, ms(endLatency), ms(pulse.heardOff), ms(pulse.farthestOff),
+          pulse.failed);
     }
   } catch (const std::exception& e) {
     std::cerr << "sound_timing_bench: " << e.what() << '\n';

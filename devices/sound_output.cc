@@ -4,6 +4,7 @@
 #include "core/sound/silent_sink.h"
 #include "core/system/errors.h"
 #include "devices/alsa_sink.h"
+#include "devices/pulse_sink.h"
 #include "devices/sound_file_sink.h"
 
 namespace core {
@@ -41,6 +42,10 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
     case SoundChoice::Kind::kAlsa:
       sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
                                         style, choice.latency);
+      break;
+    case SoundChoice::Kind::kPulse:
+      sink = std::make_unique<PulseSink>(choice.name, clock, epoch, notices,
+                                         style, choice.latency);
       break;
     case SoundChoice::Kind::kDefault:
       try {

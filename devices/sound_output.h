@@ -1,7 +1,7 @@
 // The program's sound: the --sound choice opened as a tone sequencer over
-// ALSA, an audio file or nothing. The output owns the device and the
-// sequencer; the program hands sequencer() on as its ToneSound. Program
-// thread only.
+// ALSA, a PulseAudio server, an audio file or nothing. The output owns the
+// device and the sequencer; the program hands sequencer() on as its
+// ToneSound. Program thread only.
 #pragma once
 
 #include <memory>

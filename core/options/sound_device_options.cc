@@ -7,8 +7,8 @@ namespace core {
 OptionParser& addSoundDeviceOptions(OptionParser& parser, SoundChoice& sound) {
   return parser
       .value("sound", "DEVICE",
-             "default, alsa:NAME, file:PATH (.wav .flac .ogg .opus .mp3) or "
-             "none",
+             "default, alsa:NAME, pulse[:SINK], file:PATH (.wav .flac .ogg "
+             ".opus .mp3) or none",
              [&sound](std::string_view v) {
                const auto latency = sound.latency;
                sound = parseSoundOption(v);

@@ -17,7 +17,9 @@ SoundChoice parseSoundOption(std::string_view value) {
     if (choice.name.empty()) {
       throw UsageError(
           "--sound=" + std::string(prefix) + " needs a " +
-          (kind == SoundChoice::Kind::kFile ? "file name" : "device name"));
+          (kind == SoundChoice::Kind::kFile    ? "file name"
+           : kind == SoundChoice::Kind::kPulse ? "sink name"
+                                               : "device name"));
     }
     return true;
   };
@@ -25,10 +27,14 @@ SoundChoice parseSoundOption(std::string_view value) {
     choice.kind = SoundChoice::Kind::kDefault;
   } else if (value == "none") {
     choice.kind = SoundChoice::Kind::kNone;
+  } else if (value == "pulse") {
+    choice.kind = SoundChoice::Kind::kPulse;
   } else if (!withName("alsa:", SoundChoice::Kind::kAlsa) &&
+             !withName("pulse:", SoundChoice::Kind::kPulse) &&
              !withName("file:", SoundChoice::Kind::kFile)) {
     throw UsageError("unknown sound device '" + std::string(value) +
-                     "' (use default, alsa:NAME, file:PATH or none)");
+                     "' (use default, alsa:NAME, pulse[:SINK], file:PATH or "
+                     "none)");
   }
   return choice;
 }

@@ -14,9 +14,11 @@ struct SoundChoice {
     kAlsa,     // a named ALSA PCM
     kFile,     // an audio file, the format from its extension
     kNone,
+    kPulse,    // a sink of the PulseAudio server, its default when unnamed
   };
   Kind kind = Kind::kDefault;
-  // The PCM name for kAlsa, the path for kFile.
+  // The PCM name for kAlsa, the path for kFile, the sink for kPulse (empty:
+  // the server's default sink).
   std::string name;
   // False when the user gave no option: a default device that fails is
   // reported once and replaced by no sound. A device the user named must work.
@@ -26,8 +28,9 @@ struct SoundChoice {
   bool operator==(const SoundChoice&) const = default;
 };
 
-// "default", "alsa:NAME", "file:PATH" or "none", all named by the user.
-// Throws core::UsageError for anything else, an empty NAME or PATH included.
+// "default", "alsa:NAME", "pulse", "pulse:SINK", "file:PATH" or "none", all
+// named by the user. Throws core::UsageError for anything else, an empty
+// NAME, SINK or PATH included.
 SoundChoice parseSoundOption(std::string_view value);
 
 // --latency=MS: whole milliseconds from 5 to 500. Throws core::UsageError

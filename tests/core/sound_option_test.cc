@@ -1,4 +1,4 @@
-// The --sound option: the four forms and the values refused.
+// The --sound option: its forms and the values refused.
 #include "core/sound/sound_option.h"
 
 #include <gtest/gtest.h>
@@ -9,7 +9,7 @@ namespace {
 
 using Kind = core::SoundChoice::Kind;
 
-TEST(SoundOptionTest, AcceptsTheFourFormsAsNamedByTheUser) {
+TEST(SoundOptionTest, AcceptsEachFormAsNamedByTheUser) {
   struct Case {
     const char* value;
     Kind kind;
@@ -20,6 +20,10 @@ TEST(SoundOptionTest, AcceptsTheFourFormsAsNamedByTheUser) {
       {"none", Kind::kNone, ""},
       {"alsa:hw:0,0", Kind::kAlsa, "hw:0,0"},
       {"alsa:null", Kind::kAlsa, "null"},
+      {"pulse", Kind::kPulse, ""},
+      {"pulse:capture", Kind::kPulse, "capture"},
+      {"pulse:alsa_output.pci-0000_00_1f.3.analog-stereo", Kind::kPulse,
+       "alsa_output.pci-0000_00_1f.3.analog-stereo"},
       {"file:out.wav", Kind::kFile, "out.wav"},
       {"file:/tmp/a:b.flac", Kind::kFile, "/tmp/a:b.flac"},
   };
@@ -34,7 +38,8 @@ TEST(SoundOptionTest, AcceptsTheFourFormsAsNamedByTheUser) {
 
 TEST(SoundOptionTest, RefusesUnknownValuesAndEmptyNames) {
   for (const char* value : {"", "alsa:", "file:", "ALSA:hw", "Default", "none ",
-                            "pulse", "file", "alsa", "defaults"}) {
+                            "pulse:", "Pulse", "pulse ", "pulseaudio", "file",
+                            "alsa", "defaults"}) {
     SCOPED_TRACE(value);
     EXPECT_THROW(core::parseSoundOption(value), core::UsageError);
   }

@@ -1,9 +1,10 @@
 #!/usr/bin/python3
-"""The real sound chain: cwdrill through ALSA's default device.
+"""The real sound chain: cwdrill through ALSA's default device, or with
+--sound=pulse through its own PulseAudio client.
 
 A private PulseAudio server with a null sink stands for the sound card; ALSA's
-default device is pointed at it through the pulse plugin, and the sink's
-monitor is recorded with parec. The recording must hold every element of the
+default device is pointed at it through the pulse plugin (or the program
+talks to it itself), and the sink's monitor is recorded with parec. The recording must hold every element of the
 practice text, none cut, each within 0.1 ms of its ideal length, and the key
 line's trace must follow the recorded tones within a few milliseconds. A
 second run kills the server mid-run: the program must say so once and finish
@@ -17,8 +18,12 @@ and the recording runs at the sink's rate: the key line is compared with it
 after fitting that rate, which must be within 1000 ppm. The measured run is
 tried up to three times, since the server itself now and then stalls.
 
-Usage: soundchain_run.py BUILD_DIR. Exit status 0 passed, 1 failed, 77 skipped
-(what the chain needs is not installed). Leaves no server running.
+With --sound=pulse a sink the server does not have must be refused by name,
+with exit status 1.
+
+Usage: soundchain_run.py BUILD_DIR [--sound=pulse]. Exit status 0 passed, 1
+failed, 77 skipped (what the chain needs is not installed). Leaves no server
+running.
 """
 
 import os
@@ -179,10 +184,14 @@ def alsa_config(directory):
     return path
 
 
+# The --sound option of the runs: none (ALSA's default device) or --sound=pulse.
+SOUND = []
+
+
 def practise(cwdrill, text_file, trace, env, during=None, timeout=60.0):
     """One practice run of the file at 20 wpm in a pty; returns (status, screen text)."""
     import ptyharness
-    with ptyharness.PtyProgram([cwdrill, "--key-line=trace:" + trace], env=env) as run:
+    with ptyharness.PtyProgram([cwdrill, "--key-line=trace:" + trace] + SOUND, env=env) as run:
         run.wait_for("Type any key to continue")
         run.type(" ")
         run.wait_for("Your response:")
@@ -332,8 +341,25 @@ def run_with_server_killed(cwdrill, work, failures):
                        % (span, want))
 
 
+def run_unknown_sink(cwdrill, work, failures):
+    """A sink the server does not have: refused at once, by name."""
+    with PulseServer(os.path.join(work, "pulse3")) as pulse:
+        env = dict(os.environ, PULSE_SERVER=pulse.env["PULSE_SERVER"], XDG_RUNTIME_DIR=pulse.dir)
+        result = subprocess.run([cwdrill, "--sound=pulse:nosuch", "--key-line=none"], env=env,
+                                stdin=subprocess.DEVNULL, capture_output=True, text=True,
+                                timeout=30)
+    print("an unknown sink: exit status %d, %r" % (result.returncode, result.stderr.strip()))
+    failures.check(result.returncode == 1, "exit status %d for an unknown sink, not 1"
+                   % result.returncode)
+    failures.check("pulse:nosuch" in result.stderr,
+                   "the message does not name the sink: %r" % result.stderr)
+
+
 def main(argv):
-    build = argv[1] if len(argv) > 1 else os.environ.get("CWSUITE_BUILD_DIR", "")
+    build = argv[1] if len(argv) > 1 and not argv[1].startswith("--") else \
+        os.environ.get("CWSUITE_BUILD_DIR", "")
+    if "--sound=pulse" in argv[1:]:
+        SOUND.append("--sound=pulse")
     missing = missing_parts()
     if missing:
         print("SKIP: not installed: " + " ".join(missing) + " (scripts/install-deps)")
@@ -347,6 +373,8 @@ def main(argv):
     try:
         run_clean_chain(cwdrill, work, failures)
         run_with_server_killed(cwdrill, work, failures)
+        if SOUND:
+            run_unknown_sink(cwdrill, work, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)
     print("PASS" if not failures.messages else "%d failures" % len(failures.messages))

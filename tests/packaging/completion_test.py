@@ -67,9 +67,10 @@ class CompletionTest(unittest.TestCase):
 
     def test_fixed_values(self):
         cases = [
-            ("cwdrill --sound=", ["default", "none", "alsa:", "file:"]),
+            ("cwdrill --sound=", ["default", "none", "alsa:", "pulse", "pulse:", "file:"]),
             ("morse --sound=n", ["none"]),
-            ("linesend --sound ", ["default", "none", "alsa:", "file:"]),
+            ("morse --sound=p", ["pulse", "pulse:"]),
+            ("linesend --sound ", ["default", "none", "alsa:", "pulse", "pulse:", "file:"]),
             ("cwdrill --key-line=", ["break:", "dtr:", "rts:", "trace:", "none"]),
             ("linesend --key-line=t", ["trace:"]),
             ("cwdrill --response=", ["yes", "no"]),

@@ -1,0 +1,73 @@
+// A sound server's playback stream for a latency plan: the buffer sizes
+// asked of the server, and when the render thread's passes fall due. Pure
+// logic on sizes and times given by the caller; the render thread owns it.
+#pragma once
+
+#include <cstdint>
+
+#include "core/sound/latency_plan.h"
+#include "platform/clock.h"
+
+namespace core {
+
+// In bytes, as a server's buffer attributes are given.
+struct ServerBuffer {
+  std::uint32_t maxLength = 0;   // the most the server holds for the stream
+  std::uint32_t targetLength = 0;  // what it aims to keep queued: the fill
+  std::uint32_t prebuffer = 0;   // queued before it starts (again)
+  std::uint32_t minimumRequest = 0;  // the least it asks for at a time
+  bool operator==(const ServerBuffer&) const = default;
+};
+
+// Room above the longest fill for late passes and frames added.
+inline constexpr Nanos kServerBufferRoom{20'000'000};
+
+// The buffer for `plan` at `rate` frames a second of `frameBytes` each: the
+// fill of the latency wanted now as the target, a start as soon as a
+// request's worth is queued, and room for the longest latency the plan can
+// grow to. A server that adjusts the latency to the target keeps
+// (target - 2 requests) / 2 of it in its sink's own buffer: requests of a
+// quarter of the fill leave the sink a quarter (a sink run at a sliver of a
+// millisecond reports its position unevenly: 600 to 1000 ppm off, measured)
+// and the stream's queue the rest, more than a pass. Requests are not waited
+// for (a pass writes what is due), so their size costs no wake-ups.
+ServerBuffer serverBufferFor(const LatencyPlan& plan, int rate, int frameBytes);
+
+// When passes fall due: one period apart from the first, never in a burst to
+// catch up after a late one (one pass writes all that is due).
+class PassSchedule {
+ public:
+  PassSchedule(Nanos period, TimePoint first) : period_(period), due_(first) {}
+  TimePoint due() const { return due_; }
+  // A pass ran at `now`: the next one is a period after the one due, or at
+  // `now` when that is already past.
+  void passed(TimePoint now);
+
+ private:
+  Nanos period_;
+  TimePoint due_;
+};
+
+// A server's answer on its timing, as read: when it was read, the stream's
+// read position then (frames), how long a frame at that position takes to
+// be heard after it, how long the answer took to come, and whether the
+// server was playing the stream.
+struct ServerTiming {
+  TimePoint readAt{};
+  std::int64_t readFrame = 0;
+  Nanos sinkDelay{0};
+  Nanos transport{0};
+  bool playing = false;
+};
+
+// When frame `frame` of the stream is heard, by `timing`, seen at `now`: a
+// playing stream moves on at `rate` from where the answer found it; one not
+// playing (starting, or run dry) starts again no earlier than now.
+TimePoint heardAt(const ServerTiming& timing, std::int64_t frame, int rate,
+                  TimePoint now);
+
+// A poll's timeout from `now` for a wait until `until`: whole microseconds
+// rounded up, so the wait never ends before it; 0 once it is past.
+std::int64_t pollMicroseconds(TimePoint now, TimePoint until);
+
+}  // namespace core

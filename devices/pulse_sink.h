@@ -1,0 +1,164 @@
+// Sound through a PulseAudio server as its own client: one render thread
+// renders the timeline 3 ms behind real time, every pass, into the server's
+// stream, whose queue holds the fill (20 ms latency in all by default,
+// growing after an underrun and shrinking back; or held by --latency). A
+// tone laid at t is heard at t + latency(), held there against the server's
+// own timing by frames added or dropped in silences, and at once after a
+// stall, as the ALSA sink does. There is no thread of the client library,
+// and nothing the server sends wakes the render thread: it sleeps on the
+// clock from pass to pass and handles what came meanwhile at each pass, so
+// a pass is one wake-up. The server's timing is asked for every few passes
+// and followed on the monotonic clock between its answers. lay, cut and
+// latencyForLay come from the program's thread; the connection belongs to
+// the render thread (to the constructor and destructor before and after it).
+#pragma once
+
+#include <atomic>
+#include <cstdint>
+#include <mutex>
+#include <optional>
+#include <string>
+#include <thread>
+#include <vector>
+
+#include "core/sound/air_noise.h"
+#include "core/sound/drift_correction.h"
+#include "core/sound/latency_plan.h"
+#include "core/sound/server_stream_plan.h"
+#include "core/sound/sound_style.h"
+#include "core/sound/tone_renderer.h"
+#include "core/system/notice_sink.h"
+#include "platform/clock.h"
+#include "platform/sound_sink.h"
+
+struct pa_mainloop;
+struct pa_context;
+struct pa_stream;
+
+namespace core {
+
+class PulseSink final : public SoundSink {
+ public:
+  // Connects to the server (the environment's or the default one) and opens
+  // a playback stream on `sink` (empty: the server's default sink) for the
+  // timeline that starts at `epoch`; throws DeviceError naming it if it
+  // cannot. A stream or server that fails later is reported once on
+  // `notices`, from the render thread, and then the sink stays silent. The
+  // clock must be the real one (its waits are the client's polls); clock
+  // and notices must outlive this object. The style's edges, noise and
+  // fading are heard; its rate is not (the stream runs at 48 kHz).
+  PulseSink(const std::string& sink, Clock& clock, TimePoint epoch,
+            NoticeSink& notices, const SoundStyle& style = {},
+            Nanos fixedLatency = Nanos(0));
+  // Plays out what is laid up to now (at most the latency), stops the thread
+  // and closes the stream and the connection.
+  ~PulseSink() override;
+  PulseSink(const PulseSink&) = delete;
+  PulseSink& operator=(const PulseSink&) = delete;
+
+  void lay(const LaidSound& sound) override;
+  void cut(Ticks at) override;
+  int highestHertz() const override { return kHighestRenderedHertz; }
+  Nanos latency() const override { return Nanos(latency_.load()); }
+  // The latency, held until the next lay().
+  Nanos latencyForLay() override;
+
+  struct Stats {
+    long underruns = 0;
+    long framesWritten = 0;
+    long framesAdded = 0;  // drift correction, inside silences
+    long framesDropped = 0;
+    long framesSkipped = 0;  // late for the server: a stall made good
+    long latencyChanges = 0;
+    long passes = 0;
+    bool failed = false;
+    // When the server says the next frame written is heard, against when
+    // this sink holds it is (its timeline time plus latency()), at the last
+    // pass; and the farthest it was, either way, since the first second.
+    Nanos heardOff{0};
+    Nanos farthestOff{0};
+  };
+  Stats stats() const;
+
+ private:
+  void run();
+  // One pass: render what real time allows and write it.
+  void pump();
+  // Runs the client's loop until `until` or until the stream or the
+  // connection is ready or fails; false when it failed (or `until` passed
+  // with it still not ready).
+  bool settle(TimePoint until);
+  // Runs the client's loop until `until` (its events dispatched meanwhile).
+  void iterateUntil(TimePoint until);
+  // Handles what the server has sent and sends what is queued for it,
+  // without waiting.
+  void dispatchPending();
+  // Asks the server for its timing and waits for the answer, up to `until`.
+  void updateTiming(TimePoint until);
+  void timingAnswered();
+  void waitUntilPlaying();
+  // The server's report: from now to when the next frame written is heard,
+  // and how many of those frames its stream still holds; false while it has
+  // none yet.
+  bool report(Nanos& heardIn, std::int64_t& queued);
+  void writeSilence(std::int64_t frames);
+  void followPlan();
+  void correctDrift();
+  std::int64_t write(const std::int16_t* samples, std::int64_t frames);
+  // The first failure of the stream or connection, reported once.
+  void fail(int error);
+  void close();
+  bool broken() const;
+  TimePoint timeOfSample(std::int64_t sample) const;
+
+  std::string name_;  // "pulse" or "pulse:SINK", for the messages
+  Clock& clock_;
+  const TimePoint epoch_;
+  NoticeSink& notices_;
+  pa_mainloop* loop_ = nullptr;
+  pa_context* context_ = nullptr;
+  pa_stream* stream_ = nullptr;
+  // Changed by the render thread only, while no laid sound waits for it.
+  std::atomic<Nanos::rep> latency_{0};
+  Nanos period_{0};
+  std::int64_t fillFrames_ = 0;  // render thread, after the constructor
+  std::int64_t mostFrames_ = 0;  // the server's most for the stream
+
+  mutable std::mutex mutex_;
+  ToneRenderer renderer_;  // guarded by mutex_
+  bool held_ = false;      // latencyForLay() came, no lay() since; by mutex_
+
+  std::atomic<long> underruns_{0};
+  std::atomic<long> framesWritten_{0};
+  std::atomic<long> framesAdded_{0};
+  std::atomic<long> framesDropped_{0};
+  std::atomic<long> framesSkipped_{0};
+  std::atomic<long> latencyChanges_{0};
+  std::atomic<long> passes_{0};
+  std::atomic<bool> failed_{false};
+  std::atomic<Nanos::rep> heardOff_{0};
+  std::atomic<Nanos::rep> farthestOff_{0};
+
+  // The pitch of the last keyed tone laid, for the noise's band.
+  std::atomic<int> keyedHertz_{0};
+
+  // Render thread only (the client's callbacks run in it too).
+  std::optional<AirNoise> noise_;
+  std::int64_t next_ = 0;   // next timeline sample to write
+  std::int64_t first_ = 0;  // the first one written
+  long room_ = -1;          // what the stream can take at this pass, -1 unknown
+  bool starved_ = false;    // the server ran out since the last pass
+  bool started_ = false;    // the server has started playing the stream
+  bool rendering_ = false;  // set as the thread starts
+  std::int64_t writtenFrames_ = 0;      // the stream's write position
+  std::optional<ServerTiming> timing_;  // the server's last answer
+  DriftCorrection drift_{kSampleRate};
+  LatencyPlan plan_;
+  std::vector<float> block_;
+  std::vector<std::int16_t> pcmBlock_;
+  std::vector<std::int16_t> silence_;
+  std::atomic<bool> stopping_{false};
+  std::thread thread_;
+};
+
+}  // namespace core

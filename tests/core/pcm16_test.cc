@@ -1,0 +1,36 @@
+// Rendered samples as 16-bit PCM: full scale maps to +-32767, values beyond
+// it are clipped rather than wrapped, and each value rounds to the nearest
+// step.
+#include "core/sound/pcm16.h"
+
+#include <gtest/gtest.h>
+
+#include <cstdint>
+#include <vector>
+
+namespace {
+
+TEST(Pcm16Test, ScalesClipsAndRounds) {
+  struct Case {
+    float in;
+    std::int16_t out;
+  };
+  const Case cases[] = {
+      {0.0f, 0},         {1.0f, 32767},      {-1.0f, -32767},
+      {0.5f, 16384},     {-0.5f, -16384},    {1.5f, 32767},
+      {-7.0f, -32767},   {1.4f / 32767, 1},  {1.6f / 32767, 2},
+      {-1.6f / 32767, -2},
+  };
+  std::vector<float> in;
+  for (const Case& c : cases) in.push_back(c.in);
+  std::vector<std::int16_t> out(in.size() + 1, 99);
+  core::toPcm16(in, out);
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    SCOPED_TRACE(cases[i].in);
+    EXPECT_EQ(out[i], cases[i].out);
+  }
+  // Nothing past the input is touched.
+  EXPECT_EQ(out.back(), 99);
+}
+
+}  // namespace
