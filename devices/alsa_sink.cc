@@ -214,12 +214,12 @@ void AlsaSink::run() {
   }
 }
 
-void AlsaSink::writeSilence(std::int64_t frames) {
-  if (frames <= 0) return;
+std::int64_t AlsaSink::writeSilence(std::int64_t frames) {
+  if (frames <= 0) return 0;
   if (room_ >= 0) room_ = std::max<long>(0, room_ - static_cast<long>(frames));
   silence_.assign(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)),
                   0);
-  write(silence_.data(), frames);
+  return write(silence_.data(), frames);
 }
 
 void AlsaSink::pump() {
@@ -278,8 +278,7 @@ void AlsaSink::followPlan() {
   fillFrames_ += change;
   if (change > 0) {
     // Longer: silence queued before the next frame.
-    writeSilence(change);
-    framesAdded_ += change;
+    framesAdded_ += writeSilence(change);
   } else {
     next_ -= change;
     framesDropped_ -= change;
@@ -315,8 +314,7 @@ void AlsaSink::correctDrift() {
     return;
   }
   if (jump.add > 0) {
-    writeSilence(jump.add);
-    framesAdded_ += jump.add;
+    framesAdded_ += writeSilence(jump.add);
     return;
   }
   bool silent;
@@ -330,8 +328,7 @@ void AlsaSink::correctDrift() {
     next_ -= change;
     framesDropped_ -= change;
   } else if (change > 0) {
-    writeSilence(change);
-    framesAdded_ += change;
+    framesAdded_ += writeSilence(change);
   }
 }
 
