@@ -303,11 +303,12 @@ def private_side_tone(linesend, shim, work, listen):
     edges = edges_of(read_log(log), since * 1000, float("inf"))
     marks = [(a[0], b[0]) for a, b in zip(edges[::2], edges[1::2]) if a[1] and not b[1]]
     # Each mark with the tone whose start is nearest its key-down, if within
-    # a third of the shortest space (a dot at 25 wpm is 48 ms).
+    # half the shortest space (a dot at 25 wpm is 48 ms): the nearest onset
+    # is then its own even with the tone 20-25 ms behind an undelayed line.
     pairs = []
     for mark in marks:
         near = min(tones, key=lambda t: abs(t[0] - mark[0]), default=None)
-        if near is not None and abs(near[0] - mark[0]) < 16:
+        if near is not None and abs(near[0] - mark[0]) < 24:
             pairs.append((near, mark))
     result = {"marks": len(marks), "tones": len(tones), "paired": len(pairs),
               "spread": spread, "blocks": lengths, "sink_latency": latency}

@@ -55,6 +55,11 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
   int error = snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK,
                            SND_PCM_NONBLOCK);
   if (error < 0) refuse("open", error);
+  // A sound server's plugin (PulseAudio's, PipeWire's) needs a deeper
+  // queue than a card to never run dry in the server.
+  if (snd_pcm_type(pcm_) == SND_PCM_TYPE_IOPLUG) {
+    plan_ = LatencyPlan(fixedLatency, LatencyPlan::kServerShortest);
+  }
   error = setHardware(framesOf(plan_.longest() + kBufferRoom),
                       framesOf(LatencyPlan::fillOf(plan_.wanted())) / 2);
   if (error < 0) refuse("set up", error);
@@ -209,12 +214,12 @@ void AlsaSink::run() {
   }
 }
 
-void AlsaSink::writeSilence(std::int64_t frames) {
-  if (frames <= 0) return;
+std::int64_t AlsaSink::writeSilence(std::int64_t frames) {
+  if (frames <= 0) return 0;
   if (room_ >= 0) room_ = std::max<long>(0, room_ - static_cast<long>(frames));
   silence_.assign(static_cast<std::size_t>(std::max<std::int64_t>(frames, 0)),
                   0);
-  write(silence_.data(), frames);
+  return write(silence_.data(), frames);
 }
 
 void AlsaSink::pump() {
@@ -273,8 +278,7 @@ void AlsaSink::followPlan() {
   fillFrames_ += change;
   if (change > 0) {
     // Longer: silence queued before the next frame.
-    writeSilence(change);
-    framesAdded_ += change;
+    framesAdded_ += writeSilence(change);
   } else {
     next_ -= change;
     framesDropped_ -= change;
@@ -310,8 +314,7 @@ void AlsaSink::correctDrift() {
     return;
   }
   if (jump.add > 0) {
-    writeSilence(jump.add);
-    framesAdded_ += jump.add;
+    framesAdded_ += writeSilence(jump.add);
     return;
   }
   bool silent;
@@ -325,8 +328,7 @@ void AlsaSink::correctDrift() {
     next_ -= change;
     framesDropped_ -= change;
   } else if (change > 0) {
-    writeSilence(change);
-    framesAdded_ += change;
+    framesAdded_ += writeSilence(change);
   }
 }
 

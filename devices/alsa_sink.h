@@ -70,7 +70,8 @@ class AlsaSink final : public SoundSink {
   void pump();
   int setHardware(std::int64_t bufferFrames, std::int64_t periodFrames);
   void waitUntilPlaying();
-  void writeSilence(std::int64_t frames);
+  // The frames the device took.
+  std::int64_t writeSilence(std::int64_t frames);
   // Moves the latency to the plan's, inside a silence.
   void followPlan();
   void correctDrift();

@@ -27,9 +27,11 @@ inline constexpr core::Ticks kSideToneTicks{250};
 inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
 inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
 // How often the keyer looks at its network port while it keys (an abort is
-// seen within this), and while it waits for work (each look costs a wake-up).
+// seen within this), and while it waits for work: each look is a wake-up, and
+// at 5 ms an idle keyer took 0.7 % of a core; at 20 ms a logger's first
+// message after a pause starts at most 20 ms late.
 inline constexpr core::Nanos kNetworkSlice = std::chrono::milliseconds(1);
-inline constexpr core::Nanos kNetworkIdleSlice = std::chrono::milliseconds(5);
+inline constexpr core::Nanos kNetworkIdleSlice = std::chrono::milliseconds(20);
 
 // A transmitter's push-to-talk line, keyed around the key line: up `lead`
 // before the first key-down, down `tail` after the last key-up.

@@ -53,7 +53,8 @@ core::KeyLineChoice parsePtt(std::string_view value) {
 }
 
 // The keyer's options, each stored into `options` as it is parsed.
-core::OptionParser keyerParser(KeyerOptions& options) {
+// pttTiming: set when --ptt-lead or --ptt-tail is given, whatever its value.
+core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
   core::OptionParser parser(
       "linesend", "[OPTION]...",
       "Key Morse code on a serial port's key line from the keyboard, with a "
@@ -88,14 +89,16 @@ core::OptionParser keyerParser(KeyerOptions& options) {
       .value("ptt-lead", "MS",
              "PTT up this long before the first key-down (0 to 50, default "
              "0)",
-             [&options](std::string_view v) {
+             [&options, &pttTiming](std::string_view v) {
                options.pttLead = parseMillis("--ptt-lead", v, kLongestPttLeadMs);
+               pttTiming = true;
              })
       .value("ptt-tail", "MS",
              "PTT held this long after the last key-up (0 to 10000, default "
              "200)",
-             [&options](std::string_view v) {
+             [&options, &pttTiming](std::string_view v) {
                options.pttTail = parseMillis("--ptt-tail", v, kLongestPttTailMs);
+               pttTiming = true;
              })
       .flag("invert", 0, "key down is the key line low",
             [&options] { options.invert = true; })
@@ -118,14 +121,12 @@ core::OptionParser keyerParser(KeyerOptions& options) {
 
 KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   KeyerOptions options;
-  bool leadOrTail = false;
+  bool pttTiming = false;
   {
-    core::OptionParser parser = keyerParser(options);
+    core::OptionParser parser = keyerParser(options, pttTiming);
     parser.parse(argc, argv);
   }
-  leadOrTail = options.pttLead != core::Nanos{} ||
-               options.pttTail != std::chrono::milliseconds(kDefaultPttTailMs);
-  if (leadOrTail && !options.ptt) {
+  if (pttTiming && !options.ptt) {
     throw core::UsageError("--ptt-lead and --ptt-tail need --ptt");
   }
   return options;
@@ -154,7 +155,8 @@ core::ListenAddress parseListenOption(std::string_view value) {
 
 std::string keyerUsage() {
   KeyerOptions unused;
-  return keyerParser(unused).usage();
+  bool pttTiming = false;
+  return keyerParser(unused, pttTiming).usage();
 }
 
 }  // namespace linesend

@@ -4,13 +4,13 @@
 
 namespace core {
 
-LatencyPlan::LatencyPlan(Nanos fixed)
+LatencyPlan::LatencyPlan(Nanos fixed, Nanos shortest)
     : adaptive_(fixed == Nanos(0)),
-      wanted_(adaptive_ ? kAdaptiveShortest
-                        : std::clamp(fixed, kShortest, kLongest)) {}
+      shortest_(std::clamp(shortest, kShortest, kAdaptiveLongest)),
+      wanted_(adaptive_ ? shortest_ : std::clamp(fixed, kShortest, kLongest)) {}
 
 Nanos LatencyPlan::period() const {
-  const Nanos shortest = adaptive_ ? kAdaptiveShortest : wanted_;
+  const Nanos shortest = adaptive_ ? shortest_ : wanted_;
   return std::min(kLongestPeriod, fillOf(shortest) / 2);
 }
 
@@ -26,9 +26,9 @@ void LatencyPlan::pass(TimePoint now) {
     started_ = true;
     return;
   }
-  if (!adaptive_ || wanted_ <= kAdaptiveShortest) return;
+  if (!adaptive_ || wanted_ <= shortest_) return;
   if (now - quietSince_ < kQuietSpell) return;
-  wanted_ = std::max(kAdaptiveShortest, wanted_ - kShrink);
+  wanted_ = std::max(shortest_, wanted_ - kShrink);
   quietSince_ = now;
 }
 

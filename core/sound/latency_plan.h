@@ -22,6 +22,12 @@ class LatencyPlan {
   // The adaptive latency: where it starts and stops shrinking, the most it
   // grows to, by how much after an underrun and back after a quiet spell.
   static constexpr Nanos kAdaptiveShortest{20'000'000};
+  // The same through a sound server's ALSA plugin. PulseAudio's renders
+  // its sink ahead of time and asks for a stream a server period at a time;
+  // at 20 ms the stream ran dry in the server about every 13 s at 40 wpm
+  // (45 times in 10 minutes; a gap the plugin does not report), at 25 ms
+  // not once.
+  static constexpr Nanos kServerShortest{25'000'000};
   static constexpr Nanos kAdaptiveLongest{60'000'000};
   static constexpr Nanos kGrowth{5'000'000};
   static constexpr Nanos kShrink{1'000'000};
@@ -31,8 +37,9 @@ class LatencyPlan {
   // the two took 2.2 % of a core through PulseAudio, at 8 ms 1.8 %).
   static constexpr Nanos kLongestPeriod{8'000'000};
 
-  // fixed == 0: adaptive.
-  explicit LatencyPlan(Nanos fixed = Nanos(0));
+  // fixed == 0: adaptive, from `shortest` up.
+  explicit LatencyPlan(Nanos fixed = Nanos(0),
+                       Nanos shortest = kAdaptiveShortest);
 
   bool adaptive() const { return adaptive_; }
   // What the output aims at now: from a timeline position's time to the
@@ -53,6 +60,7 @@ class LatencyPlan {
 
  private:
   bool adaptive_;
+  Nanos shortest_;
   Nanos wanted_;
   TimePoint quietSince_{};
   bool started_ = false;

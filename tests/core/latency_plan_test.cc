@@ -89,4 +89,19 @@ TEST(LatencyPlanTest, AdaptiveShrinksOneStepPerQuietSpellBackToItsStart) {
   EXPECT_EQ(plan.wanted(), LatencyPlan::kAdaptiveShortest);
 }
 
+TEST(LatencyPlanTest, AnAdaptivePlanWithItsOwnFloorStartsAndShrinksBackThere) {
+  LatencyPlan plan(Nanos(0), LatencyPlan::kServerShortest);
+  ASSERT_TRUE(plan.adaptive());
+  EXPECT_EQ(plan.wanted(), LatencyPlan::kServerShortest);
+  EXPECT_LE(plan.period() * 2, LatencyPlan::fillOf(LatencyPlan::kServerShortest));
+  TimePoint t(100s);
+  plan.pass(t);
+  plan.underrun(t);
+  EXPECT_EQ(plan.wanted(), LatencyPlan::kServerShortest + LatencyPlan::kGrowth);
+  for (int i = 0; i < 100; ++i) plan.pass(t += LatencyPlan::kQuietSpell);
+  EXPECT_EQ(plan.wanted(), LatencyPlan::kServerShortest);
+  // A fixed latency ignores the floor.
+  EXPECT_EQ(LatencyPlan(15ms, LatencyPlan::kServerShortest).wanted(), 15ms);
+}
+
 }  // namespace

@@ -91,7 +91,8 @@ const ReplayCase kCases[] = {
     {"ReplyAtTheLastKeyUp",
      {{0, kEsc + "2 20"}, {0, "EE"}, {0, kEsc + "hdone"}},
      "+0 -120 +480 -600", "hdone@600"},
-    {"ReplyWithNothingQueuedGoesAtOnce", {{10, kEsc + "h1"}}, "", "h1@20"},
+    // While idle the port is looked at every 20 ms (kNetworkIdleSlice).
+    {"ReplyWithNothingQueuedGoesAtOnce", {{20, kEsc + "h1"}}, "", "h1@40"},
     {"TuneKeysDownForTheSecondsAsked",
      {{0, kEsc + "c 2"}, {0, kEsc + "c 11"}}, "+0 -4000"},
     {"AbortEndsTuning", {{0, kEsc + "c 10"}, {500, kEsc + "4"}}, "+0 -1000"},
@@ -105,7 +106,8 @@ const ReplayCase kCases[] = {
      "+60 -180", "", "", 10, 0, "-0 +0 -180"},
     {"PttHeldOnAndOff",
      {{0, kEsc + "a 1"}, {0, kEsc + "2 20"}, {0, "E"}, {1000, kEsc + "a 0"}},
-     "+20 -140", "", "", 10, 20, "-0 +0 -2000"},
+     // The "PTT off" at 1000 ms is seen at the next idle look, 1010 ms.
+     "+20 -140", "", "", 10, 20, "-0 +0 -2020"},
     {"MalformedAndIgnoredDatagramsLeaveKeyingAlone",
      {{0, kEsc}, {0, kEsc + "e 3"}, {0, kEsc + "f x"}, {0, kEsc + "z"},
       {0, ""}, {0, "\r\n"}, {0, kEsc + "8 /nonexistent"}, {0, kEsc + "2 20"},

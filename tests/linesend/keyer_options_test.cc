@@ -114,6 +114,8 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
       {"--ptt=rts:/dev/x", "--ptt-lead=51"},
       {"--ptt=rts:/dev/x", "--ptt-tail=-1"},
       {"--ptt-lead=10"},         {"--invert=yes"},
+      // Without --ptt even the default values are refused, not ignored.
+      {"--ptt-tail=200"},        {"--ptt-lead=0"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(::testing::PrintToString(args));
