@@ -58,7 +58,7 @@ PulseSink::PulseSink(const std::string& sink, Clock& clock, TimePoint epoch,
       notices_(notices),
       renderer_(makeToneRenderer(style, kSampleRate)),
       noise_(makeAirNoise(style, kSampleRate)),
-      plan_(fixedLatency) {
+      plan_(fixedLatency, kServerStreamShortest) {
   const auto refuse = [&](const std::string& why) {
     close();
     throw DeviceError("cannot open the sound device " + name_ + ": " + why);

@@ -1,6 +1,6 @@
 // Sound through a PulseAudio server as its own client: one render thread
 // renders the timeline 3 ms behind real time, every pass, into the server's
-// stream, whose queue holds the fill (20 ms latency in all by default,
+// stream, whose queue holds the fill (15 ms latency in all by default,
 // growing after an underrun and shrinking back; or held by --latency). A
 // tone laid at t is heard at t + latency(), held there against the server's
 // own timing by frames added or dropped in silences, and at once after a

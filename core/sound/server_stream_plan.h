@@ -19,6 +19,12 @@ struct ServerBuffer {
   bool operator==(const ServerBuffer&) const = default;
 };
 
+// Where the adaptive latency of the programs' own server client starts and
+// stops shrinking: it writes a laid sound at once, whatever its passes, so
+// only the server's sink part and the write's way bound it (180 s at 40 wpm
+// held at 15 ms through the private server: no underrun).
+inline constexpr Nanos kServerStreamShortest{15'000'000};
+
 // Room above the longest fill for late passes and frames added.
 inline constexpr Nanos kServerBufferRoom{20'000'000};
 // How much more than the fill a stream is written ahead of now, silence

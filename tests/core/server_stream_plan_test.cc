@@ -32,7 +32,7 @@ TEST(ServerStreamPlanTest, TheBufferHoldsTheFillAndStartsWithinIt) {
   for (const Nanos fixed : {Nanos(0), Nanos(5ms), Nanos(10ms), Nanos(20ms),
                             Nanos(60ms), Nanos(500ms)}) {
     SCOPED_TRACE(fixed.count());
-    const LatencyPlan plan(fixed);
+    const LatencyPlan plan(fixed, core::kServerStreamShortest);
     const ServerBuffer b = core::serverBufferFor(plan, kRate, kFrameBytes);
     const std::int64_t fill = bytesOf(LatencyPlan::fillOf(plan.wanted()));
     EXPECT_EQ(b.targetLength, fill);
@@ -58,7 +58,7 @@ TEST(ServerStreamPlanTest, TheBufferHoldsTheFillAndStartsWithinIt) {
 }
 
 TEST(ServerStreamPlanTest, AnAdaptivePlanHasRoomForItsLongestLatency) {
-  const LatencyPlan adaptive;
+  const LatencyPlan adaptive(Nanos(0), core::kServerStreamShortest);
   const LatencyPlan longest(LatencyPlan::kAdaptiveLongest);
   const ServerBuffer a = core::serverBufferFor(adaptive, kRate, kFrameBytes);
   const ServerBuffer l = core::serverBufferFor(longest, kRate, kFrameBytes);
