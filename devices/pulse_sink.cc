@@ -26,15 +26,26 @@ constexpr int kFrameBytes = 2;  // 16-bit mono
 constexpr Nanos kLongestConnect = 3000ms;
 constexpr Nanos kLongestStart = 1500ms;
 constexpr Nanos kSteadyStart = 250ms;
-// How often the server's timing is asked for while starting, and then in
-// passes: each answer is a wake-up; between them its report follows the
-// local clock, and the drift correction sees any drift within a few.
+// How often the server's timing is asked for while starting, and then: each
+// answer is a wake-up; between them the heard time follows the monotonic
+// clock, and the drift correction sees any drift within a few answers.
 constexpr Nanos kStartUpdates = 20ms;
-constexpr long kPassesPerUpdate = 25;
+constexpr Nanos kTimingUpdates = 200ms;
+// Frames replaced in the server's queue must be this far from being heard
+// beyond what the server's sink holds: the write's way to the server.
+constexpr Nanos kReplaceMargin = 3ms;
 // What playing out the queue at the end may take beyond the latency.
 constexpr Nanos kDrainRoom = 500ms;
 
 std::int64_t framesOf(Nanos d) { return samplesIn(d, kSampleRate); }
+
+// The monotonic clock's time as the standard library's steady clock, which
+// is the same clock on Linux, for a wait that a lay() can end early.
+std::chrono::steady_clock::time_point steadyTime(TimePoint t) {
+  return std::chrono::steady_clock::time_point(
+      std::chrono::duration_cast<std::chrono::steady_clock::duration>(
+          t.time_since_epoch()));
+}
 
 }  // namespace
 
@@ -106,6 +117,7 @@ PulseSink::PulseSink(const std::string& sink, Clock& clock, TimePoint epoch,
   latency_ = plan_.wanted().count();
   period_ = plan_.period();
   fillFrames_ = framesOf(LatencyPlan::fillOf(plan_.wanted()));
+  aheadFrames_ = framesOf(kServerAhead + period_);
   waitUntilPlaying();
   if (failed_ || broken()) refuse(serverError());
   thread_ = std::thread([this] { run(); });
@@ -115,7 +127,11 @@ PulseSink::~PulseSink() {
   // The sound up to now is still to be heard: let the thread render it, then
   // let the server play out its queue.
   clock_.sleepUntil(clock_.now() + LatencyPlan::kLag + 2 * period_);
-  stopping_ = true;
+  {
+    std::lock_guard lock(mutex_);
+    stopping_ = true;
+  }
+  woken_.notify_one();
   thread_.join();
   if (!failed_ && !broken()) {
     if (pa_operation* drain = pa_stream_drain(stream_, nullptr, nullptr)) {
@@ -235,9 +251,17 @@ void PulseSink::timingAnswered() {
 
 void PulseSink::lay(const LaidSound& sound) {
   if (sound.keyed && sound.audible) keyedHertz_ = sound.hertz;
-  std::lock_guard lock(mutex_);
-  held_ = false;
-  renderer_.add(sound);
+  {
+    std::lock_guard lock(mutex_);
+    held_ = false;
+    renderer_.add(sound);
+    // What is queued from its start on is silence to be replaced now.
+    if (!sound.audible) return;
+    changedFrom_ = std::min(changedFrom_, sampleAt(sound.start, kSampleRate) -
+                                              renderer_.leadSamples());
+    wake_ = true;
+  }
+  woken_.notify_one();
 }
 
 Nanos PulseSink::latencyForLay() {
@@ -247,10 +271,16 @@ Nanos PulseSink::latencyForLay() {
 }
 
 void PulseSink::cut(Ticks at) {
-  std::lock_guard lock(mutex_);
-  // A stop during a keyed request's wait ends it without its lay.
-  held_ = false;
-  renderer_.cut(at);
+  {
+    std::lock_guard lock(mutex_);
+    // A stop during a keyed request's wait ends it without its lay.
+    held_ = false;
+    renderer_.cut(at);
+    changedFrom_ = std::min(
+        changedFrom_, sampleAt(at, kSampleRate) - renderer_.leadSamples());
+    wake_ = true;
+  }
+  woken_.notify_one();
 }
 
 PulseSink::Stats PulseSink::stats() const {
@@ -262,6 +292,7 @@ PulseSink::Stats PulseSink::stats() const {
   s.framesSkipped = framesSkipped_;
   s.latencyChanges = latencyChanges_;
   s.passes = passes_;
+  s.replaced = replaced_;
   s.failed = failed_;
   s.heardOff = Nanos(heardOff_.load());
   s.farthestOff = Nanos(farthestOff_.load());
@@ -282,10 +313,11 @@ void PulseSink::run() {
   std::int64_t queued = 0;
   if (!report(heardIn, queued)) heardIn = Nanos(0);
   writeSilence(fillFrames_ - framesOf(heardIn));
-  PassSchedule schedule(period_, clock_.now());
-  long sinceUpdate = 0;
+  fixedFrom_ = next_;
+  PassSchedule schedule(kServerAhead, clock_.now());
+  TimePoint nextUpdate = clock_.now() + kTimingUpdates;
   while (!stopping_ && !failed_) {
-    // What the server sent since the last pass: its timing updates, the
+    // What the server sent since the last pass: its timing answers, the
     // blocks it is done with, a failure.
     dispatchPending();
     if (broken()) {
@@ -295,12 +327,18 @@ void PulseSink::run() {
     pump();
     // The pass's writes go out now, not at the next wake-up.
     dispatchPending();
-    schedule.passed(clock_.now());
-    if (++sinceUpdate >= kPassesPerUpdate) {
-      sinceUpdate = 0;
-      updateTiming(schedule.due() - period_ / 2);
+    const TimePoint now = clock_.now();
+    if (now >= schedule.due()) schedule.passed(now);
+    if (now >= nextUpdate) {
+      nextUpdate = now + kTimingUpdates;
+      updateTiming(std::min(schedule.due(), now + kServerAhead / 4));
     }
-    clock_.sleepUntil(schedule.due());
+    // Until the queue is down to the fill, or a sound laid or cut changes
+    // what is queued.
+    std::unique_lock lock(mutex_);
+    woken_.wait_until(lock, steadyTime(schedule.due()),
+                      [this] { return wake_ || stopping_.load(); });
+    wake_ = false;
   }
 }
 
@@ -346,7 +384,6 @@ void PulseSink::writeSilence(std::int64_t frames) {
 void PulseSink::pump() {
   const TimePoint now = clock_.now();
   const std::int64_t limit = framesOf(now - epoch_ - LatencyPlan::kLag);
-  if (limit <= next_) return;
   ++passes_;
   plan_.pass(now);
   if (starved_) {
@@ -355,18 +392,30 @@ void PulseSink::pump() {
     plan_.underrun(now);
     // The server stopped and waits to start again: its old position says
     // nothing of when the next frame is heard.
-    updateTiming(now + period_ / 2);
+    updateTiming(now + kServerAhead / 4);
+    fixedFrom_ = next_;
   }
+  replaceChanged(now);
   followPlan();
   correctDrift();
-  std::int64_t frames = limit - next_;
+  // Written ahead up to the fill beyond now, plus kServerAhead: silence where
+  // nothing is laid yet, replaced when something is.
+  std::int64_t frames = limit + aheadFrames_ - next_;
   // What the server cannot hold now is late already: skip it, so that the
   // frame written last is the one due now.
   if (room_ >= 0 && frames > room_) {
     next_ += frames - room_;
     framesSkipped_ += frames - room_;
     frames = room_;
+    fixedFrom_ = next_;
   }
+  writeTimeline(frames, 0);
+  std::lock_guard lock(mutex_);
+  // Sounds before what can still be replaced are done with.
+  renderer_.forget(limit - fillFrames_);
+}
+
+void PulseSink::writeTimeline(std::int64_t frames, std::int64_t back) {
   if (frames <= 0) return;
   block_.resize(static_cast<std::size_t>(frames));
   {
@@ -379,9 +428,51 @@ void PulseSink::pump() {
   }
   pcmBlock_.resize(block_.size());
   toPcm16(block_, pcmBlock_);
-  next_ += write(pcmBlock_.data(), frames);
-  std::lock_guard lock(mutex_);
-  renderer_.forget(next_);
+  next_ += write(pcmBlock_.data(), frames, back);
+}
+
+// A sound laid or cut inside what is queued: the queue is written again from
+// its first frame on, over what was there, where the server has not taken it
+// yet. The drift correction's frames in that stretch are given back (it puts
+// them again where the new sound leaves a silence); the latency's changes and
+// a stall's jumps stay, and so nothing before them is written again.
+void PulseSink::replaceChanged(TimePoint now) {
+  std::int64_t from;
+  {
+    std::lock_guard lock(mutex_);
+    from = changedFrom_;
+    changedFrom_ = kNothingChanged;
+  }
+  from = std::max(from, replaceableFrom(now));
+  if (from >= next_) return;
+  const std::int64_t back = rewindTo(from);
+  ++replaced_;
+  writeTimeline(back, 0);
+}
+
+std::int64_t PulseSink::replaceableFrom(TimePoint now) const {
+  Nanos sinkDelay{0};
+  if (timing_) sinkDelay = timing_->sinkDelay;
+  // The first timeline frame heard far enough from now.
+  const std::int64_t safe =
+      framesOf(now + sinkDelay + kReplaceMargin - Nanos(latency_.load()) -
+               epoch_) + 1;
+  return std::max(safe, fixedFrom_);
+}
+
+std::int64_t PulseSink::rewindTo(std::int64_t from) {
+  if (from >= next_) return 0;
+  std::int64_t back = next_ - from;  // stream frames to write again
+  while (!corrections_.empty() && corrections_.back().at >= from) {
+    const Correction c = corrections_.back();
+    corrections_.pop_back();
+    back += c.frames;
+    if (c.frames > 0) framesAdded_ -= c.frames;
+    if (c.frames < 0) framesDropped_ += c.frames;
+  }
+  next_ = from;
+  pendingBack_ += back;
+  return back;
 }
 
 void PulseSink::followPlan() {
@@ -389,13 +480,17 @@ void PulseSink::followPlan() {
   const Nanos wanted = plan_.wanted();
   if (wanted == current) return;
   const std::int64_t change = framesOf(wanted) - framesOf(current);
+  // Where the change is made: the first frame that can still be written
+  // again, so that a sound laid from now on has the new latency.
+  const std::int64_t from = replaceableFrom(clock_.now());
   {
     std::lock_guard lock(mutex_);
     // Only while nothing laid is still to be heard and no tone is on its
     // way with the latency it was given (its key line follows that one).
-    if (held_ || renderer_.lastSample() > next_) return;
+    if (held_ || renderer_.lastSample() > from) return;
     latency_ = wanted.count();
   }
+  rewindTo(from);
   ++latencyChanges_;
   fillFrames_ += change;
   if (change > 0) {
@@ -405,6 +500,7 @@ void PulseSink::followPlan() {
     next_ -= change;
     framesDropped_ -= change;
   }
+  fixedFrom_ = next_;
 }
 
 void PulseSink::correctDrift() {
@@ -426,14 +522,19 @@ void PulseSink::correctDrift() {
   const std::int64_t due =
       framesOf(clock_.now() - epoch_ - LatencyPlan::kLag) - next_;
   const StallJump jump = stallJump(off, queued, fillFrames_ - due, kSampleRate);
+  // A stall is made good from the first frame that can still be written
+  // again, not only beyond what is written ahead.
+  if (jump.skip > 0 || jump.add > 0) rewindTo(replaceableFrom(clock_.now()));
   if (jump.skip > 0) {
     next_ += jump.skip;
     framesSkipped_ += jump.skip;
+    fixedFrom_ = next_;
     return;
   }
   if (jump.add > 0) {
     writeSilence(jump.add);
     framesAdded_ += jump.add;
+    fixedFrom_ = next_;
     return;
   }
   bool silent;
@@ -442,26 +543,36 @@ void PulseSink::correctDrift() {
     silent = renderer_.silentIn(next_, DriftCorrection::kMostStep);
   }
   const std::int64_t change = drift_.pass(heardLate, next_ - first_, silent);
+  if (change == 0) return;
+  corrections_.push_back({next_, change});
   if (change < 0) {
     next_ -= change;
     framesDropped_ -= change;
-  } else if (change > 0) {
+  } else {
     writeSilence(change);
     framesAdded_ += change;
   }
+  // Those before what can still be replaced are kept for good.
+  const std::int64_t kept =
+      framesOf(clock_.now() - epoch_ - LatencyPlan::kLag) - fillFrames_;
+  while (!corrections_.empty() && corrections_.front().at < kept) {
+    corrections_.pop_front();
+  }
 }
 
-std::int64_t PulseSink::write(const std::int16_t* samples,
-                              std::int64_t frames) {
+std::int64_t PulseSink::write(const std::int16_t* samples, std::int64_t frames,
+                              std::int64_t back) {
   if (frames <= 0 || failed_ || broken()) return 0;
+  back += pendingBack_;
+  pendingBack_ = 0;
   if (pa_stream_write(stream_, samples,
                       static_cast<std::size_t>(frames) * kFrameBytes, nullptr,
-                      0, PA_SEEK_RELATIVE) < 0) {
+                      -back * kFrameBytes, PA_SEEK_RELATIVE) < 0) {
     fail(pa_context_errno(context_));
     return 0;
   }
   framesWritten_ += frames;
-  writtenFrames_ += frames;
+  writtenFrames_ += frames - back;
   return frames;
 }
 

@@ -14,7 +14,10 @@
 #pragma once
 
 #include <atomic>
+#include <condition_variable>
 #include <cstdint>
+#include <deque>
+#include <limits>
 #include <mutex>
 #include <optional>
 #include <string>
@@ -71,6 +74,7 @@ class PulseSink final : public SoundSink {
     long framesSkipped = 0;  // late for the server: a stall made good
     long latencyChanges = 0;
     long passes = 0;
+    long replaced = 0;  // writes over queued frames for a sound laid or cut
     bool failed = false;
     // When the server says the next frame written is heard, against when
     // this sink holds it is (its timeline time plus latency()), at the last
@@ -102,9 +106,21 @@ class PulseSink final : public SoundSink {
   // none yet.
   bool report(Nanos& heardIn, std::int64_t& queued);
   void writeSilence(std::int64_t frames);
+  // Renders `frames` of the timeline from next_ and writes them, `back`
+  // frames before the stream's write position (0: at it).
+  void writeTimeline(std::int64_t frames, std::int64_t back);
+  void replaceChanged(TimePoint now);
+  // The first timeline frame that can still be written again: heard later
+  // than the server's sink holds, and not before fixedFrom_.
+  std::int64_t replaceableFrom(TimePoint now) const;
+  // Moves next_ back to `from` (the drift correction's frames after it
+  // given back), the next write going that far back in the stream; returns
+  // the stream frames from there to the write position.
+  std::int64_t rewindTo(std::int64_t from);
   void followPlan();
   void correctDrift();
-  std::int64_t write(const std::int16_t* samples, std::int64_t frames);
+  std::int64_t write(const std::int16_t* samples, std::int64_t frames,
+                     std::int64_t back = 0);
   // The first failure of the stream or connection, reported once.
   void fail(int error);
   void close();
@@ -127,6 +143,13 @@ class PulseSink final : public SoundSink {
   mutable std::mutex mutex_;
   ToneRenderer renderer_;  // guarded by mutex_
   bool held_ = false;      // latencyForLay() came, no lay() since; by mutex_
+  // The first timeline frame a lay() or cut() changed since the last pass;
+  // by mutex_, as wake_ (the render thread is to pass at once).
+  static constexpr std::int64_t kNothingChanged =
+      std::numeric_limits<std::int64_t>::max();
+  std::int64_t changedFrom_ = kNothingChanged;
+  bool wake_ = false;
+  std::condition_variable woken_;
 
   std::atomic<long> underruns_{0};
   std::atomic<long> framesWritten_{0};
@@ -135,6 +158,7 @@ class PulseSink final : public SoundSink {
   std::atomic<long> framesSkipped_{0};
   std::atomic<long> latencyChanges_{0};
   std::atomic<long> passes_{0};
+  std::atomic<long> replaced_{0};
   std::atomic<bool> failed_{false};
   std::atomic<Nanos::rep> heardOff_{0};
   std::atomic<Nanos::rep> farthestOff_{0};
@@ -151,6 +175,20 @@ class PulseSink final : public SoundSink {
   bool started_ = false;    // the server has started playing the stream
   bool rendering_ = false;  // set as the thread starts
   std::int64_t writtenFrames_ = 0;      // the stream's write position
+  // How far beyond now the queue is written: the fill and kAhead more.
+  std::int64_t aheadFrames_ = 0;
+  // Nothing before this timeline frame is written again (a latency change,
+  // a stall's jump or frames skipped came there).
+  std::int64_t fixedFrom_ = 0;
+  // The drift correction's frames added (> 0) or dropped at timeline frame
+  // `at`, while it can still be written again.
+  struct Correction {
+    std::int64_t at;
+    std::int64_t frames;
+  };
+  std::deque<Correction> corrections_;
+  // Stream frames the next write goes back over (rewindTo).
+  std::int64_t pendingBack_ = 0;
   std::optional<ServerTiming> timing_;  // the server's last answer
   DriftCorrection drift_{kSampleRate};
   LatencyPlan plan_;

@@ -17,7 +17,8 @@ ServerBuffer serverBufferFor(const LatencyPlan& plan, int rate,
   buffer.minimumRequest = bytesOf(LatencyPlan::fillOf(plan.wanted()) / 4);
   buffer.prebuffer = buffer.minimumRequest;
   buffer.maxLength =
-      bytesOf(LatencyPlan::fillOf(plan.longest()) + kServerBufferRoom);
+      bytesOf(LatencyPlan::fillOf(plan.longest()) + kServerAhead +
+              kServerBufferRoom);
   return buffer;
 }
 

@@ -21,11 +21,15 @@ struct ServerBuffer {
 
 // Room above the longest fill for late passes and frames added.
 inline constexpr Nanos kServerBufferRoom{20'000'000};
+// How much more than the fill a stream is written ahead of now, silence
+// where nothing is laid yet, written over when a sound is laid: a pass wakes
+// the render thread this often, plus once for each sound laid.
+inline constexpr Nanos kServerAhead{32'000'000};
 
 // The buffer for `plan` at `rate` frames a second of `frameBytes` each: the
 // fill of the latency wanted now as the target, a start as soon as a
 // request's worth is queued, and room for the longest latency the plan can
-// grow to. A server that adjusts the latency to the target keeps
+// grow to with kServerAhead written ahead of it. A server that adjusts the latency to the target keeps
 // (target - 2 requests) / 2 of it in its sink's own buffer: requests of a
 // quarter of the fill leave the sink a quarter (a sink run at a sliver of a
 // millisecond reports its position unevenly: 600 to 1000 ppm off, measured)

@@ -46,10 +46,10 @@ TEST(ServerStreamPlanTest, TheBufferHoldsTheFillAndStartsWithinIt) {
     // fill, so the first fill written starts it.
     EXPECT_GT(b.prebuffer, 0u);
     EXPECT_LE(b.prebuffer, b.targetLength);
-    // Room for the longest fill and a late pass on top.
+    // Room for the longest fill written ahead, and a late pass on top.
     EXPECT_GE(b.maxLength,
               bytesOf(LatencyPlan::fillOf(plan.longest())) +
-                  bytesOf(plan.period()));
+                  bytesOf(core::kServerAhead) + bytesOf(plan.period()));
     for (const std::uint32_t size :
          {b.maxLength, b.targetLength, b.prebuffer, b.minimumRequest}) {
       EXPECT_EQ(size % kFrameBytes, 0u) << size;
