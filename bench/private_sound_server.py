@@ -111,17 +111,18 @@ class PrivateSoundServer:
         """Underruns of the clients' playback streams as the server saw them
         (a stream that had nothing when the sink rendered): the times, in
         seconds from the server's start, of each "end of underrun" more than
-        `settle` s after a stream of more than 20 ms latency started (so not
-        the keep-alive stream). Needs log_level="debug"."""
+        `settle` s after a stream started, from the first client's stream on
+        (the keep-alive stream, started first, is left out). Needs
+        log_level="debug"."""
         import re
         with open(os.path.join(self.dir, "pulse.log")) as f:
             log = f.read()
         stamp = r"\(\s*([0-9.]+)\|"
         starts = [float(m.group(1)) for m in re.finditer(
-            stamp + r"[^\n]*Final latency ([0-9.]+) ms", log) if float(m.group(2)) > 20]
+            stamp + r"[^\n]*Final latency", log)][1:]
         ends = [float(m.group(1)) for m in re.finditer(stamp + r"[^\n]*end of underrun", log)]
-        return [t for t in ends if not any(s <= t < s + settle for s in starts)
-                and starts and t >= starts[0]]
+        return [t for t in ends if starts and t >= starts[0]
+                and not any(s <= t < s + settle for s in starts)]
 
     def times_of(self, seconds):
         """Monotonic times of positions in the recording (seconds from

@@ -13,7 +13,11 @@ StallJump stallJump(Nanos off, std::int64_t queued, std::int64_t fill,
   if (std::chrono::abs(off) <= kStallJump) return jump;
   const std::int64_t frames = samplesIn(std::chrono::abs(off), rate);
   if (off < Nanos(0)) {
-    jump.add = frames;
+    // Silence only for a shortfall the queue shows (or does not tell): a
+    // device that holds its fill and more yet reports an early heard time
+    // is not playing yet, and what it cannot take is lost.
+    jump.add = queued < 0 ? frames
+                          : std::clamp<std::int64_t>(fill - queued, 0, frames);
     return jump;
   }
   if (queued < 0) return jump;

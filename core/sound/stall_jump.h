@@ -28,7 +28,10 @@ struct StallJump {
 // time the queue does not show (a report that moved, or a server that ran
 // dry and waits to start again) is not made good by skipping: that would
 // drain the queue below its fill, the server would run dry again, and the
-// next pass would skip again.
+// next pass would skip again. In the same way silence is added for an early
+// heard time only as far as the queue is short of its fill: a sound server
+// that has not started playing reports nothing queued ahead while its
+// stream is full.
 StallJump stallJump(Nanos off, std::int64_t queued, std::int64_t fill,
                     int rate);
 

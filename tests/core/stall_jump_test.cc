@@ -41,6 +41,11 @@ TEST(StallJumpTest, SkipsOnlyWhatTheQueueHoldsBeyondItsFill) {
       {"the device's room unknown", 30ms, -1, 0, 0},
       {"heard 15 ms early: silence first", -15ms, kFill - 15 * kMs, 0,
        15 * kMs},
+      {"heard early, the queue short by less: only the shortfall", -15ms,
+       kFill - 11 * kMs, 0, 11 * kMs},
+      {"heard 14 ms early by a server not playing yet, its queue full",
+       -14ms, kFill + 10 * kMs, 0, 0},
+      {"heard early, room unknown: silence first", -15ms, -1, 0, 15 * kMs},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
