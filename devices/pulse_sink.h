@@ -1,16 +1,17 @@
 // Sound through a PulseAudio server as its own client: one render thread
-// renders the timeline 3 ms behind real time, every pass, into the server's
-// stream, whose queue holds the fill (15 ms latency in all by default,
-// growing after an underrun and shrinking back; or held by --latency). A
-// tone laid at t is heard at t + latency(), held there against the server's
-// own timing by frames added or dropped in silences, and at once after a
-// stall, as the ALSA sink does. There is no thread of the client library,
-// and nothing the server sends wakes the render thread: it sleeps on the
-// clock from pass to pass and handles what came meanwhile at each pass, so
-// a pass is one wake-up. The server's timing is asked for every few passes
-// and followed on the monotonic clock between its answers. lay, cut and
-// latencyForLay come from the program's thread; the connection belongs to
-// the render thread (to the constructor and destructor before and after it).
+// writes the timeline into the server's stream up to 40 ms beyond real time
+// (silence where nothing is laid yet) and sleeps 32 ms, or until a sound is
+// laid or cut; it then writes the queue again from that sound on, over the
+// frames the server has not taken yet. So a tone laid at t is heard at
+// t + latency() (15 ms by default, growing after an underrun and shrinking
+// back; or held by --latency), held there against the server's own timing
+// by frames added or dropped in silences, and at once after a stall, as the
+// ALSA sink does. There is no thread of the client library, and nothing the
+// server sends wakes the render thread: what came is handled at each pass.
+// The server's timing is asked for every 200 ms and followed on the
+// monotonic clock between its answers. lay, cut and latencyForLay come from
+// the program's thread; the connection belongs to the render thread (to the
+// constructor and destructor before and after it).
 #pragma once
 
 #include <atomic>
