@@ -5,7 +5,7 @@
 namespace core {
 
 HeldDelay::HeldDelay(std::function<Nanos()> source)
-    : source_(std::move(source)), held_(source_()) {}
+    : source_(std::move(source)) {}
 
 Nanos HeldDelay::forChange(bool wasDown, bool down) {
   if (!wasDown && down) {

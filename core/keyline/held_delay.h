@@ -21,7 +21,9 @@ class HeldDelay {
 
  private:
   std::function<Nanos()> source_;
-  Nanos held_;
+  // Read first at the first line going down: the source is asked nothing
+  // before any keying (a sound output holds its latency once asked).
+  Nanos held_{0};
   int linesDown_ = 0;
 };
 

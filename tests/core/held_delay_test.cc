@@ -39,8 +39,8 @@ TEST(HeldDelayTest, ReadsAfreshOnlyWhenALineGoesDownWithAllUp) {
       {"a key-up after PTT dropped takes the held delay, not a new one",
        {{1, true, 20ms, 20ms}, {0, true, 20ms, 20ms}, {1, false, 30ms, 20ms},
         {0, false, 30ms, 20ms}, {0, true, 30ms, 30ms}}},
-      {"writing up while up neither reads nor counts",
-       {{0, false, 40ms, 20ms}, {0, true, 30ms, 30ms}, {0, true, 10ms, 30ms},
+      {"nothing is read before the first key-down; up while up counts nothing",
+       {{0, false, 40ms, 0ms}, {0, true, 30ms, 30ms}, {0, true, 10ms, 30ms},
         {0, false, 10ms, 30ms}, {0, true, 10ms, 10ms}}},
   };
   for (const Case& c : cases) {
