@@ -5,9 +5,9 @@
 #include <algorithm>
 #include <cerrno>
 #include <chrono>
-#include <cmath>
 
 #include "core/sound/air_sound.h"
+#include "core/sound/pcm16.h"
 #include "core/sound/samples.h"
 #include "core/sound/stall_jump.h"
 #include "core/system/errors.h"
@@ -252,10 +252,7 @@ void AlsaSink::pump() {
     noise_->addTo(block_);
   }
   pcmBlock_.resize(block_.size());
-  for (std::size_t i = 0; i < block_.size(); ++i) {
-    pcmBlock_[i] = static_cast<std::int16_t>(
-        std::lrint(std::clamp(block_[i], -1.0f, 1.0f) * 32767));
-  }
+  toPcm16(block_, pcmBlock_);
   const std::int64_t written = write(pcmBlock_.data(), frames);
   next_ += written;
   std::lock_guard lock(mutex_);
