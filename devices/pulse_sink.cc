@@ -80,8 +80,8 @@ PulseSink::PulseSink(const std::string& sink, Clock& clock, TimePoint epoch,
   if (!settle(until)) {
     refuse(broken() ? serverError() : "the server does not answer");
   }
-  const pa_sample_spec spec{PA_SAMPLE_S16NE, kSampleRate, 1};
-  stream_ = pa_stream_new(context_, "Morse", &spec, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, 1};
+  stream_ = pa_stream_new(context_, "Morse", &format, nullptr);
   if (stream_ == nullptr) refuse(serverError());
   pa_stream_set_underflow_callback(
       stream_, [](pa_stream*, void* self) {
