@@ -83,24 +83,16 @@ def read_log(path):
     return changes
 
 
-def edges_of(changes, start_ms, end_ms):
-    """Key-line edges (ms, on) between two times, one per change of the key."""
-    edges, down = [], False
-    for ms, key, _ptt in changes:
-        if key != down:
+def edges_of(changes, start_ms, end_ms, line=1):
+    """Edges (ms, on) of one line between two times, one per change of it:
+    line 1 is the key (DTR), 2 is PTT (RTS)."""
+    edges, on = [], False
+    for change in changes:
+        ms, state = change[0], change[line]
+        if state != on:
             if start_ms <= ms <= end_ms:
-                edges.append((ms, key))
-            down = key
-    return edges
-
-
-def ptt_edges(changes, start_ms, end_ms):
-    edges, up = [], False
-    for ms, _key, ptt in changes:
-        if ptt != up:
-            if start_ms <= ms <= end_ms:
-                edges.append((ms, ptt))
-            up = ptt
+                edges.append((ms, state))
+            on = state
     return edges
 
 
@@ -165,7 +157,7 @@ def run_keyer(name, argv, port, log, word_gap_dots, env):
     results["p50"], results["p99"], results["max"] = (
         percentile(errors, 50), percentile(errors, 99), max(errors))
     results["reply"] = replied - edges[-1][0]
-    ptt = ptt_edges(changes, t0, t1)
+    ptt = edges_of(changes, t0, t1, line=2)
     if len(ptt) >= 2 and ptt[0][1] and not ptt[-1][1]:
         results["lead"] = first - ptt[0][0]
         results["tail"] = ptt[-1][0] - edges[-1][0]
