@@ -26,6 +26,10 @@ PulseAudio client, --sound=pulse), both by default.
                            [--underrun-seconds=600] [--latency=MS]
                            [--sounds=default,pulse]
                            [--only=latency,cpu,underruns]
+                           [--server=pulseaudio|pipewire] [--quantum=FRAMES]
+
+--server=pipewire runs it all under PipeWire and its PulseAudio server
+instead (bench/private_pipewire_server.py), --quantum forcing its period.
 """
 
 import argparse
@@ -241,26 +245,38 @@ def main():
     parser.add_argument("--only", default="", help="latency, cpu or underruns")
     parser.add_argument("--sounds", default="default,pulse",
                         help="the --sound values measured: default, pulse or both")
+    parser.add_argument("--server", default="pulseaudio", choices=("pulseaudio", "pipewire"),
+                        help="the private sound server: PulseAudio, or PipeWire with its "
+                             "PulseAudio server (bench/private_pipewire_server.py)")
+    parser.add_argument("--quantum", type=int, default=0,
+                        help="PipeWire's graph period forced, in frames")
     args = parser.parse_args()
     extra = ["--latency=" + args.latency] if args.latency else []
     want = lambda part: not args.only or part in args.only.split(",")
     sounds = [s for s in args.sounds.split(",") if s]
     sound_arg = lambda sound: ["--sound=" + sound]
 
-    with PrivateSoundServer() as server:
+    def new_server(**kw):
+        if args.server == "pipewire":
+            from private_pipewire_server import PrivatePipeWireServer
+            return PrivatePipeWireServer(quantum=args.quantum or None, **kw)
+        return PrivateSoundServer(**kw)
+
+    with new_server() as server:
         soaks = []
         if want("underruns"):
             # Each in a server of its own, so its stream does not share the
             # sink with the programs measured meanwhile.
             for sound in sounds:
-                soak_server = PrivateSoundServer(log_level="debug")
+                soak_server = new_server(log_level="debug")
                 soaks.append((sound, soak_server, subprocess.Popen(
                     [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
                      "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
                     + extra, env=soak_server.env, stdout=subprocess.PIPE,
                     stderr=subprocess.STDOUT, text=True)))
         if want("latency"):
-            print("key to heard tone through a private PulseAudio server (null sink):")
+            print("key to heard tone through a private %s server (null sink):" % (
+                "PipeWire" if args.server == "pipewire" else "PulseAudio"))
             for sound in sounds:
                 late, offsets = bench_cwdrill(server, args.build, args.keys,
                                               sound_arg(sound) + extra)
