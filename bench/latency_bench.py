@@ -3,7 +3,9 @@
 
 Under a private PulseAudio server (null sink, its monitor recorded), keys are
 written into each program's terminal one at a time at random moments, and
-the onset of the tone each key starts is found in the recording:
+the onset of the tone each key starts is found in the recording, both as
+it reaches the sink (the monitor) and as the sink plays it (that plus the
+sink's own latency: see bench/private_sound_server.py):
 
   - cwdrill in keyboard mode at 40 wpm ("e" typed);
   - linesend ("e" typed);
@@ -60,8 +62,8 @@ def percentile(values, p):
 
 def figures(name, ms):
     if not ms:
-        return "%-34s no tones found" % name
-    return "%-34s n=%3d median %6.2f ms  p90 %6.2f ms  max %6.2f ms" % (
+        return "%-50s no tones found" % name
+    return "%-50s n=%3d median %6.2f ms  p90 %6.2f ms  max %6.2f ms" % (
         name, len(ms), statistics.median(ms), percentile(ms, 90), max(ms))
 
 
@@ -98,24 +100,27 @@ def type_keys(server, run, key, count, echo=None):
 
 
 def match_tones(server, written, since):
-    """Latency of the first tone that starts after each write, in ms, and
-    the tones themselves (onset, end) in monotonic seconds."""
+    """For the first tone that starts after each write: the latency in ms
+    to when it reaches the sink (its monitor) and to when the sink plays it,
+    and the tone as heard (onset, end) in monotonic seconds."""
     samples, _ = server.recording()
     # Each edge mapped by the blocks near it: the monitor runs ahead of the
     # clock over a long recording.
     edges = tone_edges(samples, server.rate)
-    tones = list(zip(server.times_of([a for a, _ in edges]),
-                     server.times_of([b for _, b in edges])))
-    tones = [t for t in tones if t[0] >= since]
-    late, matched = [], []
+    onsets = server.times_of([a for a, _ in edges])
+    heard = list(zip(server.heard_times_of([a for a, _ in edges]),
+                     server.heard_times_of([b for _, b in edges])))
+    tones = [(at, tone) for at, tone in zip(onsets, heard) if at >= since]
+    into, late, matched = [], [], []
     for at in written:
         after = [t for t in tones if t[0] > at]
         if after and after[0][0] - at < 0.3:
-            late.append((after[0][0] - at) * 1000)
-            matched.append(after[0])
+            into.append((after[0][0] - at) * 1000)
+            late.append((after[0][1][0] - at) * 1000)
+            matched.append(after[0][1])
         else:
             matched.append(None)
-    return late, matched
+    return into, late, matched
 
 
 def cwdrill_setup(run, speed):
@@ -140,11 +145,11 @@ def bench_cwdrill(server, build, count, extra):
         written, echoed = type_keys(server, run, "e", count, echo_count)
         run.type("\x03")
         run.wait_exit(10)
-    late, tones = match_tones(server, written, since)
+    into, late, tones = match_tones(server, written, since)
     # The gap after "E" starts one dot after its tone ends.
     offsets = [(seen - (tone[1] + DOT_40)) * 1000
                for seen, tone in zip(echoed, tones) if seen is not None and tone]
-    return late, offsets
+    return into, late, offsets
 
 
 def bench_linesend(server, build, count, extra):
@@ -158,7 +163,7 @@ def bench_linesend(server, build, count, extra):
             run.wait_exit(10)
         except AssertionError:
             pass
-    return match_tones(server, written, since)[0]
+    return match_tones(server, written, since)[:2]
 
 
 def bench_cwcp(server, count):
@@ -173,7 +178,7 @@ def bench_cwcp(server, count):
         written, _ = type_keys(server, run, "e", count)
         run.key("f12")
         run.pump(0.5)
-    return match_tones(server, written, since)[0]
+    return match_tones(server, written, since)[:2]
 
 
 def cpu_of(pid):
@@ -275,15 +280,22 @@ def main():
                     + extra, env=soak_server.env, stdout=subprocess.PIPE,
                     stderr=subprocess.STDOUT, text=True)))
         if want("latency"):
-            print("key to heard tone through a private %s server (null sink):" % (
-                "PipeWire" if args.server == "pipewire" else "PulseAudio"))
+            server.watch_sink_latency()
+            print("key to tone through a private %s server (null sink): when it"
+                  " reaches the sink (its monitor), and when the sink plays it (plus the"
+                  " sink's own latency, %.1f ms now):" % (
+                      "PipeWire" if args.server == "pipewire" else "PulseAudio",
+                      server.sink_latency() * 1000))
+            both = lambda name, pair: "\n".join([
+                figures(name + ", into the sink", pair[0]),
+                figures(name + ", heard", pair[1])])
             for sound in sounds:
-                late, offsets = bench_cwdrill(server, args.build, args.keys,
-                                              sound_arg(sound) + extra)
-                print(figures("cwdrill keyboard mode, 40 wpm, %s" % sound, late))
-                print(figures("linesend, %s" % sound,
-                              bench_linesend(server, args.build, args.keys,
-                                             sound_arg(sound) + extra)))
+                into, late, offsets = bench_cwdrill(server, args.build, args.keys,
+                                                    sound_arg(sound) + extra)
+                print(both("cwdrill keyboard mode, 40 wpm, %s" % sound, (into, late)))
+                print(both("linesend, %s" % sound,
+                           bench_linesend(server, args.build, args.keys,
+                                          sound_arg(sound) + extra)))
                 if offsets:
                     print("cwdrill echo of E against its heard gap, %s: n=%d p50 %+.2f ms  "
                           "p99 %+.2f ms  (min %+.2f, max %+.2f)" % (
@@ -291,9 +303,10 @@ def main():
                               percentile(offsets, 99), min(offsets), max(offsets)))
                 sys.stdout.flush()
             if shutil.which("cwcp"):
-                print(figures("cwcp keyboard mode (-s p), 40 wpm", bench_cwcp(server, args.keys)))
+                print(both("cwcp keyboard mode (-s p), 40 wpm", bench_cwcp(server, args.keys)))
             else:
                 print("cwcp not installed (Debian package cwcp)")
+            server.stop_watching_sink_latency()
             sys.stdout.flush()
         if want("cpu"):
             print("cwdrill CPU, random groups (%g s each); per thread: CPU and wake-ups:"

@@ -20,11 +20,12 @@ printed; the capture maps the recording to the wall clock within about
 With --private-sound, linesend alone keys PARIS words at its default rate
 through bench/private_sound_server.py, once with --listen (the datagrams;
 the line delayed to the heard tone) and once without (typed at its
-keyboard); the recorder's blocks map the recording to CLOCK_MONOTONIC (the
-earliest arrival less the samples before it), and for every mark the
-offsets of the tone's 50 % points from its key-down and key-up are printed
-(p50, p99, max), with the spread of the mapping over the blocks and the
-sink's own latency. --tone-only skips everything else.
+keyboard); the recording is mapped to when the null sink plays it
+(PrivateSoundServer.heard_times_of: the monitor's arrival times plus the
+sink's latency), and for every mark the offsets of the tone's 50 % points
+from its key-down and key-up are printed (p50, p99, max), with the spread of
+the mapping over the blocks and the sink's own latency. --tone-only skips
+everything else.
 
 Needs gcc (for the shim) and, for the second column, the cwdaemon package.
 linesend's spacing puts 9 dots between words, cwdaemon's 7; each is measured
@@ -216,16 +217,6 @@ def side_tone_offsets(name, argv, port, work, tools, shim):
     return [t - d for t, d in zip(tones, downs)]
 
 
-def sink_latency_ms(server):
-    """The null sink's latency as the server reports it, in ms (or None)."""
-    out = subprocess.run(["pactl", "list", "sinks"], env=server.env, stdout=subprocess.PIPE,
-                         text=True).stdout
-    for line in out.splitlines():
-        if line.strip().startswith("Latency:"):
-            return float(line.split()[1]) / 1000  # "Latency: N usec, configured M usec"
-    return None
-
-
 def mapping_spread(server):
     """How far each recorder block's (arrival - samples before) lies above
     the earliest one, in ms: the mapping takes the earliest, so this shows
@@ -256,6 +247,7 @@ def private_side_tone(linesend, shim, work, listen):
         argv.append("--listen=127.0.0.1:%d" % port)
     text = " ".join(["PARIS"] * 5)
     with PrivateSoundServer() as server:
+        server.watch_sink_latency()
         env = dict(server.env, LD_PRELOAD=shim, FAKE_SERIAL_LOG=log)
         with ptyharness.PtyProgram(argv, env=env) as run:
             run.pump(1.0)  # start-up of the keyer and its sound stream
@@ -283,13 +275,14 @@ def private_side_tone(linesend, shim, work, listen):
             except AssertionError:
                 pass
         samples, start = server.recording()
-        # Each edge mapped by the blocks near it: the monitor runs ahead of
-        # the clock over a long recording.
+        # When the sink plays each edge, mapped by the blocks near it: the
+        # monitor runs ahead of the clock over a long recording.
         edges_s = tone_edges(samples, server.rate)
-        server_times = (server.times_of([a for a, _ in edges_s]),
-                        server.times_of([b for _, b in edges_s]))
+        server_times = (server.heard_times_of([a for a, _ in edges_s]),
+                        server.heard_times_of([b for _, b in edges_s]))
         spread, lengths = mapping_spread(server)
-        latency = sink_latency_ms(server)
+        latency = server.sink_latency()
+        latency = latency * 1000 if latency is not None else None
     tones = [(x * 1000, y * 1000) for x, y in zip(*server_times)]
     tones = [t for t in tones if t[0] >= since * 1000]
     edges = edges_of(read_log(log), since * 1000, float("inf"))

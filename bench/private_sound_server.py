@@ -5,10 +5,17 @@ sink, keeps the sink running with a stream of zeros (an idle null sink
 renders in long blocks), records the sink's monitor with `parec` and points
 ALSA's default device at the server for the programs started under it.
 
-Every block the recorder reads is stamped with time.monotonic(); the time of
-sample 0 is the earliest stamp less the samples before it, so sample n of
-the recording was played at start + n / RATE (within the scheduling delay of
-the recorder, well under a millisecond on an idle machine).
+Every block the recorder reads is stamped with time.monotonic(). A null
+sink renders its sound a block at a time, each block as long as its
+configured latency, when the block before it has played out, and hands each
+block to its monitor as it renders it: so a sample reaches the recording up
+to one block before the sink plays it, and the last sample of a block one
+block before. times_of() gives when a sample reached the monitor (the sound
+as it enters the device); heard_times_of() adds the sink's latency at the
+time, read from the server while watch_sink_latency() runs, and gives when
+the sink plays it (the sound as it leaves the device). Both are late by the
+wake-up delays of the sink's thread and the recorder, a few tenths of a
+millisecond on an idle machine.
 
 Needs pulseaudio, pulseaudio-utils and libasound2-plugins (Debian).
 """
@@ -46,6 +53,8 @@ class PrivateSoundServer:
         self.env["ALSA_CONFIG_PATH"] = conf
         self._children = []
         self._blocks = []  # (monotonic time of the read, bytes)
+        self._latencies = []  # (monotonic time, the sink's configured latency in s)
+        self._watching = None
         self._lock = threading.Lock()
         self._server = self._spawn([
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
@@ -147,7 +156,67 @@ class PrivateSoundServer:
             out.append(float(np.min(arrivals[near] - (counts[near] - n) / self.rate)))
         return out
 
+    def sink_latency(self):
+        """The capture sink's configured latency now, in seconds (None when
+        the server does not say)."""
+        import re
+        out = subprocess.run(["pactl", "list", "sinks"], env=self.env,
+                             capture_output=True, text=True).stdout
+        for block in out.split("\n\n"):
+            if "Name: capture\n" in block:
+                m = re.search(r"Latency: \d+ usec, configured (\d+) usec", block)
+                return int(m.group(1)) / 1e6 if m else None
+        return None
+
+    def watch_sink_latency(self, every=0.25):
+        """Reads the sink's latency every `every` s from now until close():
+        it changes with the latencies the clients ask for."""
+        if self._watching:
+            return
+        stop = threading.Event()
+
+        def watch():
+            while not stop.is_set():
+                value = self.sink_latency()
+                if value is not None:
+                    with self._lock:
+                        self._latencies.append((time.monotonic(), value))
+                stop.wait(every)
+
+        thread = threading.Thread(target=watch, daemon=True)
+        self._watching = (stop, thread)
+        thread.start()
+        while True:  # one reading before anything is measured
+            with self._lock:
+                if self._latencies or not thread.is_alive():
+                    break
+            time.sleep(0.01)
+
+    def heard_times_of(self, seconds):
+        """Monotonic times at which the sink plays positions of the
+        recording: times_of() plus the sink's latency read last before each
+        (the first reading for a position before it). Needs
+        watch_sink_latency() started before the sound to be measured."""
+        with self._lock:
+            readings = list(self._latencies)
+        if not readings:
+            raise RuntimeError("heard_times_of() needs watch_sink_latency()")
+        stamps = [t for t, _ in readings]
+        out = []
+        for at in self.times_of(seconds):
+            i = max(0, int(np.searchsorted(stamps, at, side="right")) - 1)
+            out.append(at + readings[i][1])
+        return out
+
+    def stop_watching_sink_latency(self):
+        """Ends watch_sink_latency(); what it read is kept."""
+        if self._watching:
+            self._watching[0].set()
+            self._watching[1].join(5)
+            self._watching = None
+
     def close(self):
+        self.stop_watching_sink_latency()
         for process in reversed(self._children):
             if process.poll() is None:
                 process.terminate()

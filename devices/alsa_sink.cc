@@ -299,12 +299,12 @@ void AlsaSink::correctDrift() {
   // A stall: made good at once, sound or not, by no more than the frames
   // the device holds beyond what it should hold now (the fill, less what
   // real time has drained of it since the last write).
-  const Nanos off = heardLate - (drift_.learned() ? drift_.reference() : Nanos(0));
   const std::int64_t due =
       framesOf(clock_.now() - epoch_ - LatencyPlan::kLag) - next_;
   const std::int64_t queued =
       room_ >= 0 ? std::max<std::int64_t>(0, bufferFrames_ - room_) : -1;
-  const StallJump jump = stallJump(off, queued, fillFrames_ - due, kSampleRate);
+  const StallJump jump =
+      stallJump(heardLate, queued, fillFrames_ - due, kSampleRate);
   if (jump.skip > 0) {
     next_ += jump.skip;
     framesSkipped_ += jump.skip;

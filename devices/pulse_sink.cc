@@ -520,11 +520,10 @@ void PulseSink::correctDrift() {
       std::chrono::abs(heardLate) > Nanos(farthestOff_.load())) {
     farthestOff_ = std::chrono::abs(heardLate).count();
   }
-  const Nanos off =
-      heardLate - (drift_.learned() ? drift_.reference() : Nanos(0));
   const std::int64_t due =
       framesOf(clock_.now() - epoch_ - LatencyPlan::kLag) - next_;
-  const StallJump jump = stallJump(off, queued, fillFrames_ - due, kSampleRate);
+  const StallJump jump =
+      stallJump(heardLate, queued, fillFrames_ - due, kSampleRate);
   // A stall is made good from the first frame that can still be written
   // again, not only beyond what is written ahead.
   if (jump.skip > 0 || jump.add > 0) rewindTo(replaceableFrom(clock_.now()));

@@ -15,16 +15,10 @@ constexpr std::int64_t kSmoothing = 8;
 
 std::int64_t DriftCorrection::pass(Nanos heardLate, std::int64_t elapsedFrames,
                                    bool silent) {
-  if (settlePasses_ < kSettlePasses) {
-    ++settlePasses_;
+  if (elapsedFrames < static_cast<std::int64_t>(kSettleSeconds * rate_)) {
     return 0;
   }
-  if (referencePasses_ < kReferencePasses) {
-    reference_ += heardLate / kReferencePasses;
-    ++referencePasses_;
-    return 0;
-  }
-  drift_ += (heardLate - reference_ - drift_) / kSmoothing;
+  drift_ += (heardLate - drift_) / kSmoothing;
   const Nanos size = std::chrono::abs(drift_);
   if (size > kStart) correcting_ = true;
   if (size < kStop) correcting_ = false;

@@ -1,6 +1,7 @@
-// Keeps the heard time of a paced sound output steady against the monotonic
-// clock: from the device's delay report, pass by pass, it decides how many
-// frames to add or drop inside silences. Pure logic; the render thread owns it.
+// Keeps the heard time of a paced sound output on the mark against the
+// monotonic clock: from the device's delay report, pass by pass, it decides
+// how many frames to add or drop inside silences. Pure logic; the render
+// thread owns it.
 #pragma once
 
 #include <cstdint>
@@ -11,16 +12,15 @@ namespace core {
 
 class DriftCorrection {
  public:
-  // The first kSettlePasses reports are not used: through PulseAudio the
-  // report can climb by a few milliseconds in the first second and a half
-  // while the server settles its latency, and frames dropped for that are
-  // frames lost from the fill. The report is then learned over
-  // kReferencePasses (some plugins report with a bias); drift is measured
-  // from that reference. (Passes of 5 to 8 ms: 1.5 to 2.4 s of settling.)
-  static constexpr int kSettlePasses = 300;
-  static constexpr int kReferencePasses = 200;
+  // Reports of the first kSettleSeconds of the timeline are not used:
+  // through PulseAudio the report can climb by a few milliseconds in the
+  // first second and a half while the server settles its latency, and
+  // frames added or dropped for a passing value are frames lost from the
+  // fill. After that the report is taken as it stands: the heard time it
+  // gives is the one the key line and the screen follow.
+  static constexpr double kSettleSeconds = 1.5;
   // Correction starts past kStart and goes on until the drift is below kStop.
-  static constexpr Nanos kStart{2'000'000};
+  static constexpr Nanos kStart{1'000'000};
   static constexpr Nanos kStop{250'000};
   // Frames added or dropped in one pass at most: a 5 ms pass then moves a
   // gap by at most 1/60 of its length, and a 13 ms stall is made good in
@@ -41,18 +41,11 @@ class DriftCorrection {
   // next frame) or to drop (< 0: timeline frames skipped); 0 when none.
   std::int64_t pass(Nanos heardLate, std::int64_t elapsedFrames, bool silent);
 
-  // Whether the report's reference is learned, and what it is.
-  bool learned() const { return referencePasses_ >= kReferencePasses; }
-  Nanos reference() const { return reference_; }
-
   // Frames added less frames dropped so far.
   std::int64_t net() const { return net_; }
 
  private:
   int rate_;
-  int settlePasses_ = 0;
-  int referencePasses_ = 0;
-  Nanos reference_{0};
   Nanos drift_{0};
   bool correcting_ = false;
   std::int64_t net_ = 0;

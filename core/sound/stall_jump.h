@@ -9,8 +9,7 @@
 
 namespace core {
 
-// A heard time this far off the mark (off the learned report, or off none
-// before it is learned) may be a stall.
+// A heard time this far off the mark may be a stall.
 inline constexpr Nanos kStallJump{10'000'000};
 
 struct StallJump {
@@ -19,7 +18,7 @@ struct StallJump {
 };
 
 // off: when the next frame written will be heard, against when it should
-// be, less the report's learned bias. queued: the frames the device holds
+// be, from the device's report. queued: the frames the device holds
 // now (its buffer less its room, -1 unknown). fill: what it holds steadily.
 //
 // Frames are skipped only for a stall the queue shows: a device or server
