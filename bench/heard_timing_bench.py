@@ -81,6 +81,7 @@ def main():
                 "--wpm=%g" % args.wpm, "--times=" + times]
         if args.latency:
             argv.append("--latency=" + args.latency)
+        server.watch_sink_latency()
         run = subprocess.run(argv, env=server.env, stdout=subprocess.PIPE,
                              stderr=subprocess.STDOUT, text=True)
         wall_minus_mono = time.time() - time.monotonic()
@@ -108,7 +109,9 @@ def main():
             w.setframerate(server.rate)
             w.writeframes((np.clip(samples, -1, 1 - 1 / 32768) * 32768).astype("<i2").tobytes())
     edges = tone_edges(samples, server.rate)
-    onsets = server.times_of([a for a, _ in edges])
+    # When the sink plays each onset (its monitor has it up to the sink's
+    # latency earlier).
+    onsets = server.heard_times_of([a for a, _ in edges])
     lengths = [(b - a) * 1000 for a, b in edges]
     # Each laid tone matched with the heard onset nearest to it (within a dot).
     offsets, matched = [], set()

@@ -8,7 +8,9 @@ each with Debian's own configuration, so the server is what a desktop with
 PipeWire has. On that server a null sink is made the default one (it drives
 the graph on its timer), its monitor is recorded with `parec` and ALSA's
 default device is pointed at the server (ALSA's pulse plugin: the plugin of
-pipewire-alsa cannot be installed beside pulseaudio).
+pipewire-alsa cannot be installed beside pulseaudio). The null sink hands
+each graph period to its monitor as it plays it and says its latency is 0,
+so heard_times_of() is times_of() here.
 
 `quantum` (frames), when given, is forced on the graph (clock.force-quantum),
 as a desktop whose sink runs in large periods (Bluetooth, a busy machine's
@@ -37,6 +39,8 @@ class PrivatePipeWireServer(PrivateSoundServer):
         self.dir = tempfile.mkdtemp(prefix="cwsuite-pipewire.")
         self._children = []
         self._blocks = []  # (monotonic time of the read, bytes)
+        self._latencies = []  # (monotonic time, the sink's latency in s)
+        self._watching = None
         self._lock = threading.Lock()
         self._log = os.path.join(self.dir, "pipewire-pulse.log")
         self._started = time.monotonic()
