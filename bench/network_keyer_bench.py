@@ -18,9 +18,9 @@ printed; the capture maps the recording to the wall clock within about
 +-5 ms, so the spread (p99 about the median) is the firmer figure.
 
 With --private-sound, linesend alone keys PARIS words at its default rate
-through bench/private_sound_server.py, once with --listen (the datagrams;
-the line delayed to the heard tone) and once without (typed at its
-keyboard); the recording is mapped to when the null sink plays it
+through bench/private_sound_server.py, with --listen (the datagrams; the
+line delayed to the heard tone) on the default device and on ALSA's pulse
+plugin by name, and once without (typed at its keyboard); the recording is mapped to when the null sink plays it
 (PrivateSoundServer.heard_times_of: the monitor's arrival times plus the
 sink's latency), and for every mark the offsets of the tone's 50 % points
 from its key-down and key-up are printed (p50, p99, max), with the spread of
@@ -232,17 +232,17 @@ def mapping_spread(server):
     return [(a - low) * 1000 for a in at], lengths
 
 
-def private_side_tone(linesend, shim, work, listen):
+def private_side_tone(linesend, shim, work, listen, sound):
     """Tone 50 % points against their key-line edges, through a private
     server: {"down": [ms], "up": [ms]} (tone minus line) and the mapping's
     figures."""
     import ptyharness
     from private_sound_server import PrivateSoundServer, tone_edges
 
-    name = "listen" if listen else "keyboard"
+    name = ("listen" if listen else "keyboard") + "-" + sound.replace(":", "-")
     log = os.path.join(work, "private-%s.log" % name)
     port = free_port()
-    argv = [linesend, "--key-line=dtr:/dev/ttyFAKE0", "--sound=default"]
+    argv = [linesend, "--key-line=dtr:/dev/ttyFAKE0", "--sound=" + sound]
     if listen:
         argv.append("--listen=127.0.0.1:%d" % port)
     text = " ".join(["PARIS"] * 5)
@@ -308,24 +308,26 @@ def print_private_side_tone(linesend, shim, work):
     sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
     print("side tone against the key line, private PulseAudio server, 5 PARIS words"
           " at linesend's default rate; tone 50 % point minus line edge, ms")
-    for listen in (True, False):
-        r = private_side_tone(linesend, shim, work, listen)
-        label = "--listen (line delayed)" if listen else "keyboard, no --listen"
+    # The default device (the server itself when ALSA's default leads to
+    # it), ALSA's plugin by name, and the keyboard with the line undelayed.
+    for listen, sound in ((True, "default"), (True, "alsa:default"), (False, "default")):
+        r = private_side_tone(linesend, shim, work, listen, sound)
+        label = ("--listen, %s" % sound) if listen else "keyboard, no --listen"
         for which in ("down", "up"):
             values = r.get(which)
             if not values:
                 continue
             middle = percentile(values, 50)
-            print("  %-24s key-%-4s n=%3d  p50 %+8.3f  min %+8.3f  p1 %+8.3f  p99 %+8.3f"
+            print("  %-26s key-%-4s n=%3d  p50 %+8.3f  min %+8.3f  p1 %+8.3f  p99 %+8.3f"
                   "  max %+8.3f  |x| p99 %.3f max %.3f  |x-p50| p99 %.3f" % (
                       label, which, len(values), middle, min(values),
                       percentile(values, 1), percentile(values, 99), max(values),
                       percentile([abs(v) for v in values], 99), max(abs(v) for v in values),
                       percentile([abs(v - middle) for v in values], 99)))
-        print("  %-24s %d marks keyed, %d tones heard, %d paired" % (
+        print("  %-26s %d marks keyed, %d tones heard, %d paired" % (
             "", r["marks"], r["tones"], r["paired"]))
         s, lengths = r["spread"], r["blocks"]
-        print("  %-24s mapping: %d recorder blocks, arrival - samples before above the"
+        print("  %-26s mapping: %d recorder blocks, arrival - samples before above the"
               " earliest: p50 %.3f  p99 %.3f  max %.3f; block p50 %.2f ms;"
               " sink latency %s ms" % (
                   "", len(s), percentile(s, 50), percentile(s, 99), max(s),

@@ -11,6 +11,7 @@
 #include "core/sound/samples.h"
 #include "core/sound/stall_jump.h"
 #include "core/system/errors.h"
+#include "devices/alsa_messages.h"
 #include "devices/realtime_priority.h"
 
 namespace core {
@@ -24,10 +25,6 @@ constexpr Nanos kBufferRoom = 20ms;
 // play steadily first.
 constexpr Nanos kLongestStart = 1500ms;
 constexpr Nanos kSteadyStart = 250ms;
-// ALSA's own messages go to stderr beside ours; the errors it returns say
-// the same, and we report those once, in our words.
-void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
-
 std::int64_t framesOf(Nanos d) { return samplesIn(d, kSampleRate); }
 
 }  // namespace
@@ -48,8 +45,7 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
     throw DeviceError("cannot " + std::string(what) + " the sound device " +
                       name + ": " + snd_strerror(error));
   };
-  static const bool quiet = (snd_lib_error_set_handler(quietAlsa), true);
-  (void)quiet;
+  silenceAlsaMessages();
   // Never blocking: a device that takes no more for a while must not hold
   // the thread, whose clock decides what is written.
   int error = snd_pcm_open(&pcm_, name.c_str(), SND_PCM_STREAM_PLAYBACK,

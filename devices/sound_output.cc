@@ -3,11 +3,41 @@
 #include "core/sound/air_sound.h"
 #include "core/sound/silent_sink.h"
 #include "core/system/errors.h"
+#include "devices/alsa_default_route.h"
 #include "devices/alsa_sink.h"
 #include "devices/pulse_sink.h"
 #include "devices/sound_file_sink.h"
 
 namespace core {
+namespace {
+
+// The default device: ALSA's, or the PulseAudio server it leads to spoken to
+// directly (the same sink, through ALSA after all if that fails). A default
+// the user did not name that cannot be opened is reported once and replaced
+// by no sound.
+std::unique_ptr<SoundSink> openDefaultDevice(const SoundChoice& choice,
+                                             Clock& clock, TimePoint epoch,
+                                             NoticeSink& notices,
+                                             const SoundStyle& style) {
+  if (const auto sink = pulseSinkBehindAlsaDefault()) {
+    try {
+      return std::make_unique<PulseSink>(*sink, clock, epoch, notices, style,
+                                         choice.latency);
+    } catch (const DeviceError&) {
+      // The plugin may still reach a server the client library does not.
+    }
+  }
+  try {
+    return std::make_unique<AlsaSink>("default", clock, epoch, notices, style,
+                                      choice.latency);
+  } catch (const DeviceError& e) {
+    if (choice.named) throw;
+    notices.notice(std::string(e.what()) + "; going on without sound");
+    return std::make_unique<SilentSink>();
+  }
+}
+
+}  // namespace
 
 SoundOutput::SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock,
                          Waiter& waiter, KeyLineScheduler* keyLine,
@@ -48,14 +78,7 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                          style, choice.latency);
       break;
     case SoundChoice::Kind::kDefault:
-      try {
-        sink = std::make_unique<AlsaSink>("default", clock, epoch, notices,
-                                          style, choice.latency);
-      } catch (const DeviceError& e) {
-        if (choice.named) throw;
-        notices.notice(std::string(e.what()) + "; going on without sound");
-        sink = std::make_unique<SilentSink>();
-      }
+      sink = openDefaultDevice(choice, clock, epoch, notices, style);
       break;
   }
   return std::make_unique<SoundOutput>(std::move(sink), clock, waiter, keyLine,

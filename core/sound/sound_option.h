@@ -10,7 +10,7 @@ namespace core {
 
 struct SoundChoice {
   enum class Kind {
-    kDefault,  // the ALSA default PCM
+    kDefault,  // the ALSA default PCM, or the PulseAudio server it leads to
     kAlsa,     // a named ALSA PCM
     kFile,     // an audio file, the format from its extension
     kNone,

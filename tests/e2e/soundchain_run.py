@@ -1,10 +1,12 @@
 #!/usr/bin/python3
-"""The real sound chain: cwdrill through ALSA's default device, or with
---sound=pulse through its own PulseAudio client.
+"""The real sound chain: cwdrill with no --sound through the default device
+(ALSA's default, which here leads to the server through PulseAudio's plugin,
+so the program talks to the server itself), with --sound=alsa:default
+through that plugin, or with --sound=pulse through its own PulseAudio client.
 
 A private PulseAudio server with a null sink stands for the sound card; ALSA's
-default device is pointed at it through the pulse plugin (or the program
-talks to it itself), and the sink's monitor is recorded with parec. The recording must hold every element of the
+default device is pointed at it through the pulse plugin, and the sink's
+monitor is recorded with parec. Which client plays is read from the server. The recording must hold every element of the
 practice text, none cut, each within 0.1 ms of its ideal length, and the key
 line's trace must follow the recorded tones within a few milliseconds. A
 second run kills the server mid-run: the program must say so once and finish
@@ -21,7 +23,7 @@ tried up to three times, since the server itself now and then stalls.
 With --sound=pulse a sink the server does not have must be refused by name,
 with exit status 1.
 
-Usage: soundchain_run.py BUILD_DIR [--sound=pulse]. Exit status 0 passed, 1
+Usage: soundchain_run.py BUILD_DIR [--sound=pulse|--sound=alsa:default]. Exit status 0 passed, 1
 failed, 77 skipped (what the chain needs is not installed). Leaves no server
 running.
 """
@@ -184,8 +186,18 @@ def alsa_config(directory):
     return path
 
 
-# The --sound option of the runs: none (ALSA's default device) or --sound=pulse.
+# The --sound option of the runs: none (the default device), --sound=pulse or
+# --sound=alsa:default.
 SOUND = []
+
+
+def playing_client(env):
+    """The application name of the server's one playback stream ("" if none)."""
+    out = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
+                         text=True).stdout
+    names = [line.split("=", 1)[1].strip().strip('"') for line in out.splitlines()
+             if line.strip().startswith("application.name =")]
+    return ", ".join(n for n in names if n != "pacat")
 
 
 def practise(cwdrill, text_file, trace, env, during=None, timeout=60.0):
@@ -295,10 +307,19 @@ def run_clean_chain(cwdrill, work, failures):
         with PulseServer(os.path.join(work, "pulse1-%d" % attempt)) as pulse:
             env = {"ALSA_CONFIG_PATH": alsa_config(work),
                    "PULSE_SERVER": pulse.env["PULSE_SERVER"], "XDG_RUNTIME_DIR": pulse.dir}
-            status, screen = practise(cwdrill, text_file, trace, env)
+            clients = []
+
+            def note_client(run):
+                run.wait_for("PA", timeout=10)
+                clients.append(playing_client(dict(os.environ, **env)))
+            status, screen = practise(cwdrill, text_file, trace, env, during=note_client)
             time.sleep(0.3)
             pulse.stop_recording()
             this.check(status == 0, "exit status %s:\n%s" % (status, screen))
+            # Only ALSA by name goes through the plugin.
+            want = "ALSA plug-in [cwdrill]" if SOUND == ["--sound=alsa:default"] else "cwsuite"
+            print("playing: %s" % clients)
+            this.check(clients == [want], "played by %s, not %r" % (clients, want))
             check_recording(pulse.recording, TEXT, trace, this)
         if not this.messages:
             return
@@ -358,8 +379,7 @@ def run_unknown_sink(cwdrill, work, failures):
 def main(argv):
     build = argv[1] if len(argv) > 1 and not argv[1].startswith("--") else \
         os.environ.get("CWSUITE_BUILD_DIR", "")
-    if "--sound=pulse" in argv[1:]:
-        SOUND.append("--sound=pulse")
+    SOUND.extend(a for a in argv[1:] if a in ("--sound=pulse", "--sound=alsa:default"))
     missing = missing_parts()
     if missing:
         print("SKIP: not installed: " + " ".join(missing) + " (scripts/install-deps)")
@@ -373,7 +393,7 @@ def main(argv):
     try:
         run_clean_chain(cwdrill, work, failures)
         run_with_server_killed(cwdrill, work, failures)
-        if SOUND:
+        if SOUND == ["--sound=pulse"]:
             run_unknown_sink(cwdrill, work, failures)
     finally:
         shutil.rmtree(work, ignore_errors=True)

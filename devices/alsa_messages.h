@@ -1,0 +1,11 @@
+// ALSA's own messages go to stderr, beside ours and over the screen; the
+// errors its calls return say the same, and the program reports those once,
+// in its own words. Any thread.
+#pragma once
+
+namespace core {
+
+// From the first call on, ALSA prints nothing itself.
+void silenceAlsaMessages();
+
+}  // namespace core
