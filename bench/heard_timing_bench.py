@@ -11,7 +11,7 @@ recording, prints against what the bench laid:
   - tones missing (laid, not in the recording) and extra ones;
   - each tone's length against its laid one (a dot or a dash: a stretch of a
     tone written twice or lost, as a write over queued frames can do, shows
-    here), and whether the dots and dashes heard spell PARIS again and again;
+    here), and how many words the dots and dashes heard spell PARIS in;
   - the bench's own lines (underruns, frames added, dropped, skipped) and the
     underruns the server saw.
 
@@ -142,12 +142,9 @@ def main():
                       "%d off by more than 1 ms" % (name, len(values), mid, min(off),
                                                     max(off), sum(abs(x) > 1 for x in off)))
         code = "".join("." if x < 2 * dot * 1000 else "-" for x in heard)
-        start = code.find(PARIS)
-        body = code[start:] if start >= 0 else code
-        whole = len(body) // len(PARIS)
-        wrong = sum(body[k * len(PARIS):(k + 1) * len(PARIS)] != PARIS for k in range(whole))
-        print("  PARIS heard: %d of %d words right (from tone %d)" % (
-            whole - wrong, whole, max(start, 0)))
+        # A tone too many or too few spoils its own word only.
+        print("  PARIS heard: %d of %d words right" % (
+            code.count(PARIS), len(held) // len(PARIS)))
     return 0
 
 

@@ -215,13 +215,13 @@ int main(int argc, char** argv) {
       };
       std::printf(
           "PulseAudio underruns=%ld frames written=%ld added=%ld dropped=%ld "
-          "skipped=%ld latency changes=%ld passes=%ld, latency at the end "
-          "%.1f ms, server's heard time off the held one %+.3f ms at the end, "
-          "%.3f ms at most, failed=%d\n",
+          "skipped=%ld latency changes=%ld passes=%ld replaced=%ld, latency "
+          "at the end %.1f ms, server's heard time off the held one %+.3f ms "
+          "at the end, %.3f ms at most, failed=%d\n",
           pulse.underruns, pulse.framesWritten, pulse.framesAdded,
           pulse.framesDropped, pulse.framesSkipped, pulse.latencyChanges,
-          pulse.passes, ms(endLatency), ms(pulse.heardOff), ms(pulse.farthestOff),
-          pulse.failed);
+          pulse.passes, pulse.replaced, ms(endLatency), ms(pulse.heardOff),
+          ms(pulse.farthestOff), pulse.failed);
     }
   } catch (const std::exception& e) {
     std::cerr << "sound_timing_bench: " << e.what() << '\n';
