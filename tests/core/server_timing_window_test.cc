@@ -93,7 +93,7 @@ TEST(ServerTimingWindowTest, APeriodAtATimeServerIsFollowedNearTheTruth) {
     double withinMs;  // once the window is full
   };
   // The heard time of a single answer is early by up to a period (5.3, 21.3
-  // and 42.7 ms): what the window follows, by a quarter of one or less.
+  // and 42.7 ms): what the window follows, by under half of one.
   for (const Case c : {Case{256, 0ms, 2.5}, Case{1024, 0ms, 5.0},
                        Case{2048, 0ms, 10.0}, Case{1024, 4ms, 5.0}}) {
     SCOPED_TRACE(c.period);
