@@ -28,6 +28,10 @@ PulseAudio client, --sound=pulse), both by default.
                            [--underrun-seconds=600] [--latency=MS]
                            [--sounds=default,pulse]
                            [--only=latency,cpu,underruns]
+                           [--server=pulseaudio|pipewire] [--quantum=FRAMES]
+
+--server=pipewire runs it all under PipeWire and its PulseAudio server
+instead (bench/private_pipewire_server.py), --quantum forcing its period.
 """
 
 import argparse
@@ -267,19 +271,30 @@ def main():
     parser.add_argument("--only", default="", help="latency, cpu or underruns")
     parser.add_argument("--sounds", default="default,pulse",
                         help="the --sound values measured: default, pulse or both")
+    parser.add_argument("--server", default="pulseaudio", choices=("pulseaudio", "pipewire"),
+                        help="the private sound server: PulseAudio, or PipeWire with its "
+                             "PulseAudio server (bench/private_pipewire_server.py)")
+    parser.add_argument("--quantum", type=int, default=0,
+                        help="PipeWire's graph period forced, in frames")
     args = parser.parse_args()
     extra = ["--latency=" + args.latency] if args.latency else []
     want = lambda part: not args.only or part in args.only.split(",")
     sounds = [s for s in args.sounds.split(",") if s]
     sound_arg = lambda sound: ["--sound=" + sound]
 
-    with PrivateSoundServer() as server:
+    def new_server(**kw):
+        if args.server == "pipewire":
+            from private_pipewire_server import PrivatePipeWireServer
+            return PrivatePipeWireServer(quantum=args.quantum or None, **kw)
+        return PrivateSoundServer(**kw)
+
+    with new_server() as server:
         soaks = []
         if want("underruns"):
             # Each in a server of its own, so its stream does not share the
             # sink with the programs measured meanwhile.
             for sound in sounds:
-                soak_server = PrivateSoundServer(log_level="debug")
+                soak_server = new_server(log_level="debug")
                 soaks.append((sound, soak_server, subprocess.Popen(
                     [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
                      "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
@@ -287,9 +302,11 @@ def main():
                     stderr=subprocess.STDOUT, text=True)))
         if want("latency"):
             server.watch_sink_latency()
-            print("key to tone through a private PulseAudio server (null sink): when it"
+            print("key to tone through a private %s server (null sink): when it"
                   " reaches the sink (its monitor), and when the sink plays it (plus the"
-                  " sink's own latency, %.1f ms now):" % (server.sink_latency() * 1000))
+                  " sink's own latency, %.1f ms now):" % (
+                      "PipeWire" if args.server == "pipewire" else "PulseAudio",
+                      server.sink_latency() * 1000))
             both = lambda name, pair: "\n".join([
                 figures(name + ", into the sink", pair[0]),
                 figures(name + ", heard", pair[1])])

@@ -246,7 +246,10 @@ void PulseSink::timingAnswered() {
   timing.sinkDelay = std::chrono::microseconds(info->sink_usec);
   timing.transport = std::chrono::microseconds(info->transport_usec);
   timing.playing = info->playing != 0;
-  timing_ = timing;
+  // PipeWire answers with its position after its last period's read, up to
+  // a period old: the latest heard of the last few answers is followed.
+  answers_.add(timing);
+  timing_ = answers_.latest();
 }
 
 void PulseSink::lay(const LaidSound& sound) {

@@ -8,8 +8,9 @@
 // by frames added or dropped in silences, and at once after a stall, as the
 // ALSA sink does. There is no thread of the client library, and nothing the
 // server sends wakes the render thread: what came is handled at each pass.
-// The server's timing is asked for every 200 ms and followed on the
-// monotonic clock between its answers. lay, cut and latencyForLay come from
+// The server's timing is asked for every 200 ms; of its last answers the
+// one that hears frames latest is followed on the monotonic clock (PipeWire
+// answers with its position after its last period's read). lay, cut and latencyForLay come from
 // the program's thread; the connection belongs to the render thread (to the
 // constructor and destructor before and after it).
 #pragma once
@@ -29,6 +30,7 @@
 #include "core/sound/drift_correction.h"
 #include "core/sound/latency_plan.h"
 #include "core/sound/server_stream_plan.h"
+#include "core/sound/server_timing_window.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
@@ -196,7 +198,8 @@ class PulseSink final : public SoundSink {
   std::deque<Correction> corrections_;
   // Stream frames the next write goes back over (rewindTo).
   std::int64_t pendingBack_ = 0;
-  std::optional<ServerTiming> timing_;  // the server's last answer
+  ServerTimingWindow answers_{kSampleRate};  // the server's last answers
+  std::optional<ServerTiming> timing_;  // the one followed of them
   DriftCorrection drift_{kSampleRate};
   LatencyPlan plan_;
   std::vector<float> block_;
