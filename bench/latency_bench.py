@@ -70,31 +70,52 @@ def figures(name, ms):
 def type_keys(server, run, key, count, echo=None):
     """Types `key` count times, 0.35 to 0.5 s apart at random phases; returns
     the monotonic time of each write and, when echo(run) is given, of the
-    first read after it for which echo(run) became true."""
+    arrival of the output with which echo(run) became true. A thread of its
+    own reads and stamps the output as it comes, so the time the screen
+    model takes to digest it never delays a stamp."""
+    import queue
+    import threading
     written, echoed = [], []
     run.pump(0.3)
-    for _ in range(count):
-        before = echo(run) if echo else 0
-        at = time.monotonic()
-        run.type(key)
-        written.append(at)
-        deadline = at + random.uniform(0.35, 0.5)
-        seen = None
-        while time.monotonic() < deadline:
-            # Each block stamped as it arrives, before the screen takes it.
-            ready, _, _ = select.select([run.master], [], [],
-                                        max(0.0, deadline - time.monotonic()))
+    arrived = queue.Queue()
+    stop = threading.Event()
+
+    def read():
+        while not stop.is_set():
+            ready, _, _ = select.select([run.master], [], [], 0.05)
             if not ready:
                 continue
             stamp = time.monotonic()
             try:
                 data = os.read(run.master, 65536)
             except OSError:
-                break
-            run.feed(data)
-            if echo and seen is None and echo(run) > before:
-                seen = stamp
-        echoed.append(seen)
+                return
+            arrived.put((stamp, data))
+
+    reader = threading.Thread(target=read, daemon=True)
+    reader.start()
+    try:
+        for _ in range(count):
+            before = echo(run) if echo else 0
+            at = time.monotonic()
+            run.type(key)
+            written.append(at)
+            deadline = at + random.uniform(0.35, 0.5)
+            seen = None
+            while time.monotonic() < deadline:
+                try:
+                    stamp, data = arrived.get(timeout=max(0.0, deadline - time.monotonic()))
+                except queue.Empty:
+                    continue
+                run.feed(data)
+                if echo and seen is None and echo(run) > before:
+                    seen = stamp
+            echoed.append(seen)
+    finally:
+        stop.set()
+        reader.join()
+    while not arrived.empty():
+        run.feed(arrived.get()[1])
     run.pump(0.3)
     return written, echoed
 

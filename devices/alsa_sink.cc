@@ -317,6 +317,7 @@ void AlsaSink::correctDrift() {
     silent = renderer_.silentIn(next_, DriftCorrection::kMostStep);
   }
   const std::int64_t change = drift_.pass(heardLate, next_ - first_, silent);
+  heardDrift_ = drift_.heardOff().count();
   if (change < 0) {
     next_ -= change;
     framesDropped_ -= change;

@@ -545,6 +545,7 @@ void PulseSink::correctDrift() {
     silent = renderer_.silentIn(next_, DriftCorrection::kMostStep);
   }
   const std::int64_t change = drift_.pass(heardLate, next_ - first_, silent);
+  heardDrift_ = drift_.heardOff().count();
   if (change == 0) return;
   corrections_.push_back({next_, change});
   if (change < 0) {

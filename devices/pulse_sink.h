@@ -65,7 +65,11 @@ class PulseSink final : public SoundSink {
   void lay(const LaidSound& sound) override;
   void cut(Ticks at) override;
   int highestHertz() const override { return kHighestRenderedHertz; }
-  Nanos latency() const override { return Nanos(latency_.load()); }
+  // The latency with the drift not made good yet: when the sound laid now
+  // is heard, by the device's report (the screen follows this).
+  Nanos latency() const override {
+    return Nanos(latency_.load() + heardDrift_.load());
+  }
   // The latency, held until the next lay().
   Nanos latencyForLay() override;
 
@@ -139,6 +143,8 @@ class PulseSink final : public SoundSink {
   pa_stream* stream_ = nullptr;
   // Changed by the render thread only, while no laid sound waits for it.
   std::atomic<Nanos::rep> latency_{0};
+  // The drift correction's heard offset, from the render thread.
+  std::atomic<Nanos::rep> heardDrift_{0};
   Nanos period_{0};
   std::int64_t fillFrames_ = 0;  // render thread, after the constructor
   std::int64_t mostFrames_ = 0;  // the server's most for the stream

@@ -35,8 +35,10 @@ class SoundSink {
   virtual int highestHertz() const { return 32767; }
   // From a timeline position's time to the moment it is heard.
   virtual Nanos latency() const { return Nanos(0); }
-  // The same for the next sound laid: an output whose latency changes keeps
-  // this one until that lay(), so a key line scheduled with it follows.
+  // The latency the output holds for the next sound laid, without what its
+  // drift correction has still to make good: an output whose latency
+  // changes keeps this one until that lay(), so a key line scheduled with it
+  // follows at the exact lengths laid.
   virtual Nanos latencyForLay() { return latency(); }
 };
 

@@ -41,6 +41,10 @@ class DriftCorrection {
   // next frame) or to drop (< 0: timeline frames skipped); 0 when none.
   std::int64_t pass(Nanos heardLate, std::int64_t elapsedFrames, bool silent);
 
+  // How late the heard time runs now, by the report smoothed over a few
+  // passes: what is not made good yet (zero while settling).
+  Nanos heardOff() const { return drift_; }
+
   // Frames added less frames dropped so far.
   std::int64_t net() const { return net_; }
 
