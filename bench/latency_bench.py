@@ -18,7 +18,8 @@ Then the CPU used per minute of cwdrill practising random groups at 5, 20,
 40, 60 and 99 wpm with sound through the server and with --sound=none (and
 the wake-ups per second of its busiest thread), and the underruns of the
 sound output at 40 wpm over --underrun-seconds (the sound timing bench, each
-in a server of its own, run beside the rest).
+in a server of its own, after the rest and one at a time, so that the machine
+is otherwise idle).
 
 Each of the --sounds is measured: "default" (ALSA's default device, pointed
 at the server through ALSA's pulse plugin) and "pulse" (the programs' own
@@ -289,17 +290,6 @@ def main():
         return PrivateSoundServer(**kw)
 
     with new_server() as server:
-        soaks = []
-        if want("underruns"):
-            # Each in a server of its own, so its stream does not share the
-            # sink with the programs measured meanwhile.
-            for sound in sounds:
-                soak_server = new_server(log_level="debug")
-                soaks.append((sound, soak_server, subprocess.Popen(
-                    [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
-                     "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
-                    + extra, env=soak_server.env, stdout=subprocess.PIPE,
-                    stderr=subprocess.STDOUT, text=True)))
         if want("latency"):
             server.watch_sink_latency()
             print("key to tone through a private %s server (null sink): when it"
@@ -342,19 +332,28 @@ def main():
                 print("  %2d wpm  sound off     %6.3f s/min (%5.2f %%)  [%s]"
                       % (wpm, off[0], off[1], off[2]))
                 sys.stdout.flush()
-        for sound, soak_server, soak in soaks:
-            out, _ = soak.communicate()
-            ends = soak_server.stream_underruns()
-            soak_server.close()
-            print("--sound=%s at 40 wpm for %g s:" % (sound, args.underrun_seconds))
-            for line in out.splitlines():
-                if re.search(r"underrun|latency|cpu|frames", line, re.I):
-                    print("  " + line.strip())
-            # The sink sees an underrun only when the device reports one; a
-            # sound server may also play silence for a stream that came late
-            # and hide it from its ALSA plugin: its own log shows each.
-            print("  the server's underruns of the stream (past its first second): %d%s" % (
-                len(ends), " at %s s" % ", ".join("%.1f" % t for t in ends[:20]) if ends else ""))
+        if want("underruns"):
+            # After the rest and one at a time, so the machine is otherwise
+            # idle; each in a server of its own.
+            for sound in sounds:
+                soak_server = PrivateSoundServer(log_level="debug")
+                soak = subprocess.run(
+                    [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
+                     "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]
+                    + extra, env=soak_server.env, stdout=subprocess.PIPE,
+                    stderr=subprocess.STDOUT, text=True)
+                ends = soak_server.stream_underruns()
+                soak_server.close()
+                print("--sound=%s at 40 wpm for %g s:" % (sound, args.underrun_seconds))
+                for line in soak.stdout.splitlines():
+                    if re.search(r"underrun|latency|cpu|frames", line, re.I):
+                        print("  " + line.strip())
+                # The sink sees an underrun only when the device reports one; a
+                # sound server may also play silence for a stream that came late
+                # and hide it from its ALSA plugin: its own log shows each.
+                print("  the server's underruns of the stream (past its first second): %d%s" % (
+                    len(ends), " at %s s" % ", ".join("%.1f" % t for t in ends[:20]) if ends else ""))
+                sys.stdout.flush()
 
 
 def build_path(build):
