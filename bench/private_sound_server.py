@@ -234,38 +234,50 @@ class PrivateSoundServer:
         self.close()
 
 
+def envelope(samples):
+    """The amplitude envelope: the magnitude of the analytic signal (the
+    samples plus i times their Hilbert transform), by FFT. Unlike a running
+    maximum of |x| it does not step from peak to peak of the tone, so an
+    edge is found at its own time whatever the tone's phase there."""
+    n = len(samples)
+    size = 1 << max(0, (n - 1).bit_length())
+    spectrum = np.fft.fft(samples, size)
+    gain = np.zeros(size)
+    gain[0] = 1
+    gain[1:(size + 1) // 2] = 2
+    if size % 2 == 0:
+        gain[size // 2] = 1
+    return np.abs(np.fft.ifft(spectrum * gain))[:n]
+
+
 def tone_edges(samples, rate, threshold=0.1):
     """(onset, end) in seconds of every tone: where its envelope crosses half
-    its peak, the envelope being the largest |sample| over one 2 ms window."""
-    window = int(0.002 * rate)
-    n = len(samples) // window * window
-    if n == 0:
+    its peak, between samples by linear interpolation."""
+    if len(samples) == 0:
         return []
-    # A running maximum over 2 ms at sample resolution: blocks, then refine.
-    mag = np.abs(samples[:n])
-    padded = np.concatenate([np.zeros(window), mag])
-    strided = np.lib.stride_tricks.sliding_window_view(padded, window)[1:]
-    envelope = strided.max(axis=1)
-    loud = envelope > threshold
-    edges = np.flatnonzero(np.diff(loud.astype(np.int8)))
-    tones, i = [], 0
-    starts = [e + 1 for e in edges if not loud[e]]
-    ends = [e + 1 for e in edges if loud[e]]
+    env = envelope(np.asarray(samples, dtype=np.float64))
+    loud = env > threshold
+    changes = np.flatnonzero(np.diff(loud.astype(np.int8)))
+    starts = [c + 1 for c in changes if not loud[c]]
+    ends = [c + 1 for c in changes if loud[c]]
+    tones = []
     for s in starts:
         later = [e for e in ends if e > s]
         if not later:
             break
         e = later[0]
-        peak = envelope[s:e].max()
-        half = peak / 2
-        # The 50 % points of the envelope; a running max over a window lags
-        # by nothing on the rise and by one window on the fall.
-        rise = s - window
-        while rise < e and envelope[max(rise, 0)] < half:
+        half = env[s:e].max() / 2
+        rise = s
+        while rise > 0 and env[rise - 1] >= half:
+            rise -= 1
+        while env[rise] < half:
             rise += 1
-        fall = e
-        while fall > rise and envelope[fall - 1] < half:
+        fall = e - 1
+        while env[fall] < half:
             fall -= 1
-        tones.append((rise / rate, (fall - window) / rate))
-        i += 1
+        # The crossings between the samples on either side of half.
+        up = rise - 1 + (half - env[rise - 1]) / (env[rise] - env[rise - 1]) if rise > 0 else rise
+        down = fall + (env[fall] - half) / (env[fall] - env[fall + 1]) \
+            if fall + 1 < len(env) and env[fall] != env[fall + 1] else fall
+        tones.append((up / rate, down / rate))
     return tones
