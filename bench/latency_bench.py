@@ -117,7 +117,10 @@ def type_keys(server, run, key, count, echo=None):
         reader.join()
     while not arrived.empty():
         run.feed(arrived.get()[1])
-    run.pump(0.3)
+    # More than the second after the last tone that maps it: when the
+    # program's stream closes the server rewinds the sink and sends its
+    # monitor that stretch again, which would put the last tone early.
+    run.pump(1.2)
     return written, echoed
 
 
