@@ -34,7 +34,7 @@ import numpy as np
 HERE = os.path.dirname(os.path.abspath(__file__))
 sys.path.insert(0, HERE)
 
-from private_sound_server import PrivateSoundServer, tone_edges  # noqa: E402
+from private_sound_server import PrivateSoundServer, percentile, tone_edges  # noqa: E402
 
 PARIS = ".--. .- .-. .. ...".replace(" ", "")
 
@@ -44,11 +44,6 @@ def open_server(kind, quantum):
         from private_pipewire_server import PrivatePipeWireServer
         return PrivatePipeWireServer(log_level="debug", quantum=quantum)
     return PrivateSoundServer(log_level="debug")
-
-
-def percentile(values, p):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
 
 
 def spread(name, ms):

@@ -51,14 +51,9 @@ sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
 sys.path.insert(0, HERE)
 
 import ptyharness  # noqa: E402
-from private_sound_server import PrivateSoundServer, tone_edges  # noqa: E402
+from private_sound_server import PrivateSoundServer, percentile, tone_edges  # noqa: E402
 
 DOT_40 = 0.030
-
-
-def percentile(values, p):
-    values = sorted(values)
-    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
 
 
 def figures(name, ms):

@@ -26,8 +26,6 @@ libasound2-plugins. None of the project's tests needs them.
 import os
 import re
 import subprocess
-import tempfile
-import threading
 import time
 
 from private_sound_server import RATE, PrivateSoundServer
@@ -35,13 +33,7 @@ from private_sound_server import RATE, PrivateSoundServer
 
 class PrivatePipeWireServer(PrivateSoundServer):
     def __init__(self, rate=RATE, log_level=None, quantum=None):
-        self.rate = rate
-        self.dir = tempfile.mkdtemp(prefix="cwsuite-pipewire.")
-        self._children = []
-        self._blocks = []  # (monotonic time of the read, bytes)
-        self._latencies = []  # (monotonic time, the sink's latency in s)
-        self._watching = None
-        self._lock = threading.Lock()
+        self._begin(rate, "cwsuite-pipewire.")
         self._log = os.path.join(self.dir, "pipewire-pulse.log")
         self._started = time.monotonic()
         try:
@@ -66,12 +58,8 @@ class PrivatePipeWireServer(PrivateSoundServer):
         })
         for name in ("PULSE_RUNTIME_PATH", "PULSE_STATE_PATH", "PIPEWIRE_REMOTE"):
             env.pop(name, None)
-        conf = os.path.join(self.dir, "asound.conf")
-        with open(conf, "w") as f:
-            f.write("</usr/share/alsa/alsa.conf>\n"
-                    "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
-        env["ALSA_CONFIG_PATH"] = conf
         self.env = env
+        self._point_alsa_at_server()
 
         self._spawn(["dbus-daemon", "--session", "--nofork", "--address=unix:path=" + bus])
         self._wait(lambda: os.path.exists(bus), "its D-Bus")
@@ -97,13 +85,7 @@ class PrivatePipeWireServer(PrivateSoundServer):
         if quantum:
             subprocess.run(["pw-metadata", "-n", "settings", "0", "clock.force-quantum",
                             str(quantum)], env=env, check=True, stdout=subprocess.DEVNULL)
-        self._recorder = self._spawn(
-            ["parec", "-d", "capture.monitor", "--rate=%d" % self.rate, "--channels=1",
-             "--format=s16le", "--raw", "--latency-msec=5", "--process-time-msec=2"],
-            stdout=subprocess.PIPE)
-        self._reader = threading.Thread(target=self._read, daemon=True)
-        self._reader.start()
-        time.sleep(0.5)
+        self._record()
 
     def _pactl(self, *args, check=False):
         return subprocess.run(["pactl"] + list(args), env=self.env, check=check, text=True,

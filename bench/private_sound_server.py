@@ -34,8 +34,7 @@ RATE = 48000
 
 class PrivateSoundServer:
     def __init__(self, rate=RATE, log_level=None):
-        self.rate = rate
-        self.dir = tempfile.mkdtemp(prefix="cwsuite-sound.")
+        self._begin(rate, "cwsuite-sound.")
         self.env = dict(os.environ)
         socket = os.path.join(self.dir, "native")
         for sub in ("run", "state"):
@@ -46,16 +45,7 @@ class PrivateSoundServer:
             "PULSE_STATE_PATH": os.path.join(self.dir, "state"),
             "PULSE_SERVER": "unix:" + socket,
         })
-        conf = os.path.join(self.dir, "asound.conf")
-        with open(conf, "w") as f:
-            f.write("</usr/share/alsa/alsa.conf>\n"
-                    "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
-        self.env["ALSA_CONFIG_PATH"] = conf
-        self._children = []
-        self._blocks = []  # (monotonic time of the read, bytes)
-        self._latencies = []  # (monotonic time, the sink's configured latency in s)
-        self._watching = None
-        self._lock = threading.Lock()
+        self._point_alsa_at_server()
         self._server = self._spawn([
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
             "--disallow-exit", "--use-pid-file=no",
@@ -74,8 +64,32 @@ class PrivateSoundServer:
                      "--channels=1", "--format=s16le", "--raw", "--latency-msec=20",
                      "--client-name=keepalive"], stdin=open("/dev/zero", "rb"))
         time.sleep(1.0)  # the sink leaves its idle blocks
+        self._record()
+
+    def _begin(self, rate, prefix):
+        """A fresh directory and nothing recorded yet."""
+        self.rate = rate
+        self.dir = tempfile.mkdtemp(prefix=prefix)
+        self._children = []
+        self._blocks = []  # (monotonic time of the read, bytes)
+        self._latencies = []  # (monotonic time, the sink's configured latency in s)
+        self._watching = None
+        self._lock = threading.Lock()
+
+    def _point_alsa_at_server(self):
+        """ALSA's default device, for the programs started with self.env:
+        the server through PulseAudio's plugin."""
+        conf = os.path.join(self.dir, "asound.conf")
+        with open(conf, "w") as f:
+            f.write("</usr/share/alsa/alsa.conf>\n"
+                    "pcm.!default { type pulse }\nctl.!default { type pulse }\n")
+        self.env["ALSA_CONFIG_PATH"] = conf
+
+    def _record(self):
+        """Records the capture sink's monitor from now on, every block
+        stamped as it is read."""
         self._recorder = self._spawn(
-            ["parec", "-d", "capture.monitor", "--rate=%d" % rate, "--channels=1",
+            ["parec", "-d", "capture.monitor", "--rate=%d" % self.rate, "--channels=1",
              "--format=s16le", "--raw", "--latency-msec=5", "--process-time-msec=2"],
             stdout=subprocess.PIPE)
         self._reader = threading.Thread(target=self._read, daemon=True)
@@ -232,6 +246,12 @@ class PrivateSoundServer:
 
     def __exit__(self, *exc):
         self.close()
+
+
+def percentile(values, p):
+    """The p-th percentile of values, the nearest rank."""
+    values = sorted(values)
+    return values[min(len(values) - 1, int(round(p / 100 * (len(values) - 1))))]
 
 
 def envelope(samples):

@@ -1,16 +1,16 @@
-// Sound through a PulseAudio server as its own client: one render thread
-// writes the timeline into the server's stream up to 40 ms beyond real time
-// (silence where nothing is laid yet) and sleeps 32 ms, or until a sound is
-// laid or cut; it then writes the queue again from that sound on, over the
-// frames the server has not taken yet. So a tone laid at t is heard at
-// t + latency() (15 ms by default, growing after an underrun and shrinking
-// back; or held by --latency), held there against the server's own timing
-// by frames added or dropped in silences, and at once after a stall, as the
-// ALSA sink does. There is no thread of the client library, and nothing the
-// server sends wakes the render thread: what came is handled at each pass.
-// The server's timing is asked for every 200 ms; of its last answers the
-// one that hears frames latest is followed on the monotonic clock (PipeWire
-// answers with its position after its last period's read). lay, cut and latencyForLay come from
+// Sound through a PulseAudio server as its own client: one render thread writes
+// the timeline into the server's stream up to the fill and 32 ms more beyond
+// real time (silence where nothing is laid yet) and sleeps 32 ms, or until a
+// sound is laid or cut; it then writes the queue again from that sound on, over
+// the frames the server has not taken yet. So a tone laid at t is heard at t +
+// latency() (15 ms by default, growing after an underrun and shrinking back; or
+// held by --latency), held there against the server's own timing by frames
+// added or dropped in silences, and at once after a stall, as the ALSA sink
+// does. There is no thread of the client library, and nothing the server sends
+// wakes the render thread: what came is handled at each pass. The server's
+// timing is asked for every 200 ms; of its last answers the one that hears
+// frames latest is followed on the monotonic clock (PipeWire answers with its
+// position after its last period's read). lay, cut and latencyForLay come from
 // the program's thread; the connection belongs to the render thread (to the
 // constructor and destructor before and after it).
 #pragma once
@@ -184,7 +184,7 @@ class PulseSink final : public SoundSink {
   bool started_ = false;    // the server has started playing the stream
   bool rendering_ = false;  // set as the thread starts
   std::int64_t writtenFrames_ = 0;      // the stream's write position
-  // How far beyond now the queue is written: the fill and kAhead more.
+  // How far beyond now the queue is written: the fill and kServerAhead more.
   std::int64_t aheadFrames_ = 0;
   // Nothing before this timeline frame is written again (a latency change,
   // a stall's jump or frames skipped came there).

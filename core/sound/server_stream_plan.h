@@ -33,14 +33,14 @@ inline constexpr Nanos kServerBufferRoom{20'000'000};
 inline constexpr Nanos kServerAhead{32'000'000};
 
 // The buffer for `plan` at `rate` frames a second of `frameBytes` each: the
-// fill of the latency wanted now as the target, a start as soon as a
-// request's worth is queued, and room for the longest latency the plan can
-// grow to with kServerAhead written ahead of it. A server that adjusts the latency to the target keeps
-// (target - 2 requests) / 2 of it in its sink's own buffer: requests of a
-// quarter of the fill leave the sink a quarter (a sink run at a sliver of a
-// millisecond reports its position unevenly: 600 to 1000 ppm off, measured)
-// and the stream's queue the rest, more than a pass. Requests are not waited
-// for (a pass writes what is due), so their size costs no wake-ups.
+// fill of the latency wanted now as the target, a start as soon as a request's
+// worth is queued, and room for the longest latency the plan can grow to with
+// kServerAhead written ahead of it. A server that adjusts the latency to the
+// target keeps (target - 2 requests) / 2 of it in its sink's own buffer:
+// requests of a quarter of the fill leave the sink a quarter (a sink run at a
+// sliver of a millisecond reports its position unevenly: 600 to 1000 ppm off,
+// measured) and the stream's queue the rest, more than a pass. Requests are not
+// waited for (a pass writes what is due), so their size costs no wake-ups.
 ServerBuffer serverBufferFor(const LatencyPlan& plan, int rate, int frameBytes);
 
 // When passes fall due: one period apart from the first, never in a burst to
