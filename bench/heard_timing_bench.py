@@ -89,7 +89,7 @@ def main():
             args.wpm, run.returncode))
         for line in run.stdout.splitlines():
             print("  " + line)
-        print("  the server's underruns of the stream (past its first second): %d%s" % (
+        print("  the server's underruns of the program's stream: %d%s" % (
             len(underruns), " at %s s" % ", ".join("%.1f" % t for t in underruns[:10])
             if underruns else ""))
         if run.returncode != 0:

@@ -341,6 +341,7 @@ def main():
                     + extra, env=soak_server.env, stdout=subprocess.PIPE,
                     stderr=subprocess.STDOUT, text=True)
                 ends = soak_server.stream_underruns()
+                keepalive = soak_server.keepalive_underruns()
                 soak_server.close()
                 print("--sound=%s at 40 wpm for %g s:" % (sound, args.underrun_seconds))
                 for line in soak.stdout.splitlines():
@@ -349,8 +350,13 @@ def main():
                 # The sink sees an underrun only when the device reports one; a
                 # sound server may also play silence for a stream that came late
                 # and hide it from its ALSA plugin: its own log shows each.
-                print("  the server's underruns of the stream (past its first second): %d%s" % (
+                print("  the server's underruns of the program's stream: %d%s" % (
                     len(ends), " at %s s" % ", ".join("%.1f" % t for t in ends[:20]) if ends else ""))
+                # The recorder's keep-alive stream is an ordinary process; its
+                # own underruns are shown apart, as the instrument's.
+                print("  (the keep-alive stream's own: %d%s)" % (
+                    len(keepalive), " at %s s" % ", ".join("%.1f" % t for t in keepalive[:20])
+                    if keepalive else ""))
                 sys.stdout.flush()
 
 

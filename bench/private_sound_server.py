@@ -30,6 +30,8 @@ import time
 import numpy as np
 
 RATE = 48000
+# The name of the stream that keeps the sink rendering in short blocks.
+KEEPALIVE = "keepalive"
 
 
 class PrivateSoundServer:
@@ -62,7 +64,7 @@ class PrivateSoundServer:
         subprocess.run(["pactl", "set-default-sink", "capture"], env=self.env, check=True)
         self._spawn(["pacat", "--playback", "-d", "capture", "--rate=%d" % rate,
                      "--channels=1", "--format=s16le", "--raw", "--latency-msec=20",
-                     "--client-name=keepalive"], stdin=open("/dev/zero", "rb"))
+                     "--client-name=" + KEEPALIVE, "--stream-name=" + KEEPALIVE], stdin=open("/dev/zero", "rb"))
         time.sleep(1.0)  # the sink leaves its idle blocks
         self._record()
 
@@ -130,22 +132,26 @@ class PrivateSoundServer:
         raw = raw[:len(raw) // 2 * 2]
         return np.frombuffer(raw, dtype="<i2").astype(np.float64) / 32768.0, start
 
-    def stream_underruns(self, settle=1.0):
-        """Underruns of the clients' playback streams as the server saw them
-        (a stream that had nothing when the sink rendered): the times, in
-        seconds from the server's start, of each "end of underrun" more than
-        `settle` s after a stream started, from the first client's stream on
-        (the keep-alive stream, started first, is left out). Needs
-        log_level="debug"."""
+    def underruns_by_stream(self):
+        """Every underrun the server logged, as (seconds from the server's
+        start, the stream's name): a stream that had nothing when the sink
+        rendered. A stream's start is not one (the server logs only a stream
+        that ran dry after it had sound). Needs log_level="debug"."""
         import re
         with open(os.path.join(self.dir, "pulse.log")) as f:
             log = f.read()
-        stamp = r"\(\s*([0-9.]+)\|"
-        starts = [float(m.group(1)) for m in re.finditer(
-            stamp + r"[^\n]*Final latency", log)][1:]
-        ends = [float(m.group(1)) for m in re.finditer(stamp + r"[^\n]*end of underrun", log)]
-        return [t for t in ends if starts and t >= starts[0]
-                and not any(s <= t < s + settle for s in starts)]
+        return [(float(m.group(1)), m.group(2)) for m in re.finditer(
+            r"\(\s*([0-9.]+)\|[^\n]*(?:Implicit|Actual) underrun of '([^']*)'", log)]
+
+    def stream_underruns(self):
+        """The times of the underruns of the programs' streams, leaving out
+        the keep-alive stream's own (see underruns_by_stream)."""
+        return [t for t, name in self.underruns_by_stream() if name != KEEPALIVE]
+
+    def keepalive_underruns(self):
+        """The times of the keep-alive stream's underruns: the instrument's,
+        not a program's (it is an ordinary process, and can be late)."""
+        return [t for t, name in self.underruns_by_stream() if name == KEEPALIVE]
 
     def times_of(self, seconds):
         """Monotonic times of positions in the recording (seconds from
