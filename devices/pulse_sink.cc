@@ -317,7 +317,7 @@ void PulseSink::run() {
   if (!report(heardIn, queued)) heardIn = Nanos(0);
   writeSilence(fillFrames_ - framesOf(heardIn));
   fixedFrom_ = next_;
-  PassSchedule schedule(kServerAhead, clock_.now());
+  PassSchedule schedule(kServerPass, clock_.now());
   TimePoint nextUpdate = clock_.now() + kTimingUpdates;
   while (!stopping_ && !failed_) {
     // What the server sent since the last pass: its timing answers, the
@@ -334,7 +334,7 @@ void PulseSink::run() {
     if (now >= schedule.due()) schedule.passed(now);
     if (now >= nextUpdate) {
       nextUpdate = now + kTimingUpdates;
-      updateTiming(std::min(schedule.due(), now + kServerAhead / 4));
+      updateTiming(std::min(schedule.due(), now + kServerPass / 4));
     }
     // Until the queue is down to the fill, or a sound laid or cut changes
     // what is queued.
@@ -395,7 +395,7 @@ void PulseSink::pump() {
     plan_.underrun(now);
     // The server stopped and waits to start again: its old position says
     // nothing of when the next frame is heard.
-    updateTiming(now + kServerAhead / 4);
+    updateTiming(now + kServerPass / 4);
     fixedFrom_ = next_;
   }
   replaceChanged(now);

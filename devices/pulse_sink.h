@@ -1,5 +1,5 @@
 // Sound through a PulseAudio server as its own client: one render thread writes
-// the timeline into the server's stream up to the fill and 32 ms more beyond
+// the timeline into the server's stream up to the fill and 64 ms more beyond
 // real time (silence where nothing is laid yet) and sleeps 32 ms, or until a
 // sound is laid or cut; it then writes the queue again from that sound on, over
 // the frames the server has not taken yet. So a tone laid at t is heard at t +
