@@ -331,7 +331,7 @@ void PulseSink::run() {
     // The pass's writes go out now, not at the next wake-up.
     dispatchPending();
     const TimePoint now = clock_.now();
-    if (now >= schedule.due()) schedule.passed(now);
+    schedule.passed(now);
     if (now >= nextUpdate) {
       nextUpdate = now + kTimingUpdates;
       updateTiming(std::min(schedule.due(), now + kServerPass / 4));

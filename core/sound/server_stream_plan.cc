@@ -22,9 +22,7 @@ ServerBuffer serverBufferFor(const LatencyPlan& plan, int rate,
   return buffer;
 }
 
-void PassSchedule::passed(TimePoint now) {
-  due_ = std::max(due_ + period_, now);
-}
+void PassSchedule::passed(TimePoint now) { due_ = now + period_; }
 
 TimePoint heardAt(const ServerTiming& timing, std::int64_t frame, int rate,
                   TimePoint now) {

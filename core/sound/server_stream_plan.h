@@ -47,14 +47,15 @@ inline constexpr Nanos kServerAhead{64'000'000};
 // waited for (a pass writes what is due), so their size costs no wake-ups.
 ServerBuffer serverBufferFor(const LatencyPlan& plan, int rate, int frameBytes);
 
-// When passes fall due: one period apart from the first, never in a burst to
-// catch up after a late one (one pass writes all that is due).
+// When passes fall due: a period after the last pass, whatever woke it. Every
+// pass writes as far ahead as the next one may need, so a pass for a sound
+// laid puts the next off as a due one does; and after a late one there is
+// never a burst to catch up (one pass writes all that is due).
 class PassSchedule {
  public:
   PassSchedule(Nanos period, TimePoint first) : period_(period), due_(first) {}
   TimePoint due() const { return due_; }
-  // A pass ran at `now`: the next one is a period after the one due, or at
-  // `now` when that is already past.
+  // A pass ran at `now`: the next one is a period after it.
   void passed(TimePoint now);
 
  private:

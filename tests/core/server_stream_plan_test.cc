@@ -1,9 +1,9 @@
 // A sound server's stream for a latency plan: the buffer asked of the server
 // aims at the fill, starts within it, leaves the server's sink a real part of
 // it and the stream's queue more than a pass, and has room for the longest
-// latency the plan can grow to; passes fall due a period apart and never in
-// a burst; a frame is heard where the server's last answer puts it; a poll
-// never ends before the deadline it waits for.
+// latency the plan can grow to; passes fall due a period after the last,
+// whatever woke it; a frame is heard where the server's last answer puts it;
+// a poll never ends before the deadline it waits for.
 #include "core/sound/server_stream_plan.h"
 
 #include <gtest/gtest.h>
@@ -70,7 +70,7 @@ TEST(ServerStreamPlanTest, AnAdaptivePlanHasRoomForItsLongestLatency) {
   EXPECT_EQ(stereo.maxLength, 2 * a.maxLength);
 }
 
-TEST(ServerStreamPlanTest, PassesFallDueAPeriodApartAndNeverInABurst) {
+TEST(ServerStreamPlanTest, PassesFallDueAPeriodAfterTheLastWhateverWokeIt) {
   const TimePoint t0(1000s);
   core::PassSchedule schedule(8ms, t0);
   EXPECT_EQ(schedule.due(), t0);
@@ -79,11 +79,10 @@ TEST(ServerStreamPlanTest, PassesFallDueAPeriodApartAndNeverInABurst) {
     Nanos nextDue;
   };
   const Step steps[] = {
-      {0ms, 8ms},      // on time
-      {9ms, 16ms},     // a little late: the next keeps its place
-      {16ms, 24ms},
-      {50ms, 50ms},    // a stall: one pass at once, not three to catch up
-      {50ms, 58ms},
+      {0ms, 8ms},    // on time
+      {9ms, 17ms},   // a little late
+      {12ms, 20ms},  // out of turn, for a sound laid: the next is put off
+      {50ms, 58ms},  // after a stall: the next a period on, not at once
       {58ms, 66ms},
   };
   for (const Step& s : steps) {
