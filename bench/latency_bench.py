@@ -334,7 +334,7 @@ def main():
             # After the rest and one at a time, so the machine is otherwise
             # idle; each in a server of its own.
             for sound in sounds:
-                soak_server = PrivateSoundServer(log_level="debug")
+                soak_server = new_server(log_level="debug")
                 soak = subprocess.run(
                     [os.path.join(build_path(args.build), "bench", "sound_timing_bench"),
                      "--sound=" + sound, "--seconds=%g" % args.underrun_seconds, "--wpm=40"]

@@ -98,6 +98,10 @@ class PrivatePipeWireServer(PrivateSoundServer):
                 raise RuntimeError("the private PipeWire did not start: " + what)
             time.sleep(0.05)
 
+    def keepalive_underruns(self):
+        """None: this server's sink runs without a keep-alive stream."""
+        return []
+
     def stream_underruns(self, settle=1.0):
         """Underruns of the clients' playback streams as the server saw them:
         the times, in seconds from the server's start, of each underrun more

@@ -21,6 +21,7 @@ Needs pulseaudio, pulseaudio-utils and libasound2-plugins (Debian).
 """
 
 import os
+import re
 import shutil
 import subprocess
 import tempfile
@@ -64,7 +65,8 @@ class PrivateSoundServer:
         subprocess.run(["pactl", "set-default-sink", "capture"], env=self.env, check=True)
         self._spawn(["pacat", "--playback", "-d", "capture", "--rate=%d" % rate,
                      "--channels=1", "--format=s16le", "--raw", "--latency-msec=20",
-                     "--client-name=" + KEEPALIVE, "--stream-name=" + KEEPALIVE], stdin=open("/dev/zero", "rb"))
+                     "--client-name=" + KEEPALIVE, "--stream-name=" + KEEPALIVE],
+                    stdin=open("/dev/zero", "rb"))
         time.sleep(1.0)  # the sink leaves its idle blocks
         self._record()
 
@@ -137,7 +139,6 @@ class PrivateSoundServer:
         start, the stream's name): a stream that had nothing when the sink
         rendered. A stream's start is not one (the server logs only a stream
         that ran dry after it had sound). Needs log_level="debug"."""
-        import re
         with open(os.path.join(self.dir, "pulse.log")) as f:
             log = f.read()
         return [(float(m.group(1)), m.group(2)) for m in re.finditer(
@@ -179,7 +180,6 @@ class PrivateSoundServer:
     def sink_latency(self):
         """The capture sink's configured latency now, in seconds (None when
         the server does not say)."""
-        import re
         out = subprocess.run(["pactl", "list", "sinks"], env=self.env,
                              capture_output=True, text=True).stdout
         for block in out.split("\n\n"):

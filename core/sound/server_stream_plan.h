@@ -27,13 +27,15 @@ inline constexpr Nanos kServerStreamShortest{15'000'000};
 
 // Room above the longest fill for late passes and frames added.
 inline constexpr Nanos kServerBufferRoom{20'000'000};
-// How often a pass wakes the render thread, besides once for each sound laid.
+// The longest the render thread sleeps between passes (a sound laid wakes it
+// sooner).
 inline constexpr Nanos kServerPass{32'000'000};
 // How much more than the fill a stream is written ahead of now, silence
 // where nothing is laid yet, written over when a sound is laid. Twice a pass:
 // a pass can come more than a pass late (a loaded or stalled machine; stalls
-// of 8 ms seen on an idle virtual one) before the stream runs dry. What is
-// written ahead costs no latency, only the frames written again for a sound.
+// of up to 12 ms seen on an idle virtual one) before the stream runs dry.
+// What is written ahead costs no latency, only the frames written again for
+// a sound.
 inline constexpr Nanos kServerAhead{64'000'000};
 
 // The buffer for `plan` at `rate` frames a second of `frameBytes` each: the
