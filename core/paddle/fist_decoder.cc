@@ -77,6 +77,14 @@ void FistDecoder::idle(Nanos sofar) {
   spaceOf(sofar, false);
 }
 
+std::optional<Nanos> FistDecoder::idleDeadline() const {
+  const double dots = !characterEnded_ ? (marks_.empty() ? 0 : kInnerGap)
+                      : !wordEnded_    ? kWordGap
+                                       : 0;
+  if (dots == 0) return std::nullopt;
+  return Nanos(static_cast<Nanos::rep>(std::ceil(dots * dot_)));
+}
+
 void FistDecoder::finish() {
   if (!marks_.empty()) endCharacter();
 }

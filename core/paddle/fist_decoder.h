@@ -10,6 +10,7 @@
 // Pure; one thread.
 #pragma once
 
+#include <optional>
 #include <string>
 #include <unordered_map>
 #include <vector>
@@ -41,6 +42,9 @@ class FistDecoder {
   void idle(Nanos sofar);
   // The character under way ends now, as if a character gap had come.
   void finish();
+  // How long the space since the last mark must run for idle() to end the
+  // character or the word under way; nothing when neither is pending.
+  std::optional<Nanos> idleDeadline() const;
 
   // The text decoded since the last call: characters, a space for a word
   // gap, '*' for a code that is no character of the alphabet.
