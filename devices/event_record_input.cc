@@ -147,10 +147,10 @@ ContactRead EventRecordInput::next(TimePoint deadline) {
       if (!readSome()) ended_ = true;
       continue;
     }
-    pollfd fd{fd_, POLLIN, 0};
-    const int ready = waitForDescriptors({&fd, 1}, deadline, clock_);
+    pollfd fds[2] = {{fd_, POLLIN, 0}, {wakeFd_, POLLIN, 0}};
+    const int ready = waitForDescriptors({fds, wakeFd_ >= 0 ? 2U : 1U}, deadline, clock_);
     if (ready < 0 && errno == EINTR) continue;
-    if (ready == 0) return {};
+    if (ready == 0 || (ready > 0 && fds[0].revents == 0)) return {};
     if (ready < 0) {
       why_ = "cannot wait for " + path_ + ": " + std::strerror(errno);
       ended_ = true;

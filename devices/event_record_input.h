@@ -32,6 +32,7 @@ class EventRecordInput final : public ContactInput {
 
   ContactRead next(TimePoint deadline) override;
   int readableDescriptor() const override { return fd_; }
+  void wakeOn(int fd) override { wakeFd_ = fd; }
   // The path opened.
   const std::string& path() const { return path_; }
 
@@ -42,6 +43,7 @@ class EventRecordInput final : public ContactInput {
 
   std::string path_;
   int fd_ = -1;
+  int wakeFd_ = -1;
   Kind kind_ = Kind::kDevice;
   EventRecordDecoder decoder_;
   Clock& clock_;

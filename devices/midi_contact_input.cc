@@ -35,9 +35,19 @@ ContactRead MidiContactInput::next(TimePoint deadline) {
       return {ContactRead::Kind::kEvent, event, {}};
     }
     if (gone_) return {ContactRead::Kind::kGone, {}, why_};
-    const int ready = waitForDescriptors(fds_, deadline, clock_);
+    std::vector<pollfd> fds = fds_;
+    if (wakeFd_ >= 0) fds.push_back({wakeFd_, POLLIN, 0});
+    const int ready = waitForDescriptors(fds, deadline, clock_);
     if (ready < 0 && errno == EINTR) continue;
     if (ready == 0) return {};
+    if (ready < 0) {
+      gone_ = true;
+      why_ = "cannot wait for the MIDI device " + device_;
+      continue;
+    }
+    bool midiReady = false;
+    for (std::size_t i = 0; i < fds_.size(); ++i) midiReady = midiReady || fds[i].revents != 0;
+    if (!midiReady) return {};
     std::array<char, 256> buffer{};
     const ssize_t n = snd_rawmidi_read(input_, buffer.data(), buffer.size());
     if (n > 0) {

@@ -29,6 +29,7 @@ class MidiContactInput final : public ContactInput {
 
   ContactRead next(TimePoint deadline) override;
   int readableDescriptor() const override { return fds_.empty() ? -1 : fds_[0].fd; }
+  void wakeOn(int fd) override { wakeFd_ = fd; }
 
  private:
   std::string device_;
@@ -36,6 +37,7 @@ class MidiContactInput final : public ContactInput {
   Clock& clock_;
   snd_rawmidi_t* input_ = nullptr;
   std::vector<pollfd> fds_;
+  int wakeFd_ = -1;
   std::deque<ContactEvent> queue_;
   bool gone_ = false;
   std::string why_;

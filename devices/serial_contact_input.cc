@@ -127,9 +127,10 @@ ContactRead SerialContactInput::next(TimePoint deadline) {
       }
       if (gone_) return {ContactRead::Kind::kGone, {}, why_};
     }
-    pollfd fd{wakeRead_, POLLIN, 0};
-    const int ready = waitForDescriptors({&fd, 1}, deadline, clock_);
-    if (ready == 0) return {};
+    pollfd fds[2] = {{wakeRead_, POLLIN, 0}, {otherFd_, POLLIN, 0}};
+    const int ready = waitForDescriptors({fds, otherFd_ >= 0 ? 2U : 1U}, deadline, clock_);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready == 0 || (ready > 0 && fds[0].revents == 0)) return {};
     std::array<char, 64> drain{};
     while (read(wakeRead_, drain.data(), drain.size()) > 0) {
     }

@@ -30,6 +30,7 @@ class SerialContactInput final : public ContactInput {
 
   ContactRead next(TimePoint deadline) override;
   int readableDescriptor() const override { return wakeRead_; }
+  void wakeOn(int fd) override { otherFd_ = fd; }
 
  private:
   void watch();  // the waiting thread
@@ -41,6 +42,7 @@ class SerialContactInput final : public ContactInput {
   Clock& clock_;
   int fd_ = -1;
   int wakeRead_ = -1, wakeWrite_ = -1;
+  int otherFd_ = -1;  // wakeOn()'s
   int bits_ = 0;  // the status lines as last read; the thread's alone once it runs
   std::atomic<bool> stopping_{false};
   std::atomic<bool> finished_{false};

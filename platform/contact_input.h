@@ -47,6 +47,11 @@ class ContactInput {
   // A descriptor that becomes readable when next() has something, for a
   // caller that waits on several inputs at once; -1 when there is none.
   virtual int readableDescriptor() const { return -1; }
+  // From now on next() also returns (kTimeout, before its deadline) as soon
+  // as `fd` is readable, so that a program waiting on its hand key still
+  // hears its keyboard. The caller reads `fd`. Inputs without descriptors
+  // (a replayed file, a script) ignore it.
+  virtual void wakeOn(int fd) { (void)fd; }
 };
 
 }  // namespace core

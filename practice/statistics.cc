@@ -62,6 +62,13 @@ void Statistics::merge(const Statistics& later) {
     trimFront(r.answerMs, kRecentTimes);
   }
   if (later.lesson != 0) lesson = later.lesson;
+  sending.items += later.sending.items;
+  sending.right += later.sending.right;
+  sending.wpmTenths += later.sending.wpmTenths;
+  for (std::size_t k = 0; k < sending.counts.size(); ++k) {
+    sending.counts[k] += later.sending.counts[k];
+    sending.milliUnits[k] += later.sending.milliUnits[k];
+  }
 }
 
 const CharacterRecord* Statistics::find(const std::string& character) const {
@@ -79,9 +86,37 @@ std::optional<int> percentile(std::vector<int> values, int percent) {
   return values[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// The sending drill's two lines: items, right and speed, then each kind's
+// mean length in units.
+std::string formatSending(const SendingRecord& s) {
+  char line[160];
+  std::snprintf(line, sizeof line, "sent  %ld items, %ld decoded right (%ld%%), %.1f wpm keyed\n",
+                s.items, s.right, s.items > 0 ? s.right * 100 / s.items : 0,
+                s.items > 0 ? static_cast<double>(s.wpmTenths) / 10.0 / static_cast<double>(s.items)
+                            : 0.0);
+  std::string out = line;
+  constexpr const char* kNames[] = {"dit", "dah", "gap", "char gap", "word gap"};
+  constexpr const char* kIdeal[] = {"1", "3", "1", "3", "7"};
+  out += "units ";
+  for (std::size_t k = 0; k < s.counts.size(); ++k) {
+    if (s.counts[k] == 0) {
+      std::snprintf(line, sizeof line, " %s -", kNames[k]);
+    } else {
+      std::snprintf(line, sizeof line, " %s %.2f/%s", kNames[k],
+                    static_cast<double>(s.milliUnits[k]) / 1000.0 / static_cast<double>(s.counts[k]),
+                    kIdeal[k]);
+    }
+    out += line;
+  }
+  return out + "\n";
+}
+
 std::string formatTable(const Statistics& statistics) {
-  std::string out =
-      "char  trials  right first  median ms  90% ms  wrong keys\n";
+  std::string out;
+  if (statistics.sending.items > 0 && statistics.characters().empty()) {
+    return formatSending(statistics.sending);
+  }
+  out = "char  trials  right first  median ms  90% ms  wrong keys\n";
   char line[96];
   for (const auto& [character, r] : statistics.characters()) {
     const auto median = percentile(r.answerMs, 50);
@@ -100,6 +135,7 @@ std::string formatTable(const Statistics& statistics) {
     }
     out += (wrong.empty() ? "-" : wrong) + "\n";
   }
+  if (statistics.sending.items > 0) out += formatSending(statistics.sending);
   return out;
 }
 

@@ -24,6 +24,11 @@ HandKey::HandKey(ContactInput& input, Clock& clock, const MorseAlphabet& alphabe
 
 HandKey::~HandKey() { stop(); }
 
+void HandKey::beginAfresh() {
+  decoder_.finish();
+  everKeyed_ = false;
+}
+
 void HandKey::setTimes(KeyerTimes times) {
   settings_.times = times;
   keyer_.setTimes(times);
@@ -88,6 +93,10 @@ void HandKey::serveUntil(TimePoint deadline, bool untilDown) {
       if (const auto idle = decoder_.idleDeadline()) wake = std::min(wake, std::max(lastUp_ + *idle, now));
     }
     const ContactRead read = input_.next(wake);
+    if (read.kind == ContactRead::Kind::kTimeout && clock_.now() < wake) {
+      advance(clock_.now());
+      return;  // woken by the descriptor the input also watches
+    }
     if (read.kind == ContactRead::Kind::kEvent) {
       std::vector<ContactEvent> contacts;
       filter_.feed(read.event, contacts);

@@ -43,13 +43,17 @@ class HandKey {
   HandKey(const HandKey&) = delete;
   HandKey& operator=(const HandKey&) = delete;
 
-  // Keys until `deadline`, or until the first key-down when `untilDown`.
+  // Keys until `deadline`, or until the first key-down when `untilDown`, or
+  // until the input's other descriptor wakes it (ContactInput::wakeOn).
   // Returns at once, doing nothing, once the input has gone.
   void serveUntil(TimePoint deadline, bool untilDown = false);
   // The line up and the keyer stopped now, as when queued text takes over.
   void stop();
   void setTimes(KeyerTimes times);
 
+  // A new piece of keying starts: the character under way is ended, and the
+  // pause before the next mark counts as no space of it.
+  void beginAfresh();
   // Decoded text since the last call.
   std::string takeText() { return decoder_.takeText(); }
   // Notices since the last call (a contact held too long, the input gone).

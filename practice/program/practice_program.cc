@@ -58,6 +58,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
+    checkSendOptions(options);
     if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.help) {
       std::cout << parser.usage();
