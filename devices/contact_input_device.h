@@ -1,6 +1,5 @@
-// Opens the contact input a --paddle=SPEC names (all but the terminal, which
-// the terminal session serves). Throws DeviceError naming the device and
-// what to do about it.
+// Opens the contact input a --paddle=SPEC names. Throws DeviceError naming
+// the device and what to do about it.
 #pragma once
 
 #include <memory>

@@ -24,13 +24,11 @@ std::optional<int> wholeNumber(std::string_view text, int largest) {
 
 struct KeyName {
   std::string_view name;
-  int code;       // Linux key code
-  std::uint32_t kitty;  // kitty's code
+  int code;  // Linux key code
 };
 constexpr KeyName kKeyNames[] = {
-    {"lctrl", 29, 57442},  {"rctrl", 97, 57448}, {"lshift", 42, 57441},
-    {"rshift", 54, 57447}, {"lalt", 56, 57443},  {"ralt", 100, 57449},
-    {"space", 57, 32},
+    {"lctrl", 29}, {"rctrl", 97}, {"lshift", 42}, {"rshift", 54},
+    {"lalt", 56},  {"ralt", 100}, {"space", 57},
 };
 
 // Where the settings start: the first ':' followed by a setting's name and
@@ -77,56 +75,34 @@ PaddleSpec parsePaddleSpec(std::string_view value) {
   const std::string_view kind = value.substr(0, colon);
   std::string_view rest = colon == std::string_view::npos ? "" : value.substr(colon + 1);
   std::string_view settings;
-  if (kind == "terminal") {
-    spec.source = PaddleSpec::Source::kTerminal;
-    settings = rest;
+  if (kind == "evdev") {
+    spec.source = PaddleSpec::Source::kEvdev;
+  } else if (kind == "midi") {
+    spec.source = PaddleSpec::Source::kMidi;
+  } else if (kind == "serial") {
+    spec.source = PaddleSpec::Source::kSerial;
   } else {
-    if (kind == "evdev") {
-      spec.source = PaddleSpec::Source::kEvdev;
-    } else if (kind == "midi") {
-      spec.source = PaddleSpec::Source::kMidi;
-    } else if (kind == "serial") {
-      spec.source = PaddleSpec::Source::kSerial;
-    } else {
-      bad(value, "the source is terminal, evdev:, midi: or serial:");
-    }
-    const std::size_t at = settingsStart(rest);
-    spec.target = std::string(rest.substr(0, at));
-    if (at != std::string_view::npos) settings = rest.substr(at + 1);
-    if (spec.target.empty()) bad(value, "no device given");
+    bad(value, "the source is evdev:, midi: or serial:");
   }
+  const std::size_t at = settingsStart(rest);
+  spec.target = std::string(rest.substr(0, at));
+  if (at != std::string_view::npos) settings = rest.substr(at + 1);
+  if (spec.target.empty()) bad(value, "no device given");
   for (const auto& [name, setting] : settingsOf(value, settings)) {
     const bool isContact = name == "dit" || name == "dah" || name == "straight";
     if (!isContact && !(name == "channel" && spec.source == PaddleSpec::Source::kMidi)) {
       bad(value, "no setting '" + std::string(name) + "' here");
     }
     switch (spec.source) {
-      case PaddleSpec::Source::kTerminal:
       case PaddleSpec::Source::kEvdev: {
         std::optional<int> code;
-        std::optional<std::uint32_t> kitty;
         for (const KeyName& k : kKeyNames) {
-          if (setting == k.name) {
-            code = k.code;
-            kitty = k.kitty;
-          }
+          if (setting == k.name) code = k.code;
         }
-        if (!code) {
-          code = wholeNumber(setting, 0x10FFFF);
-          if (code) kitty = static_cast<std::uint32_t>(*code);
-        }
-        if (!code && setting.size() == 1 && spec.source == PaddleSpec::Source::kTerminal) {
-          kitty = static_cast<unsigned char>(setting[0]);
-          code = 0;
-        }
+        if (!code) code = wholeNumber(setting, 0x2FF);  // KEY_MAX
         if (!code) bad(value, "'" + std::string(setting) + "' is no key");
-        if (spec.source == PaddleSpec::Source::kTerminal) {
-          if (name == "straight") bad(value, "the terminal has dit and dah keys only");
-          (name == "dit" ? spec.kittyKeys.dit : spec.kittyKeys.dah) = *kitty;
-        } else {
-          (name == "dit" ? spec.keyCodes.dit : name == "dah" ? spec.keyCodes.dah
-                                                            : spec.keyCodes.straight) = *code;
-        }
+        (name == "dit" ? spec.keyCodes.dit : name == "dah" ? spec.keyCodes.dah
+                                                          : spec.keyCodes.straight) = *code;
         break;
       }
       case PaddleSpec::Source::kMidi: {

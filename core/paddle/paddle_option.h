@@ -2,7 +2,6 @@
 // key, note or status line is which contact. Pure parsing; the devices are
 // opened by devices/contact_input_device.h. Any thread.
 //
-//   terminal[:dit=KEY,dah=KEY]         the kitty keyboard protocol
 //   evdev:PATH|NAME[:dit=KEY,dah=KEY,straight=KEY]
 //                                      an input device, or a file or FIFO of
 //                                      its records
@@ -11,8 +10,7 @@
 //                                      sequencer port to connect to)
 //   serial:PATH[:dit=LINE,dah=LINE,straight=LINE]
 //                                      modem status lines: cts, dsr, dcd, ri
-// KEY: a number, a single character (terminal), or lctrl, rctrl, lshift,
-// rshift, lalt, ralt, space. The defaults: Left Ctrl dit, Right Ctrl dah;
+// KEY: a Linux key code, or lctrl, rctrl, lshift, rshift, lalt, ralt, space. The defaults: Left Ctrl dit, Right Ctrl dah;
 // MIDI notes 60 and 62 on any channel; serial dit=cts, dah=dsr.
 #pragma once
 
@@ -20,7 +18,6 @@
 #include <string_view>
 
 #include "core/paddle/event_record_decoder.h"
-#include "core/paddle/kitty_key_decoder.h"
 #include "core/paddle/midi_note_decoder.h"
 
 namespace core {
@@ -34,10 +31,9 @@ struct SerialLineMap {
 };
 
 struct PaddleSpec {
-  enum class Source { kTerminal, kEvdev, kMidi, kSerial };
-  Source source = Source::kTerminal;
+  enum class Source { kEvdev, kMidi, kSerial };
+  Source source = Source::kEvdev;
   std::string target;  // the path, device name or MIDI device
-  KittyContactMap kittyKeys;
   KeyCodeMap keyCodes;
   MidiNoteMap notes;
   SerialLineMap lines;

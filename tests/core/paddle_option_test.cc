@@ -10,16 +10,7 @@ namespace {
 using Source = PaddleSpec::Source;
 
 TEST(PaddleOption, SourcesAndTheirSettings) {
-  PaddleSpec s = parsePaddleSpec("terminal");
-  EXPECT_EQ(s.source, Source::kTerminal);
-  EXPECT_EQ(s.kittyKeys.dit, KittyKey::kLeftControl);
-  EXPECT_EQ(s.kittyKeys.dah, KittyKey::kRightControl);
-
-  s = parsePaddleSpec("terminal:dit=z,dah=rshift");
-  EXPECT_EQ(s.kittyKeys.dit, std::uint32_t{'z'});
-  EXPECT_EQ(s.kittyKeys.dah, 57447U);
-
-  s = parsePaddleSpec("evdev:/dev/input/event7");
+  PaddleSpec s = parsePaddleSpec("evdev:/dev/input/event7");
   EXPECT_EQ(s.source, Source::kEvdev);
   EXPECT_EQ(s.target, "/dev/input/event7");
   EXPECT_EQ(s.keyCodes.dit, KeyCodeMap::kLeftCtrl);
@@ -31,6 +22,9 @@ TEST(PaddleOption, SourcesAndTheirSettings) {
   EXPECT_EQ(s.keyCodes.dit, 26);
   EXPECT_EQ(s.keyCodes.dah, 27);
   EXPECT_EQ(s.keyCodes.straight, 57);
+  s = parsePaddleSpec("evdev:/dev/x:dit=rshift,dah=lalt");
+  EXPECT_EQ(s.keyCodes.dit, 54);
+  EXPECT_EQ(s.keyCodes.dah, 56);
 
   s = parsePaddleSpec("midi:hw:1,0,0:dit=1,dah=2,channel=10");
   EXPECT_EQ(s.source, Source::kMidi);
@@ -54,8 +48,8 @@ TEST(PaddleOption, RefusesWhatItCannotRead) {
   for (const char* value :
        {"", "joystick:/dev/js0", "evdev:", "evdev::dit=1", "midi:", "serial:/dev/ttyS0:dit=rts",
         "serial:/dev/ttyS0:dit=", "midi:hw:1:dit=128", "midi:hw:1:channel=17",
-        "evdev:/dev/x:dit=ctrl", "evdev:/dev/x:dit=z", "terminal:straight=a",
-        "terminal:dit=1,bogus", "evdev:/dev/x:channel=2", "terminal:wpm=3"}) {
+        "evdev:/dev/x:dit=ctrl", "evdev:/dev/x:dit=z", "evdev:/dev/x:dit=768", "terminal",
+        "evdev:/dev/x:dit=1,bogus", "evdev:/dev/x:channel=2", "serial:/dev/x:dit=cts,wpm=3"}) {
     EXPECT_THROW(parsePaddleSpec(value), UsageError) << value;
   }
   try {
