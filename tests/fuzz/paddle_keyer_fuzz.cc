@@ -5,6 +5,7 @@
 // input can leave a key held.
 #include <cstddef>
 #include <cstdint>
+#include <algorithm>
 #include <cstdlib>
 #include <vector>
 
@@ -22,17 +23,19 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   std::vector<core::ContactEvent> contacts;
   std::vector<core::KeyEdge> edges;
   core::TimePoint now(std::chrono::seconds(100));
+  core::TimePoint latest = now;
   for (std::size_t i = 2; i < size; ++i) {
     const std::uint8_t b = data[i];
     // Steps of 0..31 ms, now and then a jump back of a second.
     now += b >= 0xFC ? -milliseconds(1000) : milliseconds(b >> 3);
+    latest = std::max(latest, now);
     const core::ContactEvent event{static_cast<core::Contact>(b % 3), (b & 4) != 0, now};
     contacts.clear();
     filter.feed(event, contacts);
     for (const core::ContactEvent& c : contacts) keyer.contact(c, edges);
   }
-  // Quiet from here on.
-  const core::TimePoint end = now + std::chrono::seconds(11);
+  // Quiet from here on: a stamp that went back counts at the latest time.
+  const core::TimePoint end = latest + std::chrono::seconds(11);
   while (true) {
     std::optional<core::TimePoint> next = filter.nextDeadline();
     if (!next || *next > end) break;
