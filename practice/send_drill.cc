@@ -40,8 +40,9 @@ std::string SendItems::next() {
   return item;
 }
 
-SendDrill::SendDrill(PracticeConsole& console, core::HandKey& key, core::Clock& clock)
-    : console_(console), key_(key), clock_(clock) {}
+SendDrill::SendDrill(PracticeConsole& console, core::HandKey& key, core::Clock& clock,
+                     std::function<void()> present)
+    : console_(console), key_(key), clock_(clock), present_(std::move(present)) {}
 
 void SendDrill::showNotices() {
   for (const std::string& notice : key_.takeNotices()) console_.writeLine(notice);
@@ -68,6 +69,7 @@ std::optional<SendMeasure> SendDrill::keyItem(const std::string& asked, bool& sk
       }
       break;
     }
+    if (present_) present_();
     // At most a second at a time, so the keyboard is read even while keying.
     key_.serveUntil(std::min(key_.busy() ? now + std::chrono::seconds(1) : done,
                              now + std::chrono::seconds(1)));

@@ -47,7 +47,9 @@ class SendItems {
 
 class SendDrill {
  public:
-  SendDrill(PracticeConsole& console, core::HandKey& key, core::Clock& clock);
+  // present (may be empty): called before each wait on the key.
+  SendDrill(PracticeConsole& console, core::HandKey& key, core::Clock& clock,
+            std::function<void()> present = {});
 
   // Shows `asked` and waits while it is keyed, until the student pauses for
   // a word gap. Nothing when the drill ends (Escape, the key gone) or when
@@ -61,6 +63,7 @@ class SendDrill {
   PracticeConsole& console_;
   core::HandKey& key_;
   core::Clock& clock_;
+  std::function<void()> present_;
   bool ended_ = false;
 };
 

@@ -43,7 +43,8 @@ SendItems itemsFor(const Edition& edition, PracticeDevices& devices, const RunOp
 
 int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunOptions& options,
                     const SendOptions& send, core::ContactInput& paddle, core::KeyingLine* line,
-                    const Statistics& history, PracticeRecord& record) {
+                    const Statistics& history, PracticeRecord& record,
+                    std::function<void()> present) {
   BreakHandler breaks(devices);
   return breaks.run([&] {
     PracticeConsole console(devices.screen, devices.keyboard, devices.clock);
@@ -64,7 +65,7 @@ int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunO
     core::HandKey key(paddle, devices.clock, edition.alphabet(), settings, line, values,
                       &devices.sound);
     SendItems items = itemsFor(edition, devices, options, send, history);
-    SendDrill drill(console, key, devices.clock);
+    SendDrill drill(console, key, devices.clock, std::move(present));
     console.clear();
     char title[96];
     std::snprintf(title, sizeof title, "Sending practice at %g wpm, keyer %s.",

@@ -3,6 +3,8 @@
 // beside the receive statistics. Program thread only.
 #pragma once
 
+#include <functional>
+
 #include "core/paddle/hand_key.h"
 #include "platform/contact_input.h"
 #include "platform/keying_line.h"
@@ -30,9 +32,12 @@ struct SendOptions {
 // Koch lesson's characters (--koch), else the alphabet's letters and digits;
 // --groups of them (default 10), at --wpm (default 20). `line` (null for
 // none) is keyed by the hand key; it must have no other writer meanwhile.
+// `present` (may be empty) brings the terminal up to date; it is called
+// before each wait on the hand key, as the keyboard calls its idle hook.
 // Returns the exit status as BreakHandler::run gives it.
 int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunOptions& options,
                     const SendOptions& send, core::ContactInput& paddle, core::KeyingLine* line,
-                    const Statistics& history, PracticeRecord& record);
+                    const Statistics& history, PracticeRecord& record,
+                    std::function<void()> present = {});
 
 }  // namespace practice

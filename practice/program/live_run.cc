@@ -122,7 +122,7 @@ int runLive(const char* program, const Edition& edition,
     return runToStatus(session, [&] {
       return runSendPractice(edition, devices, options.run, options.send, *paddle,
                              paddleKeysLine ? keyingLine.get() : nullptr, history,
-                             record);
+                             record, BetweenSteps(program, session, notices));
     });
   }
   return runToStatus(session, [&] {
