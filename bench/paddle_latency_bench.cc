@@ -3,8 +3,10 @@
 // contact filter and the iambic keyer (core/paddle/hand_key.h). A writer
 // thread presses the dit contact at a human-like irregular pace, each record
 // stamped on the monotonic clock as it is written; the trace says when the
-// line went down. Prints press-to-key-down percentiles, then the CPU the
-// program takes over an idle stretch with the paddle input open.
+// line went down. Prints press-to-key-down percentiles, clean and with
+// every press and release bouncing (a burst of 1.2 ms, within the default
+// debounce of 5 ms), then the CPU the program takes over an idle stretch
+// with the paddle input open.
 //
 //   paddle_latency_bench [--presses=1000] [--idle-seconds=10]
 #include <fcntl.h>
@@ -96,13 +98,24 @@ int main(int argc, char** argv) {
     std::thread paddle([&] {
       std::mt19937 random(7);
       std::uniform_int_distribution<int> pause(14, 30);
-      for (int i = 0; i < presses; ++i) {
+      // A contact change, bouncing: the level flips back and forth over
+      // 1.2 ms before it settles.
+      const auto change = [&](int value, bool bounce) {
+        writeRecord(writer, clock, KEY_LEFTCTRL, value);
+        if (!bounce) return;
+        for (int flip = 0; flip < 4; ++flip) {
+          std::this_thread::sleep_for(std::chrono::microseconds(300));
+          writeRecord(writer, clock, KEY_LEFTCTRL, flip % 2 == 0 ? 1 - value : value);
+        }
+      };
+      for (int i = 0; i < 2 * presses; ++i) {
+        const bool bounce = i >= presses;
         std::this_thread::sleep_for(milliseconds(pause(random)));
         const Nanos at = clock.now().time_since_epoch();
         stampsMs.push_back(static_cast<double>(std::chrono::floor<std::chrono::microseconds>(at).count()) / 1000);
-        writeRecord(writer, clock, KEY_LEFTCTRL, 1);
+        change(1, bounce);
         std::this_thread::sleep_for(milliseconds(2));
-        writeRecord(writer, clock, KEY_LEFTCTRL, 0);
+        change(0, bounce);
       }
       done = true;
     });
@@ -128,16 +141,23 @@ int main(int argc, char** argv) {
     if (state == "on") onsMs.push_back(ms);
   }
   if (onsMs.size() != stampsMs.size()) {
+    // A bounce that got through would key the line more often than pressed.
     std::printf("presses %zu, key-downs %zu: not one for one\n", stampsMs.size(), onsMs.size());
     return 1;
   }
-  std::vector<double> latencies;
-  for (std::size_t i = 0; i < onsMs.size(); ++i) latencies.push_back(onsMs[i] - stampsMs[i]);
-  std::printf("paddle press (event stamp) to key-down (trace line), %zu presses through a FIFO:\n",
-              latencies.size());
-  std::printf("  median %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n", percentile(latencies, 50),
-              percentile(latencies, 90), percentile(latencies, 99),
-              *std::max_element(latencies.begin(), latencies.end()));
+  std::printf("paddle press (event stamp) to key-down (trace line) through a FIFO, iambic-b:\n");
+  for (const bool bounce : {false, true}) {
+    std::vector<double> latencies;
+    for (std::size_t i = bounce ? presses : 0; i < (bounce ? 2U : 1U) * presses; ++i) {
+      latencies.push_back(onsMs[i] - stampsMs[i]);
+    }
+    std::printf("  %-36s median %.3f ms, p90 %.3f ms, p99 %.3f ms, max %.3f ms\n",
+                bounce ? "bouncing (5 changes in 1.2 ms):" : "clean:", percentile(latencies, 50),
+                percentile(latencies, 90), percentile(latencies, 99),
+                *std::max_element(latencies.begin(), latencies.end()));
+  }
+  std::printf("  one key-down per press: %zu presses, %zu key-downs\n", stampsMs.size(),
+              onsMs.size());
   std::system(("rm -rf '" + dir + "'").c_str());
   return 0;
 }
