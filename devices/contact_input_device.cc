@@ -15,8 +15,10 @@ std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& cl
       return std::make_unique<MidiContactInput>(spec.target, spec.notes, clock);
     case PaddleSpec::Source::kSerial:
       return std::make_unique<SerialContactInput>(spec.target, spec.lines, clock);
+    case PaddleSpec::Source::kTerminal:
+      break;
   }
-  throw DeviceError("no such hand key");
+  throw DeviceError("the terminal's keys are read by its session (devices/terminal_paddle.h)");
 }
 
 }  // namespace core

@@ -1,5 +1,6 @@
-// Opens the contact input a --paddle=SPEC names. Throws DeviceError naming
-// the device and what to do about it.
+// Opens the contact input a --paddle=SPEC names, but for the terminal's keys
+// (devices/terminal_paddle.h, opened with the terminal's session). Throws
+// DeviceError naming the device and what to do about it.
 #pragma once
 
 #include <memory>

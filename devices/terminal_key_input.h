@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/console/key_decoder.h"
 #include "devices/signals.h"
@@ -34,6 +36,11 @@ class TerminalKeyInput final : public KeyInput {
   void setContinueHandler(std::function<void()> handler) {
     onContinue_ = std::move(handler);
   }
+  // Bytes read from a terminal pass through `filter` before the key decoder
+  // (a hand key on the terminal's keys takes its own); empty for none.
+  void setByteFilter(std::function<std::string(std::string_view)> filter) {
+    filter_ = std::move(filter);
+  }
   // The signal that asked to terminate (SIGTERM or SIGHUP), 0 before one did.
   int terminateSignal() const { return terminateSignal_; }
 
@@ -50,6 +57,7 @@ class TerminalKeyInput final : public KeyInput {
   std::deque<InputEvent> queue_;
   std::function<void()> onResize_;
   std::function<void()> onContinue_;
+  std::function<std::string(std::string_view)> filter_;
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
   bool ended_ = false;

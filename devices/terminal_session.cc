@@ -178,6 +178,10 @@ void TerminalSession::present() {
   }
 }
 
+void TerminalSession::setKeyFilter(std::function<std::string(std::string_view)> filter) {
+  keys_->setByteFilter(std::move(filter));
+}
+
 void TerminalSession::showNotice(const std::string& text) {
   if (renderer_) {
     renderer_->showNotice(text);

@@ -92,16 +92,21 @@ void KittyKeyDecoder::finish(char final, std::vector<KittyKey>& keys) {
   if (!isKeyFinal(final)) return;
   // key[:alternates] ; modifiers[:type] ; text
   const std::vector<std::string_view> fields = split(p, ';');
-  const auto code = number(split(fields[0], ':')[0], 1);
+  const std::vector<std::string_view> codes = split(fields[0], ':');
+  const auto code = number(codes[0], 1);
+  const auto shifted = codes.size() > 1 ? number(codes[1], 0) : std::optional<std::uint32_t>(0);
   std::optional<std::uint32_t> modifiers = 1, type = 1;
   if (fields.size() > 1) {
     const std::vector<std::string_view> sub = split(fields[1], ':');
     modifiers = number(sub[0], 1);
     if (sub.size() > 1) type = number(sub[1], 1);
   }
-  if (!code || !modifiers || !type || *modifiers < 1 || *type < 1 || *type > 3) return;
+  if (!code || !shifted || !modifiers || !type || *modifiers < 1 || *type < 1 || *type > 3) {
+    return;
+  }
   KittyKey key;
   key.code = *code;
+  key.shifted = *shifted;
   key.final = final;
   key.modifiers = static_cast<int>(std::min<std::uint32_t>(*modifiers - 1, 255));
   key.type = static_cast<int>(*type);
@@ -125,9 +130,9 @@ std::optional<ContactEvent> contactOf(const KittyKey& key, const KittyContactMap
 }
 
 std::string_view kittyEnableAndQuery() {
-  // Push flags 2 (event types) | 8 (all keys as escape codes), ask the
-  // flags, then the primary device attributes.
-  return "\x1b[>10u\x1b[?u\x1b[c";
+  // Push flags 2 (event types) | 4 (alternate keys) | 8 (all keys as
+  // escape codes), ask the flags, then the primary device attributes.
+  return "\x1b[>14u\x1b[?u\x1b[c";
 }
 
 std::string_view kittyDisable() { return "\x1b[<u"; }

@@ -1,5 +1,6 @@
 // Terminal input under the kitty keyboard protocol (with the flags "report
-// event types" and "report all keys as escape codes") into key events with
+// event types", "report alternate keys" and "report all keys as escape
+// codes") into key events with
 // press, repeat and release, and the terminal's answers to the two queries a
 // program asks at start: the protocol's flags (CSI ? flags u) and the
 // primary device attributes (CSI ? ... c), which every terminal answers, so
@@ -34,6 +35,9 @@ struct KittyKey {
   // the sequence's final byte ('u', '~', or a letter for the cursor and
   // function keys, whose code is then 1).
   std::uint32_t code = 0;
+  // The key's code with shift (the protocol's "alternate keys"); 0 when the
+  // terminal gave none.
+  std::uint32_t shifted = 0;
   char final = 'u';
   int modifiers = 0;  // bits: shift 1, alt 2, ctrl 4, super 8, ...
   int type = kPress;
@@ -66,8 +70,9 @@ struct KittyContactMap {
 std::optional<ContactEvent> contactOf(const KittyKey& key, const KittyContactMap& map,
                                       TimePoint at);
 
-// The bytes that set the protocol's flags (event types and all keys as
-// escape codes) on its stack and ask for them and the device attributes;
+// The bytes that push the protocol's flags (event types, alternate keys,
+// all keys as escape codes) on its stack and ask for them and the device
+// attributes;
 // and the bytes that take the flags off again.
 std::string_view kittyEnableAndQuery();
 std::string_view kittyDisable();

@@ -24,11 +24,13 @@ std::optional<int> wholeNumber(std::string_view text, int largest) {
 
 struct KeyName {
   std::string_view name;
-  int code;  // Linux key code
+  int code;             // Linux key code
+  std::uint32_t kitty;  // kitty's code
 };
 constexpr KeyName kKeyNames[] = {
-    {"lctrl", 29}, {"rctrl", 97}, {"lshift", 42}, {"rshift", 54},
-    {"lalt", 56},  {"ralt", 100}, {"space", 57},
+    {"lctrl", 29, 57442},  {"rctrl", 97, 57448}, {"lshift", 42, 57441},
+    {"rshift", 54, 57447}, {"lalt", 56, 57443},  {"ralt", 100, 57449},
+    {"space", 57, 32},
 };
 
 // Where the settings start: the first ':' followed by a setting's name and
@@ -75,25 +77,44 @@ PaddleSpec parsePaddleSpec(std::string_view value) {
   const std::string_view kind = value.substr(0, colon);
   std::string_view rest = colon == std::string_view::npos ? "" : value.substr(colon + 1);
   std::string_view settings;
-  if (kind == "evdev") {
-    spec.source = PaddleSpec::Source::kEvdev;
-  } else if (kind == "midi") {
-    spec.source = PaddleSpec::Source::kMidi;
-  } else if (kind == "serial") {
-    spec.source = PaddleSpec::Source::kSerial;
+  if (kind == "terminal") {
+    spec.source = PaddleSpec::Source::kTerminal;
+    settings = rest;
   } else {
-    bad(value, "the source is evdev:, midi: or serial:");
+    if (kind == "evdev") {
+      spec.source = PaddleSpec::Source::kEvdev;
+    } else if (kind == "midi") {
+      spec.source = PaddleSpec::Source::kMidi;
+    } else if (kind == "serial") {
+      spec.source = PaddleSpec::Source::kSerial;
+    } else {
+      bad(value, "the source is terminal, evdev:, midi: or serial:");
+    }
+    const std::size_t at = settingsStart(rest);
+    spec.target = std::string(rest.substr(0, at));
+    if (at != std::string_view::npos) settings = rest.substr(at + 1);
+    if (spec.target.empty()) bad(value, "no device given");
   }
-  const std::size_t at = settingsStart(rest);
-  spec.target = std::string(rest.substr(0, at));
-  if (at != std::string_view::npos) settings = rest.substr(at + 1);
-  if (spec.target.empty()) bad(value, "no device given");
   for (const auto& [name, setting] : settingsOf(value, settings)) {
     const bool isContact = name == "dit" || name == "dah" || name == "straight";
     if (!isContact && !(name == "channel" && spec.source == PaddleSpec::Source::kMidi)) {
       bad(value, "no setting '" + std::string(name) + "' here");
     }
     switch (spec.source) {
+      case PaddleSpec::Source::kTerminal: {
+        if (name == "straight") bad(value, "the terminal has dit and dah keys only");
+        std::optional<std::uint32_t> kitty;
+        for (const KeyName& k : kKeyNames) {
+          if (setting == k.name) kitty = k.kitty;
+        }
+        if (!kitty && setting.size() == 1) kitty = static_cast<unsigned char>(setting[0]);
+        if (!kitty) {
+          if (const auto n = wholeNumber(setting, 0x10FFFF)) kitty = static_cast<std::uint32_t>(*n);
+        }
+        if (!kitty) bad(value, "'" + std::string(setting) + "' is no key");
+        (name == "dit" ? spec.kittyKeys.dit : spec.kittyKeys.dah) = *kitty;
+        break;
+      }
       case PaddleSpec::Source::kEvdev: {
         std::optional<int> code;
         for (const KeyName& k : kKeyNames) {

@@ -2,6 +2,8 @@
 // key, note or status line is which contact. Pure parsing; the devices are
 // opened by devices/contact_input_device.h. Any thread.
 //
+//   terminal[:dit=KEY,dah=KEY]         the terminal's keys, under the kitty
+//                                      keyboard protocol
 //   evdev:PATH|NAME[:dit=KEY,dah=KEY,straight=KEY]
 //                                      an input device, or a file or FIFO of
 //                                      its records
@@ -10,7 +12,8 @@
 //                                      sequencer port to connect to)
 //   serial:PATH[:dit=LINE,dah=LINE,straight=LINE]
 //                                      modem status lines: cts, dsr, dcd, ri
-// KEY: a Linux key code, or lctrl, rctrl, lshift, rshift, lalt, ralt, space. The defaults: Left Ctrl dit, Right Ctrl dah;
+// KEY: lctrl, rctrl, lshift, rshift, lalt, ralt or space; else a Linux key
+// code (evdev), or a character or a kitty key code (terminal). The defaults: Left Ctrl dit, Right Ctrl dah;
 // MIDI notes 60 and 62 on any channel; serial dit=cts, dah=dsr.
 #pragma once
 
@@ -18,6 +21,7 @@
 #include <string_view>
 
 #include "core/paddle/event_record_decoder.h"
+#include "core/paddle/kitty_key_decoder.h"
 #include "core/paddle/midi_note_decoder.h"
 
 namespace core {
@@ -31,9 +35,10 @@ struct SerialLineMap {
 };
 
 struct PaddleSpec {
-  enum class Source { kEvdev, kMidi, kSerial };
+  enum class Source { kTerminal, kEvdev, kMidi, kSerial };
   Source source = Source::kEvdev;
   std::string target;  // the path, device name or MIDI device
+  KittyContactMap kittyKeys;
   KeyCodeMap keyCodes;
   MidiNoteMap notes;
   SerialLineMap lines;

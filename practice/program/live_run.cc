@@ -18,6 +18,7 @@
 #include "devices/sound_output.h"
 #include "devices/system_time_of_day.h"
 #include "devices/terminal.h"
+#include "devices/terminal_paddle.h"
 #include "practice/practice_engine.h"
 #include "practice/practice_loop.h"
 #include "practice/program/run_status.h"
@@ -71,12 +72,22 @@ int runLive(const char* program, const Edition& edition,
   }
   // The hand key of the sending drill, opened before the terminal too.
   std::unique_ptr<core::ContactInput> paddle;
-  if (options.sending) paddle = core::openContactInput(*options.paddle, clock);
+  const bool terminalPaddle =
+      options.sending && options.paddle->source == core::PaddleSpec::Source::kTerminal;
+  if (options.sending && !terminalPaddle) {
+    paddle = core::openContactInput(*options.paddle, clock);
+  }
   // The hand key writes the line itself unless it follows the heard tone.
   const bool paddleKeysLine = options.sending && !options.send.lineFollowsTone;
   core::Screen screen;
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
+  // A hand key on the terminal's keys is taken on with the session and given
+  // up before it.
+  std::unique_ptr<core::ContactInput> sessionPaddle;
+  if (terminalPaddle) {
+    sessionPaddle = std::make_unique<core::TerminalPaddle>(session, options.paddle->kittyKeys, clock);
+  }
   core::Keyboard keyboard(clock, session.keys());
   keyboard.setIdleHook(BetweenSteps(program, session, notices));
   // The thread keys the line as the tones are heard, with the values found;
@@ -118,9 +129,10 @@ int runLive(const char* program, const Edition& edition,
   if (options.sending) {
     // The keyboard wakes the hand key's waits, so Escape and Ctrl-Break
     // are heard while the drill listens to the key.
-    paddle->wakeOn(STDIN_FILENO);
+    core::ContactInput& hand = sessionPaddle ? *sessionPaddle : *paddle;
+    hand.wakeOn(STDIN_FILENO);
     return runToStatus(session, [&] {
-      return runSendPractice(edition, devices, options.run, options.send, *paddle,
+      return runSendPractice(edition, devices, options.run, options.send, hand,
                              paddleKeysLine ? keyingLine.get() : nullptr, history,
                              record, BetweenSteps(program, session, notices));
     });

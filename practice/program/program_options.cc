@@ -96,8 +96,8 @@ core::OptionParser programOptionParser(const char* program,
                        options.send.groupLength = n;
                      })
       .value("paddle", "SPEC",
-             "the hand key: evdev:PATH|NAME, midi:DEVICE or serial:PATH, each "
-             "with :dit=..,dah=.. (see the manual)",
+             "the hand key: terminal, evdev:PATH|NAME, midi:DEVICE or "
+             "serial:PATH, each with :dit=..,dah=.. (see the manual)",
              [&options](std::string_view v) { options.paddle = core::parsePaddleSpec(v); })
       .value("keyer", "MODE",
              "straight, iambic-a, iambic-b (default), ultimatic or single",

@@ -19,6 +19,12 @@ KittyKey key(std::uint32_t code, int modifiers, int type, char final = 'u') {
   return k;
 }
 
+KittyKey shiftedKey(std::uint32_t code, std::uint32_t shifted, int modifiers, int type) {
+  KittyKey k = key(code, modifiers, type);
+  k.shifted = shifted;
+  return k;
+}
+
 TEST(KittyKeyDecoder, SequencesOfTheProtocol) {
   struct Case {
     const char* name;
@@ -32,7 +38,9 @@ TEST(KittyKeyDecoder, SequencesOfTheProtocol) {
       {"a repeat, a letter with its text, a cursor key released",
        "\x1b[57448;5:2u\x1b[97;1:1;97u\x1b[1;1:3A",
        {key(57448, 4, 2), key(97, 0, 1), key(1, 0, 3, 'A')}},
-      {"alternate key codes are passed over", "\x1b[97:65;2u", {key(97, 1, 1)}},
+      {"the shifted key of the alternates kept, the base key passed over",
+       "\x1b[49:33:49;2u",
+       {shiftedKey(49, 33, 1, 1)}},
       {"the answers to the two queries",
        "\x1b[?10u\x1b[?62;22c",
        {{.kind = Kind::kFlags, .flags = 10}, {.kind = Kind::kAttributes}}},

@@ -10,7 +10,15 @@ namespace {
 using Source = PaddleSpec::Source;
 
 TEST(PaddleOption, SourcesAndTheirSettings) {
-  PaddleSpec s = parsePaddleSpec("evdev:/dev/input/event7");
+  PaddleSpec s = parsePaddleSpec("terminal");
+  EXPECT_EQ(s.source, Source::kTerminal);
+  EXPECT_EQ(s.kittyKeys.dit, KittyKey::kLeftControl);
+  EXPECT_EQ(s.kittyKeys.dah, KittyKey::kRightControl);
+  s = parsePaddleSpec("terminal:dit=z,dah=rshift");
+  EXPECT_EQ(s.kittyKeys.dit, std::uint32_t{'z'});
+  EXPECT_EQ(s.kittyKeys.dah, 57447U);
+
+  s = parsePaddleSpec("evdev:/dev/input/event7");
   EXPECT_EQ(s.source, Source::kEvdev);
   EXPECT_EQ(s.target, "/dev/input/event7");
   EXPECT_EQ(s.keyCodes.dit, KeyCodeMap::kLeftCtrl);
@@ -48,7 +56,8 @@ TEST(PaddleOption, RefusesWhatItCannotRead) {
   for (const char* value :
        {"", "joystick:/dev/js0", "evdev:", "evdev::dit=1", "midi:", "serial:/dev/ttyS0:dit=rts",
         "serial:/dev/ttyS0:dit=", "midi:hw:1:dit=128", "midi:hw:1:channel=17",
-        "evdev:/dev/x:dit=ctrl", "evdev:/dev/x:dit=z", "evdev:/dev/x:dit=768", "terminal",
+        "evdev:/dev/x:dit=ctrl", "evdev:/dev/x:dit=z", "evdev:/dev/x:dit=768", "terminal:dah=ab",
+        "terminal:straight=a", "terminal:wpm=3", "terminalx",
         "evdev:/dev/x:dit=1,bogus", "evdev:/dev/x:channel=2", "serial:/dev/x:dit=cts,wpm=3"}) {
     EXPECT_THROW(parsePaddleSpec(value), UsageError) << value;
   }

@@ -127,11 +127,47 @@ class SendingDrillTest(unittest.TestCase):
         p.type("\x1b")
         self.assertEqual(p.wait_exit(), 0)
 
+    def terminal_run(self, *extra):
+        p = PtyProgram([cwdrill(), "--send", "--paddle=terminal", "--keyer=straight",
+                        "--key-line=trace:" + self.trace, "--sound=none", "--wpm=20",
+                        "--source=" + self.words] + list(extra))
+        self.addCleanup(p.close)
+        return p
+
+    def test_a_terminal_without_the_kitty_protocol_is_refused(self):
+        p = self.terminal_run()
+        self.assertEqual(p.wait_exit(timeout=8), 2)
+        p.pump(0.2)
+        self.assertIn("does not answer the kitty keyboard protocol", p.flat_text())
+        self.assertTrue(p.modes_restored())
+        # The flags pushed were taken off again.
+        self.assertIn(b"\x1b[<u", bytes(p.raw))
+
+    def test_the_terminals_ctrl_keys_are_the_paddle_under_the_kitty_protocol(self):
+        p = self.terminal_run("--groups=1")
+        p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
+        p.type("\x1b[?14u\x1b[?62;22c")
+        p.wait_for("Send: CQ")
+
+        def contact(pressed):
+            p.type("\x1b[57442u" if pressed else "\x1b[57442;5:3u")
+
+        paddle = Paddle.__new__(Paddle)
+        paddle.program, paddle.fd = p, -1
+        paddle.contact = contact
+        paddle.key("CQ")
+        self.assertEqual(p.wait_exit(), 0)
+        p.pump(0.2)
+        self.assertIn("Read: CQ  right", p.text())
+        self.assertEqual(self.trace_lines(), ["on", "off"] * 8)
+        self.assertIn(b"\x1b[<u", bytes(p.raw))
+        self.assertTrue(p.modes_restored())
+
     def test_options_that_do_not_fit_are_refused(self):
         for args, status, says in (
                 (["--send"], 2, "--send needs the hand key"),
                 (["--paddle=evdev:/dev/null"], 2, "--paddle is for the sending drill"),
-                (["--send", "--paddle=joystick:/dev/js0"], 2, "the source is evdev:"),
+                (["--send", "--paddle=joystick:/dev/js0"], 2, "the source is terminal, evdev:"),
                 (["--send", "--paddle=evdev:" + os.path.join(self.dir, "none")], 1,
                  "No such file"),
                 (["--send", "--paddle=evdev:/dev/null", "--keyer=iambic"], 2, "--keyer takes")):

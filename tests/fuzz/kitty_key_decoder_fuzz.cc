@@ -1,13 +1,15 @@
 // Terminal bytes through the kitty protocol decoder, cut into reads at
 // fuzzer-chosen points: the same keys however they are cut, each well
-// formed.
+// formed; and through the terminal filter.
 #include <cstddef>
 #include <cstdint>
 #include <cstdlib>
+#include <string>
 #include <string_view>
 #include <vector>
 
 #include "core/paddle/kitty_key_decoder.h"
+#include "core/paddle/kitty_terminal_filter.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size == 0) return 0;
@@ -26,5 +28,10 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     }
   }
+  // The same bytes through the terminal filter: a contact for each mapped
+  // press or release at most, and never more bytes out than a key can give.
+  core::KittyTerminalFilter filter;
+  const std::string passed = filter.feed(bytes, core::TimePoint{});
+  if (filter.contacts().size() > want.size() || passed.size() > 6 * want.size()) std::abort();
   return 0;
 }

@@ -1,0 +1,72 @@
+#include "devices/terminal_paddle.h"
+
+#include <poll.h>
+#include <unistd.h>
+
+#include <cerrno>
+
+#include "core/system/errors.h"
+#include "devices/descriptor_wait.h"
+
+namespace core {
+namespace {
+
+void writeAll(std::string_view bytes) noexcept {
+  while (!bytes.empty()) {
+    const ssize_t n = write(STDOUT_FILENO, bytes.data(), bytes.size());
+    if (n < 0 && errno == EINTR) continue;
+    if (n <= 0) return;
+    bytes.remove_prefix(static_cast<std::size_t>(n));
+  }
+}
+
+}  // namespace
+
+TerminalPaddle::TerminalPaddle(TerminalSession& session, KittyContactMap keys, Clock& clock)
+    : session_(session), clock_(clock), filter_(keys) {
+  session_.setKeyFilter(
+      [this](std::string_view bytes) { return filter_.feed(bytes, clock_.now()); });
+  on_ = true;
+  writeAll(kittyEnableAndQuery());
+  // Every terminal answers the device attributes; one that speaks the
+  // protocol answers its query first.
+  const TimePoint deadline = clock_.now() + kTerminalAnswerTime;
+  while (!filter_.attributesAnswered() && clock_.now() < deadline) {
+    session_.keys().next(deadline);  // keys typed meanwhile are dropped
+  }
+  if (!filter_.flagsAnswered()) {
+    leave();
+    throw UsageError(
+        "--paddle=terminal: this terminal does not answer the kitty keyboard "
+        "protocol, so it cannot report key releases; use a terminal that speaks it "
+        "(kitty, foot, WezTerm, Ghostty) or another --paddle");
+  }
+  filter_.contacts().clear();
+}
+
+TerminalPaddle::~TerminalPaddle() { leave(); }
+
+void TerminalPaddle::leave() noexcept {
+  if (!on_) return;
+  on_ = false;
+  writeAll(kittyDisable());
+  session_.setKeyFilter({});
+}
+
+ContactRead TerminalPaddle::next(TimePoint deadline) {
+  while (true) {
+    if (!filter_.contacts().empty()) {
+      const ContactEvent event = filter_.contacts().front();
+      filter_.contacts().pop_front();
+      return {ContactRead::Kind::kEvent, event, {}};
+    }
+    pollfd fd{STDIN_FILENO, POLLIN, 0};
+    const int ready = waitForDescriptors({&fd, 1}, deadline, clock_);
+    if (ready < 0 && errno == EINTR) continue;
+    if (ready < 0) return {ContactRead::Kind::kGone, {}, "cannot wait for the terminal"};
+    // Bytes wait (or the deadline passed): the caller's keyboard reads them.
+    return {};
+  }
+}
+
+}  // namespace core
