@@ -61,6 +61,7 @@ int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunO
     settings.toneHertz = static_cast<int>(
         std::lround(options.toneFrequency.value_or(edition.startPitch)));
     settings.lineFollowsTone = send.lineFollowsTone;
+    settings.heardLine = devices.keyLineScheduler;
     const core::KeyLineValues values = line ? core::initKeyingLine(*line) : core::KeyLineValues{};
     core::HandKey key(paddle, devices.clock, edition.alphabet(), settings, line, values,
                       &devices.sound);

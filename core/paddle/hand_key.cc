@@ -22,7 +22,20 @@ HandKey::HandKey(ContactInput& input, Clock& clock, const MorseAlphabet& alphabe
       keyer_(settings.mode, settings.times, settings.swap),
       decoder_(alphabet, settings.times.dot) {}
 
-HandKey::~HandKey() { stop(); }
+HandKey::~HandKey() {
+  stop();
+  if (heardLine()) heardLine()->releaseNow();
+}
+
+KeyLineScheduler* HandKey::heardLine() const {
+  return settings_.lineFollowsTone && tone_ != nullptr ? settings_.heardLine : nullptr;
+}
+
+TimePoint HandKey::heardTime(TimePoint heard) {
+  // A sound that keeps no timeline is heard at once; times never go back.
+  lastHeard_ = std::max({lastHeard_, heard, clock_.now()});
+  return lastHeard_;
+}
 
 void HandKey::beginAfresh() {
   decoder_.finish();
@@ -46,7 +59,12 @@ void HandKey::key(const KeyEdge& edge) {
     everKeyed_ = true;
     lastDown_ = edge.at;
     if (line_ != nullptr && !settings_.lineFollowsTone) line_->writeLineControl(values_.lineOnValue);
-    if (tone_ != nullptr) tone_->request(settings_.toneHertz, kSideToneTicks, settings_.lineFollowsTone);
+    if (tone_ != nullptr) tone_->request(settings_.toneHertz, kSideToneTicks);
+    // The tone starts to be heard its length before its planned heard end.
+    if (heardLine()) {
+      heardLine()->schedule(heardTime(tone_->heardEnd() - std::chrono::round<Nanos>(kSideToneTicks)),
+                            true);
+    }
   } else {
     lastUp_ = edge.at;
     decoder_.mark(edge.at - lastDown_);
@@ -54,6 +72,8 @@ void HandKey::key(const KeyEdge& edge) {
       line_->writeLineControl(values_.savedLineControl);
     }
     if (tone_ != nullptr) tone_->request(settings_.toneHertz, Ticks(0));
+    // Cut, the tone's heard end is where the stop is heard.
+    if (heardLine()) heardLine()->schedule(heardTime(tone_->heardEnd()), false);
   }
 }
 

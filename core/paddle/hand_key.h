@@ -2,7 +2,8 @@
 // and the keyer, key the line at once and sound the side tone, and the
 // marks and spaces keyed go to the decoder of key timings. The line is
 // written directly (a transmitter follows the paddle with no sound delay),
-// or, when asked, keyed with the tone as it is heard. A contact held too
+// or, when asked, switched by the key-line scheduler when the tone's start
+// and end are heard. A contact held too
 // long or an input that has gone lets the line go with one notice; after the
 // input has gone the key is idle for good and the program goes on with its
 // keyboard. Program thread only; everything lent must outlive it.
@@ -28,8 +29,10 @@ struct HandKeySettings {
   bool swap = false;
   ContactFilterSettings filter;
   int toneHertz = 600;
-  // The line keyed with the side tone as it is heard, not at once.
+  // The line keyed as the side tone is heard (the sound's heard times), not
+  // at once: through this scheduler, which must then be given.
   bool lineFollowsTone = false;
+  KeyLineScheduler* heardLine = nullptr;
 };
 
 class HandKey {
@@ -71,6 +74,9 @@ class HandKey {
   void applyEdges();
   void key(const KeyEdge& edge);
   void advance(TimePoint now);
+  // The scheduler of the heard line, or null when the line is keyed at once.
+  KeyLineScheduler* heardLine() const;
+  TimePoint heardTime(TimePoint heard);
 
   ContactInput& input_;
   Clock& clock_;
@@ -84,6 +90,7 @@ class HandKey {
   std::vector<KeyEdge> edges_;
   std::vector<std::string> notices_;
   TimePoint lastDown_{}, lastUp_{};
+  TimePoint lastHeard_{};
   bool everKeyed_ = false;
   bool gone_ = false;
 };

@@ -34,15 +34,40 @@ class RecordingLine final : public KeyingLine {
   bool on_ = false;
 };
 
+// Counts the tone's starts and stops; heard 100 ms after they are asked for.
 class CountingTone final : public ToneSound {
  public:
+  explicit CountingTone(const Clock& clock) : clock_(clock) {}
   void request(int hertz, Ticks duration, bool keyed) override {
     (duration.count() > 0 ? starts : stops) += 1;
     if (duration.count() > 0 && keyed) ++keyedStarts;
     lastHertz = hertz;
+    heardEnd_ = clock_.now() + std::chrono::round<Nanos>(duration) + milliseconds(100);
   }
   void drain() override {}
+  TimePoint heardEnd() const override { return heardEnd_; }
   int starts = 0, stops = 0, keyedStarts = 0, lastHertz = 0;
+
+ private:
+  const Clock& clock_;
+  TimePoint heardEnd_{};
+};
+
+// The heard line's changes, in ms from `start`.
+class RecordingScheduler final : public KeyLineScheduler {
+ public:
+  explicit RecordingScheduler(TimePoint start) : start_(start) {}
+  void schedule(TimePoint at, bool on) override {
+    text += (text.empty() ? "" : " ") +
+            std::to_string(std::chrono::duration_cast<milliseconds>(at - start_).count()) +
+            (on ? "d" : "u");
+  }
+  void releaseNow() override { ++releases; }
+  std::string text;
+  int releases = 0;
+
+ private:
+  TimePoint start_;
 };
 
 class HandKeyTest : public ::testing::Test {
@@ -53,6 +78,7 @@ class HandKeyTest : public ::testing::Test {
     settings.mode = mode;
     settings.times = {milliseconds(60), milliseconds(180), milliseconds(60)};
     settings.lineFollowsTone = lineFollowsTone;
+    settings.heardLine = &heard;
     settings.toneHertz = 700;
     return HandKey(input, clock, test_support::lettersAndDigits(), settings, &line,
                    initKeyingLine(line), &tone);
@@ -62,7 +88,8 @@ class HandKeyTest : public ::testing::Test {
   TimePoint start_ = clock.now();
   test_support::ScriptedContactInput input{clock};
   RecordingLine line{clock};
-  CountingTone tone;
+  CountingTone tone{clock};
+  RecordingScheduler heard{start_};
 };
 
 TEST_F(HandKeyTest, ThePaddleKeysTheLineAtOnceWithTheToneAndIsDecoded) {
@@ -78,6 +105,7 @@ TEST_F(HandKeyTest, ThePaddleKeysTheLineAtOnceWithTheToneAndIsDecoded) {
   HandKey key = make(KeyerMode::kIambicA);
   key.serveUntil(at(2000));
   EXPECT_EQ(line.text, "0d 60u 120d 300u 480d 660u 720d 780u");
+  EXPECT_EQ(heard.text, "");
   EXPECT_EQ(tone.starts, 4);
   EXPECT_EQ(tone.stops, 4);
   EXPECT_EQ(tone.lastHertz, 700);
@@ -94,15 +122,22 @@ TEST_F(HandKeyTest, ServingUntilTheFirstKeyDownReturnsThere) {
   EXPECT_TRUE(key.keyed());
 }
 
-TEST_F(HandKeyTest, WithTheLineFollowingTheToneOnlyTheToneIsKeyed) {
+TEST_F(HandKeyTest, WithTheLineFollowingTheToneTheLineIsKeyedAsTheToneIsHeard) {
+  // Two dits, each shorter than the sound's delay.
   input.pressAt(at(0), Contact::kDit);
-  input.releaseAt(at(10), Contact::kDit);
-  HandKey key = make(KeyerMode::kIambicB, true);
-  key.serveUntil(at(1000));
-  EXPECT_EQ(line.text, "");
-  EXPECT_EQ(tone.starts, 1);
-  EXPECT_EQ(tone.keyedStarts, 1);
-  EXPECT_EQ(tone.stops, 1);
+  input.releaseAt(at(130), Contact::kDit);
+  {
+    HandKey key = make(KeyerMode::kIambicB, true);
+    key.serveUntil(at(1000));
+    EXPECT_EQ(line.text, "");
+    EXPECT_EQ(heard.text, "100d 160u 220d 280u");
+    EXPECT_EQ(tone.starts, 2);
+    EXPECT_EQ(tone.keyedStarts, 0);
+    EXPECT_EQ(tone.stops, 2);
+    EXPECT_EQ(heard.releases, 0);
+  }
+  // Given up, the heard line is released.
+  EXPECT_EQ(heard.releases, 1);
 }
 
 TEST_F(HandKeyTest, AContactHeldOverTenSecondsLetsTheLineGo) {

@@ -101,6 +101,14 @@ class SendingDrillTest(unittest.TestCase):
         self.assertEqual(lines[0], "cwsuite statistics 1")
         self.assertTrue(any(line.startswith("send 2 2 ") for line in lines), lines)
 
+    def test_the_line_may_follow_the_heard_side_tone(self):
+        p, paddle = self.start("--groups=1", "--line-follows-tone")
+        paddle.key("CQ")
+        self.assertEqual(p.wait_exit(), 0)
+        p.pump(0.2)
+        self.assertIn("Read: CQ  right", p.text())
+        self.assertEqual(self.trace_lines(), ["on", "off"] * 8)
+
     def test_a_vanished_hand_key_lets_the_line_go_with_a_notice(self):
         p, paddle = self.start("--groups=3")
         paddle.contact(True)
