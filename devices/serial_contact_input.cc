@@ -1,6 +1,7 @@
 #include "devices/serial_contact_input.h"
 
 #include <fcntl.h>
+#include <pthread.h>
 #include <sys/ioctl.h>
 #include <unistd.h>
 
@@ -21,6 +22,45 @@ namespace {
 int wakeSignal() { return SIGRTMIN + 5; }
 void ignoreWake(int) {}
 
+constexpr int kAllLines = TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI;
+
+// A port's lines through its ioctls.
+class PortStatusLines final : public StatusLines {
+ public:
+  PortStatusLines(int fd, std::string path) : fd_(fd), path_(std::move(path)) {
+    struct sigaction action {};
+    action.sa_handler = ignoreWake;  // no SA_RESTART: the wait returns EINTR
+    sigemptyset(&action.sa_mask);
+    sigaction(wakeSignal(), &action, nullptr);
+  }
+  ~PortStatusLines() override { close(fd_); }
+
+  bool waitForChange(std::string& why) override {
+    waiter_ = pthread_self();
+    waiting_ = true;
+    if (ioctl(fd_, TIOCMIWAIT, kAllLines) == 0 || errno == EINTR) return true;
+    why = path_ + " has gone (" + std::strerror(errno) + ")";
+    return false;
+  }
+  std::optional<int> read(std::string& why) override {
+    int bits = 0;
+    if (ioctl(fd_, TIOCMGET, &bits) == 0) return bits;
+    why = path_ + " has gone (" + std::strerror(errno) + ")";
+    return std::nullopt;
+  }
+  void wake() override {
+    // A signal that comes just before the thread enters its wait is lost;
+    // the caller wakes again until the thread has seen it.
+    if (waiting_) pthread_kill(waiter_, wakeSignal());
+  }
+
+ private:
+  int fd_;
+  std::string path_;
+  std::atomic<bool> waiting_{false};
+  std::atomic<pthread_t> waiter_{};
+};
+
 int bitOf(StatusLine line) {
   switch (line) {
     case StatusLine::kCts:
@@ -37,28 +77,35 @@ int bitOf(StatusLine line) {
   return 0;
 }
 
+std::unique_ptr<StatusLines> openPort(const std::string& path) {
+  const int fd = openSerialPort(path);
+  int supply = TIOCM_DTR | TIOCM_RTS;
+  if (ioctl(fd, TIOCMBIS, &supply) != 0) {
+    const std::string why = std::strerror(errno);
+    close(fd);
+    throw DeviceError("cannot read the status lines of " + path + ": " + why);
+  }
+  return std::make_unique<PortStatusLines>(fd, path);
+}
+
 }  // namespace
 
 SerialContactInput::SerialContactInput(const std::string& path, SerialLineMap lines, Clock& clock)
-    : path_(path), lines_(lines), clock_(clock) {
-  fd_ = openSerialPort(path);
-  int supply = TIOCM_DTR | TIOCM_RTS;
-  if (ioctl(fd_, TIOCMBIS, &supply) != 0 || ioctl(fd_, TIOCMGET, &bits_) != 0) {
-    const std::string why = std::strerror(errno);
-    close(fd_);
-    throw DeviceError("cannot read the status lines of " + path + ": " + why);
-  }
+    : SerialContactInput(openPort(path), path, lines, clock) {}
+
+SerialContactInput::SerialContactInput(std::unique_ptr<StatusLines> status, std::string name,
+                                       SerialLineMap lines, Clock& clock)
+    : status_(std::move(status)), name_(std::move(name)), lines_(lines), clock_(clock) {
+  std::string why;
+  const std::optional<int> bits = status_->read(why);
+  if (!bits) throw DeviceError("cannot read the status lines of " + name_ + ": " + why);
+  bits_ = *bits;
   std::array<int, 2> pipe{};
   if (pipe2(pipe.data(), O_CLOEXEC | O_NONBLOCK) != 0) {
-    close(fd_);
-    throw DeviceError("cannot watch " + path + ": " + std::strerror(errno));
+    throw DeviceError("cannot watch " + name_ + ": " + std::strerror(errno));
   }
   wakeRead_ = pipe[0];
   wakeWrite_ = pipe[1];
-  struct sigaction action {};
-  action.sa_handler = ignoreWake;  // no SA_RESTART: the wait returns EINTR
-  sigemptyset(&action.sa_mask);
-  sigaction(wakeSignal(), &action, nullptr);
   // Contacts already closed at the start count from now.
   changed(0, bits_, clock_.now());
   thread_ = std::thread([this] { watch(); });
@@ -66,14 +113,11 @@ SerialContactInput::SerialContactInput(const std::string& path, SerialLineMap li
 
 SerialContactInput::~SerialContactInput() {
   stopping_ = true;
-  // A signal that comes just before the thread enters its wait is lost: sent
-  // again until the thread has seen it.
   while (!finished_) {
-    pthread_kill(thread_.native_handle(), wakeSignal());
+    status_->wake();
     std::this_thread::sleep_for(std::chrono::milliseconds(5));
   }
   thread_.join();
-  close(fd_);
   close(wakeRead_);
   close(wakeWrite_);
 }
@@ -88,30 +132,29 @@ void SerialContactInput::changed(int before, int after, TimePoint at) {
   }
 }
 
+void SerialContactInput::fail(const std::string& why) {
+  std::lock_guard lock(mutex_);
+  gone_ = true;
+  why_ = why;
+}
+
 void SerialContactInput::watch() {
-  const int mask = TIOCM_CTS | TIOCM_DSR | TIOCM_CD | TIOCM_RI;
   while (!stopping_) {
-    if (ioctl(fd_, TIOCMIWAIT, mask) != 0) {
-      if (errno == EINTR) continue;
-      std::lock_guard lock(mutex_);
-      gone_ = true;
-      why_ = path_ + " has gone (" + std::strerror(errno) + ")";
-    } else {
-      int bits = 0;
+    std::string why;
+    bool failed = !status_->waitForChange(why);
+    if (!failed && !stopping_) {
       const TimePoint at = clock_.now();
-      if (ioctl(fd_, TIOCMGET, &bits) != 0) {
-        std::lock_guard lock(mutex_);
-        gone_ = true;
-        why_ = path_ + " has gone (" + std::strerror(errno) + ")";
+      if (const std::optional<int> bits = status_->read(why)) {
+        changed(bits_, *bits, at);
+        bits_ = *bits;
       } else {
-        changed(bits_, bits, at);
-        bits_ = bits;
+        failed = true;
       }
     }
+    if (failed) fail(why);
     const char wake = 1;
     [[maybe_unused]] const ssize_t n = write(wakeWrite_, &wake, 1);
-    std::lock_guard lock(mutex_);
-    if (gone_) break;
+    if (failed) break;
   }
   finished_ = true;
 }
