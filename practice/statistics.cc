@@ -14,6 +14,10 @@ void add(int& count, int more) {
   count = more > INT_MAX - count ? INT_MAX : count + more;
 }
 
+void add(long& count, long more) {
+  count = more > LONG_MAX - count ? LONG_MAX : count + more;
+}
+
 void trimFront(std::string& s, std::size_t keep) {
   if (s.size() > keep) s.erase(0, s.size() - keep);
 }
@@ -62,12 +66,14 @@ void Statistics::merge(const Statistics& later) {
     trimFront(r.answerMs, kRecentTimes);
   }
   if (later.lesson != 0) lesson = later.lesson;
-  sending.items += later.sending.items;
-  sending.right += later.sending.right;
-  sending.wpmTenths += later.sending.wpmTenths;
+  add(sending.items, later.sending.items);
+  // Right stays at most the items, however the sums stop.
+  add(sending.right, later.sending.right);
+  sending.right = std::min(sending.right, sending.items);
+  add(sending.wpmTenths, later.sending.wpmTenths);
   for (std::size_t k = 0; k < sending.counts.size(); ++k) {
-    sending.counts[k] += later.sending.counts[k];
-    sending.milliUnits[k] += later.sending.milliUnits[k];
+    add(sending.counts[k], later.sending.counts[k]);
+    add(sending.milliUnits[k], later.sending.milliUnits[k]);
   }
 }
 
@@ -90,8 +96,11 @@ std::optional<int> percentile(std::vector<int> values, int percent) {
 // mean length in units.
 std::string formatSending(const SendingRecord& s) {
   char line[160];
-  std::snprintf(line, sizeof line, "sent  %ld items, %ld decoded right (%ld%%), %.1f wpm keyed\n",
-                s.items, s.right, s.items > 0 ? s.right * 100 / s.items : 0,
+  std::snprintf(line, sizeof line, "sent  %ld items, %ld decoded right (%.0f%%), %.1f wpm keyed\n",
+                s.items, s.right,
+                s.items > 0 ? std::floor(100.0 * static_cast<double>(s.right) /
+                                         static_cast<double>(s.items))
+                            : 0.0,
                 s.items > 0 ? static_cast<double>(s.wpmTenths) / 10.0 / static_cast<double>(s.items)
                             : 0.0);
   std::string out = line;

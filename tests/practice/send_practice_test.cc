@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <climits>
 #include <string>
 
 #include "cwdrill/cwdrill_edition.h"
@@ -139,6 +140,33 @@ TEST(SendMeasure, LengthsInUnitsOfTheSpeedKeyedAndTheVerdict) {
   EXPECT_FALSE(m.right);
   EXPECT_EQ(verdictOf(m), "well keyed");
   EXPECT_EQ(measureSending("E", "", {}).wordsPerMinute, 0);
+}
+
+TEST(SendingRecord, MergesBySummingAndStopsAtTheLargest) {
+  Statistics a, b;
+  a.sending = {.items = 3, .right = 2, .wpmTenths = 600, .counts = {1, 2, 3, 4, 5},
+               .milliUnits = {1000, 6000, 3000, 12000, 35000}};
+  b.sending = {.items = 1, .right = 1, .wpmTenths = 180, .counts = {1, 0, 0, 0, 0},
+               .milliUnits = {900, 0, 0, 0, 0}};
+  a.merge(b);
+  EXPECT_EQ(a.sending, (SendingRecord{.items = 4, .right = 3, .wpmTenths = 780,
+                                      .counts = {2, 2, 3, 4, 5},
+                                      .milliUnits = {1900, 6000, 3000, 12000, 35000}}));
+  Statistics huge;
+  huge.sending = {.items = LONG_MAX, .right = LONG_MAX, .wpmTenths = LONG_MAX,
+                  .counts = {LONG_MAX, 0, 0, 0, 0}, .milliUnits = {LONG_MAX, 0, 0, 0, 0}};
+  huge.merge(a);
+  EXPECT_EQ(huge.sending.items, LONG_MAX);
+  EXPECT_EQ(huge.sending.right, LONG_MAX);
+  EXPECT_EQ(huge.sending.milliUnits[0], LONG_MAX);
+  EXPECT_EQ(huge.sending.counts[1], 2);
+  // The table of it, and a file that says more right than items refused.
+  EXPECT_NE(formatTable(a).find("sent  4 items, 3 decoded right (75%), 19.5 wpm keyed"),
+            std::string::npos)
+      << formatTable(a);
+  EXPECT_THROW(parseStatistics("cwsuite statistics 1\nsend 1 2 0 0:0,0:0,0:0,0:0,0:0\n"),
+               core::RunTimeError);
+  EXPECT_THROW(parseStatistics("cwsuite statistics 1\nsend 1 1 0 0:0,0:0\n"), core::RunTimeError);
 }
 
 TEST(SendItems, GroupsOfTheCharactersAndWordsOfAText) {
