@@ -3,13 +3,17 @@
 #include <poll.h>
 #include <unistd.h>
 
+#include <algorithm>
 #include <cerrno>
 
+#include "core/console/keyboard.h"
 #include "core/system/errors.h"
 #include "devices/descriptor_wait.h"
 
 namespace core {
 namespace {
+
+constexpr std::chrono::milliseconds kAnswerSlice{10};
 
 void writeAll(std::string_view bytes) noexcept {
   while (!bytes.empty()) {
@@ -28,11 +32,21 @@ TerminalPaddle::TerminalPaddle(TerminalSession& session, KittyContactMap keys, C
       [this](std::string_view bytes) { return filter_.feed(bytes, clock_.now()); });
   on_ = true;
   writeAll(kittyEnableAndQuery());
+  answerDeadline_ = clock_.now() + kTerminalAnswerTime;
+}
+
+void TerminalPaddle::awaitAnswer() {
+  answered_ = true;
   // Every terminal answers the device attributes; one that speaks the
   // protocol answers its query first.
-  const TimePoint deadline = clock_.now() + kTerminalAnswerTime;
-  while (!filter_.attributesAnswered() && clock_.now() < deadline) {
-    session_.keys().next(deadline);  // keys typed meanwhile are dropped
+  while (!filter_.attributesAnswered() && clock_.now() < answerDeadline_) {
+    // Other keys typed meanwhile are dropped.
+    // The answers give the key input no key to return on: it is asked in
+    // short slices (for the answer time at most, once).
+    const InputEvent event =
+        session_.keys().next(std::min(answerDeadline_, clock_.now() + kAnswerSlice));
+    if (event.kind == InputEvent::Kind::kBreak) throw BreakRequested{};
+    if (event.kind == InputEvent::Kind::kTerminate) throw TerminateRequested{};
   }
   if (!filter_.flagsAnswered()) {
     leave();
@@ -41,7 +55,6 @@ TerminalPaddle::TerminalPaddle(TerminalSession& session, KittyContactMap keys, C
         "protocol, so it cannot report key releases; use a terminal that speaks it "
         "(kitty, foot, WezTerm, Ghostty) or another --paddle");
   }
-  filter_.contacts().clear();
 }
 
 TerminalPaddle::~TerminalPaddle() { leave(); }
@@ -54,6 +67,7 @@ void TerminalPaddle::leave() noexcept {
 }
 
 ContactRead TerminalPaddle::next(TimePoint deadline) {
+  if (!answered_) awaitAnswer();
   while (true) {
     if (!filter_.contacts().empty()) {
       const ContactEvent event = filter_.contacts().front();

@@ -23,26 +23,33 @@ inline constexpr std::chrono::milliseconds kTerminalAnswerTime{1500};
 
 class TerminalPaddle final : public ContactInput {
  public:
-  // Takes the protocol on and waits for the terminal's answers. Throws
-  // UsageError when it does not speak the protocol (the flags taken off
-  // again first).
+  // Takes the protocol on and asks the terminal; the answer is awaited at
+  // the first next(), inside the run, so that Ctrl-C and SIGTERM meanwhile
+  // end it as ever.
   TerminalPaddle(TerminalSession& session, KittyContactMap keys, Clock& clock);
   // The flags taken off; the keys decoded as before.
   ~TerminalPaddle() override;
   TerminalPaddle(const TerminalPaddle&) = delete;
   TerminalPaddle& operator=(const TerminalPaddle&) = delete;
 
+  // The first call waits up to kTerminalAnswerTime for the terminal's
+  // answers and throws UsageError when it does not speak the protocol (the
+  // flags taken off again first), BreakRequested or TerminateRequested when
+  // Ctrl-C or a terminating signal comes meanwhile.
   ContactRead next(TimePoint deadline) override;
   // Standard input is watched already.
   void wakeOn(int) override {}
 
  private:
   void leave() noexcept;
+  void awaitAnswer();
 
   TerminalSession& session_;
   Clock& clock_;
   KittyTerminalFilter filter_;
   bool on_ = false;
+  bool answered_ = false;
+  TimePoint answerDeadline_{};
 };
 
 }  // namespace core

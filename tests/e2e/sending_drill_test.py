@@ -151,6 +151,14 @@ class SendingDrillTest(unittest.TestCase):
         # The flags pushed were taken off again.
         self.assertIn(b"\x1b[<u", bytes(p.raw))
 
+    def test_ctrl_c_while_the_terminal_is_asked_ends_the_run(self):
+        p = self.terminal_run()
+        p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
+        p.type("\x03")
+        self.assertEqual(p.wait_exit(), 0)
+        self.assertTrue(p.modes_restored())
+        self.assertIn(b"\x1b[<u", bytes(p.raw))
+
     def test_the_terminals_ctrl_keys_are_the_paddle_under_the_kitty_protocol(self):
         p = self.terminal_run("--groups=1")
         p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
