@@ -49,6 +49,7 @@ class FistDecoder {
   // The text decoded since the last call: characters, a space for a word
   // gap, '*' for a code that is no character of the alphabet.
   std::string takeText();
+  // Every element read so far (the sending drill's items are short runs).
   const std::vector<KeyedElement>& elements() const { return elements_; }
   Nanos dot() const { return Nanos(static_cast<Nanos::rep>(dot_)); }
   // The speed of the dot estimate (PARIS: a dot of 1.2 s / wpm).

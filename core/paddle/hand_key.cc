@@ -1,6 +1,7 @@
 #include "core/paddle/hand_key.h"
 
 #include <algorithm>
+#include <string>
 
 namespace core {
 namespace {
@@ -85,7 +86,10 @@ void HandKey::applyEdges() {
 void HandKey::apply(const std::vector<ContactEvent>& contacts) {
   for (const ContactEvent& c : contacts) keyer_.contact(c, edges_);
   if (filter_.takeHeldTooLong()) {
-    notices_.push_back("A key contact was held for more than 10 s: the line is released.");
+    const auto seconds = std::chrono::duration_cast<std::chrono::seconds>(
+        settings_.filter.longestHold);
+    notices_.push_back("A key contact was held for more than " + std::to_string(seconds.count()) +
+                       " s: the line is released.");
   }
   applyEdges();
 }
