@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/system/errors.h"
 
@@ -28,7 +29,8 @@ class PortOpenError : public DeviceError {
 // lock until it is closed. Throws PortOpenError: missing, permission denied
 // (naming the group to join), in use (naming the program that holds it),
 // not a tty, other causes.
-int openSerialPort(const std::string& path);
+// Messages name the port as `role` ("key line" or "PTT line").
+int openSerialPort(const std::string& path, std::string_view role = "key line");
 
 // The program holding an advisory lock on `path`'s device, as
 // "NAME (process PID)", or "" when no lock is found.
