@@ -89,6 +89,8 @@ TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
   }
   keys_ = std::make_unique<TerminalKeyInput>(STDIN_FILENO, std::move(decoder),
                                              watch_, clock);
+  // The keyer keys its line on the deadlines of its waits.
+  keys_->setExactDeadlines(mode == Mode::kLines);
   keys_->setResizeHandler([this] {
     resized_ = true;
     present();
