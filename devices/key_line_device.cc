@@ -59,6 +59,15 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
     }
     return std::make_unique<NoKeyLine>();
   }
+  // An inverted interface is keyed by the line low: the kernel's drop of
+  // DTR and RTS when the port closes would key it. The setting stays off
+  // after the run (it belongs to the port), so the user is told.
+  if (choice.inverted && clearHangUpOnClose(fd)) {
+    notices.notice(std::string(lineRoleName(choice.role)) + " " + choice.path +
+                   ": hang-up on close turned off (--invert), so DTR and RTS "
+                   "stay up when the port closes; stty -F " +
+                   choice.path + " hupcl turns it back on");
+  }
   return std::make_unique<SerialKeyLine>(
       fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
       choice.named ? SerialKeyLine::RefusalAtOpen::kThrow

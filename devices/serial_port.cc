@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -86,6 +87,19 @@ std::string groupToJoin(const std::string& path) {
     }
   }
   return "dialout";
+}
+
+bool clearHangUpOnClose(int fd) {
+  termios modes{};
+  if (::tcgetattr(fd, &modes) != 0 || (modes.c_cflag & HUPCL) == 0) {
+    return false;
+  }
+  modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  int result;
+  do {
+    result = ::tcsetattr(fd, TCSANOW, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
 }
 
 int openSerialPort(const std::string& path, std::string_view role) {

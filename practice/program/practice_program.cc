@@ -25,6 +25,7 @@
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
+#include "devices/standard_descriptors.h"
 #include "devices/system_time_of_day.h"
 #include "devices/terminal.h"
 #include "platform/clock.h"
@@ -235,6 +236,7 @@ int practise(const char* program, const Edition& edition,
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
+  core::openClosedStandardDescriptors();
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
   core::NoticeLog notices;
