@@ -201,10 +201,11 @@ void CursesRenderer::drawNotice(bool fresh) {
     std::fputs(("\033]2;" + notice_ + "\007").c_str(), out_);
     std::fflush(out_);
     noticeInTitle_ = true;
+    return;
   }
-  // A status line or a title may not be in sight (tmux with its status
-  // off, a terminal without a title bar): the bottom row, over the model's,
-  // for a while.
+  // No row below and no title: the bottom row, over the model's, for a
+  // while; beside a status line too, which may be out of sight (tmux with
+  // its status off shows none).
   if (!fresh && !noticeOnBottomRow_) return;
   noticeOnBottomRow_ = true;
   int row;

@@ -41,10 +41,10 @@ class CursesRenderer {
   // on the first row below it when the terminal has one, else on the
   // terminal's status line when terminfo names one (hs, tsl, fsl), else in
   // the title of a terminal that terminfo marks as taking xterm's titles
-  // (XT); without a row below the model, on the bottom row over the model's
-  // too, since a status line or a title may be out of sight. The latest one
-  // stays, but on the bottom row only until takeDownNotice(). Returns true
-  // when it went on the bottom row.
+  // (XT). Without a row below or a title, on the bottom row over the
+  // model's, beside a status line too (it may be out of sight, as tmux's
+  // with its status off). The latest one stays, but on the bottom row only
+  // until takeDownNotice(). Returns true when it went on the bottom row.
   bool showNotice(const std::string& text);
   // A notice on the bottom row is taken down: the next draw puts the model's
   // row back.

@@ -86,7 +86,7 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
           })
       .value("ptt", "rts:PATH|dtr:PATH|trace:PATH",
              "a transmitter's push-to-talk on a modem line, up around the "
-             "keying (trace: its changes into a file, as --key-line's)",
+             "keying (trace:PATH writes its changes to a file)",
              [&options](std::string_view v) { options.ptt = parsePtt(v); })
       .value("ptt-lead", "MS",
              "PTT up this long before the first key-down (0 to 50, default "

@@ -1,7 +1,8 @@
-"""A device's notice during the run on a terminal of exactly 25 rows, whatever
-else it has (no status line, a status line that may be hidden, a title): it
+"""A device's notice during the run on a terminal of exactly 25 rows with no
+title to put it in (no status line, or a status line that may be hidden): it
 shows on the bottom row for a few seconds, then the row is the program's
-again; after the run it is printed once."""
+again; after the run it is printed once. (A terminal with a title keeps the
+screen as it is: faults_keyline_test.)"""
 
 import time
 import unittest
@@ -19,8 +20,8 @@ class NoticeRowTest(FaultTest):
                                                 "ctl.!default { type hw card 97 }\n")
         practice = self.write_file("paris.txt", "PARIS " * 3)
         # linux: no status line, no title; tmux: a status line that tmux
-        # may hide; xterm: a title that may be out of sight.
-        for term in ("linux", "tmux-256color", "xterm-256color"):
+        # may hide.
+        for term in ("linux", "tmux-256color"):
             with self.subTest(term=term):
                 run = ptyharness.PtyProgram(
                     [program("cwdrill"), "--key-line=trace:" + self.trace], term=term,
