@@ -50,9 +50,10 @@ class TerminalSession {
   void present();
   // A device's notice shown at once without touching the 80x25 screen (see
   // CursesRenderer::showNotice); on a terminal with nowhere else to put it,
-  // on the bottom row for kBottomNoticeTime, the row put back at the first
-  // present() after that. On a plain stream it goes to standard error when
-  // that is a terminal. The caller prints it again after the run.
+  // on the bottom row for kBottomNoticeTime, the row then put back (from
+  // the key input's wait, or the first present() after it). On a plain
+  // stream it goes to standard error when that is a terminal. The caller
+  // prints it again after the run.
   void showNotice(const std::string& text);
   static constexpr Nanos kBottomNoticeTime = std::chrono::seconds(4);
   // The terminal bell.

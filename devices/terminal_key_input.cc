@@ -54,6 +54,12 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       return InputEvent{InputEvent::Kind::kEnd, {}};
     }
     TimePoint now = clock_.now();
+    if (alarmAt_ && now >= *alarmAt_) {
+      alarmAt_.reset();
+      std::function<void()> alarm = std::move(alarm_);
+      alarm();
+      now = clock_.now();
+    }
     if (decoder_ && decoder_->waiting()) {
       push(decoder_->elapse(now - lastByte_));
       if (!queue_.empty()) continue;
@@ -63,6 +69,7 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       return InputEvent{InputEvent::Kind::kTimeout, {}};
 
     TimePoint wake = deadline;
+    if (alarmAt_) wake = std::min(wake, *alarmAt_);
     if (decoder_ && decoder_->waiting()) {
       wake = std::min(wake, lastByte_ + KeyDecoder::kEscapeTimeout);
     }

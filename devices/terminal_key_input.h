@@ -46,6 +46,13 @@ class TerminalKeyInput final : public KeyInput {
   void setContinueHandler(std::function<void()> handler) {
     onContinue_ = std::move(handler);
   }
+  // Calls `alarm` once, in the program's thread, inside the first wait that
+  // reaches `at`; the wait goes on. One alarm at a time: a new one replaces
+  // the last.
+  void setAlarm(TimePoint at, std::function<void()> alarm) {
+    alarmAt_ = at;
+    alarm_ = std::move(alarm);
+  }
   // The signal that asked to terminate (SIGTERM or SIGHUP), 0 before one did.
   int terminateSignal() const { return terminateSignal_; }
 
@@ -66,6 +73,8 @@ class TerminalKeyInput final : public KeyInput {
   std::deque<InputEvent> queue_;
   std::function<void()> onResize_;
   std::function<void()> onContinue_;
+  std::optional<TimePoint> alarmAt_;
+  std::function<void()> alarm_;
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
   bool exactDeadlines_ = false;

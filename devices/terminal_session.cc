@@ -191,6 +191,8 @@ void TerminalSession::showNotice(const std::string& text) {
   if (renderer_) {
     if (renderer_->showNotice(text)) {
       bottomNoticeUntil_ = clock_.now() + kBottomNoticeTime;
+      // Taken down on time even while the program waits for a key.
+      keys_->setAlarm(*bottomNoticeUntil_, [this] { present(); });
     }
   } else if (isatty(STDERR_FILENO) == 1) {
     const std::string line = text + "\n";

@@ -18,7 +18,7 @@ class NoticeRowTest(FaultTest):
     def test_notice_takes_the_bottom_row_for_a_while(self):
         config = self.write_file("asound.conf", "pcm.!default { type hw card 97 }\n"
                                                 "ctl.!default { type hw card 97 }\n")
-        practice = self.write_file("paris.txt", "PARIS " * 3)
+        practice = self.write_file("paris.txt", "PARIS")
         # linux: no status line, no title; tmux: a status line that tmux
         # may hide.
         for term in ("linux", "tmux-256color"):
@@ -32,6 +32,11 @@ class NoticeRowTest(FaultTest):
                                "the notice on row 25")
                 shown = time.monotonic()
                 self.assertIn("Type any key to continue", run.text())
+                # Taken down on time while the introduction waits for its key.
+                run.wait_until(lambda: run.row(25) == "", "row 25 given back",
+                               SHOWN + 2.0)
+                self.assertGreaterEqual(time.monotonic() - shown, SHOWN - 0.5)
+                self.assertIn("Type any key to continue", run.text())
                 run.type(" ")
                 run.wait_for("Your response:")
                 run.type(practice + "\r")
@@ -40,12 +45,6 @@ class NoticeRowTest(FaultTest):
                 run.wait_for("words per minute")
                 run.type("20\r")
                 run.wait_until(lambda: "PARIS" in run.row(4), "the practice")
-                # Taken down at the first wait after its time, while the
-                # practice goes on.
-                run.wait_until(lambda: run.row(25) == "", "row 25 given back",
-                               SHOWN + 2.0)
-                self.assertGreaterEqual(time.monotonic() - shown, SHOWN - 0.5)
-                self.assertIsNone(run.process.poll(), "the practice had ended")
                 self.assertEqual(run.wait_exit(30), 0, run.text())
                 self.assert_restored(run)
                 text = run.flat_text()
