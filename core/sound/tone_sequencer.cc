@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace core {
+namespace {
+
+// How often an output that is starting is asked whether it is ready.
+constexpr Nanos kReadyPoll{2'000'000};
+
+}  // namespace
 
 ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
                              KeyLineScheduler* keyLine)
@@ -35,6 +41,12 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   if (!(ticks > 0)) {
     stopAt(positionAt(clock_.now()));
     return;
+  }
+  // An output still starting holds an audible sound back until it plays
+  // steadily (the waiter sees keys and signals meanwhile): the sound is then
+  // laid from that moment, and heard in full where its key line keys it.
+  if (audible(hertz)) {
+    while (!sink_.ready()) waiter_.waitUntil(clock_.now() + kReadyPoll);
   }
   Ticks start = end_;
   const TimePoint previousEnd = timeAt(end_);
