@@ -4,7 +4,7 @@ running: from the start of the process to the moment its first screen's
 title has been written to the terminal, in a pseudo-terminal of 80x25.
 cwdrill (the builds given, with its default sound and with --sound=none)
 runs beside Debian's cwcp and qrq, each run in turn, in the same private
-PulseAudio server (bench/private_sound_server.py); every program ends
+PulseAudio server (harness/private_sound_server.py); every program ends
 after the screen is read.
 
 Usage: bench/first_screen_bench.py BUILD [BUILD...] [--runs=N]
@@ -23,7 +23,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 from private_sound_server import PrivateSoundServer, percentile  # noqa: E402
 

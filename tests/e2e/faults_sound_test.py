@@ -2,7 +2,6 @@
 named device missing, an option that names no device, a sound server killed
 and started again."""
 
-import array
 import os
 import shutil
 import time
@@ -55,39 +54,33 @@ class SoundFaultTest(FaultTest):
     @unittest.skipUnless(all(shutil.which(t) for t in PULSE_TOOLS),
                          "needs PulseAudio's server and tools")
     def test_sound_server_restarted_is_reconnected_and_said_in_full(self):
-        from soundchain_run import PulseServer, playing_client
-        folder = self.path("pulse")
-        os.makedirs(folder)
-        first = PulseServer(folder).__enter__()
-        self.addCleanup(first.__exit__)
-        env = {"PULSE_SERVER": first.env["PULSE_SERVER"], "XDG_RUNTIME_DIR": folder}
+        from private_sound_server import PrivateSoundServer
+        from soundchain_run import playing_client
+        server = PrivateSoundServer()
+        self.addCleanup(server.close)
         words = 8
         practice = self.write_file("paris.txt", "PARIS " * words)
-        run = self.start(["--sound=pulse", "--key-line=trace:" + self.trace], rows=26, env=env)
+        run = self.start(["--sound=pulse", "--key-line=trace:" + self.trace], rows=26,
+                         env=server.env)
         self.set_up_run(run, practice)
         run.wait_for("PA", timeout=10)
-        first.kill_server()
+        server.kill_server()
         run.wait_for("reconnecting", timeout=5)
         lost = run.row(26)
         time.sleep(0.5)
-        second = PulseServer(folder).__enter__()
-        self.addCleanup(second.__exit__)
+        server.restart_server()
         run.wait_for("reconnected", timeout=10)
         back = run.row(26)
-        client_env = dict(os.environ, **env)
-        run.wait_until(lambda: playing_client(client_env) == "cwsuite",
+        run.wait_until(lambda: playing_client(server.env) == "cwsuite",
                        "the program's stream on the new server", 5)
         # Its tones reach the new server's sink.
         deadline = time.monotonic() + 5
-        peak = 0
-        while peak < 3000 and time.monotonic() < deadline:
+        peak = 0.0
+        while peak < 0.1 and time.monotonic() < deadline:
             run.pump(0.2)
-            samples = array.array("h")
-            with open(second.recording, "rb") as recorded:
-                data = recorded.read()
-            samples.frombytes(data[:len(data) // 2 * 2])
-            peak = max((abs(v) for v in samples), default=0)
-        self.assertGreater(peak, 3000, "no sound on the new server")
+            samples, _ = server.recording()
+            peak = float(abs(samples).max()) if len(samples) else 0.0
+        self.assertGreater(peak, 0.1, "no sound on the new server")
         self.assertEqual(run.wait_exit(40), 0, run.text())
         self.assert_restored(run)
         # Each notice whole on row 26: the device named, the end not cut.
