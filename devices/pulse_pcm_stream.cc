@@ -136,8 +136,16 @@ bool PulsePcmStream::settle(TimePoint until) {
             ? pa_stream_get_state(stream_) == PA_STREAM_READY
             : pa_context_get_state(context_) == PA_CONTEXT_READY;
     if (ready) return true;
-    if (clock_.now() >= until) return false;
-    iterateUntil(std::min(until, clock_.now() + 10ms));
+    const TimePoint now = clock_.now();
+    if (now >= until) return false;
+    // One event at a time: the state is looked at as soon as it changes.
+    const TimePoint slice = std::min(until, now + 10ms);
+    if (pa_mainloop_prepare(loop_,
+                            static_cast<int>(pollMicroseconds(now, slice))) < 0 ||
+        pa_mainloop_poll(loop_) < 0) {
+      return false;
+    }
+    pa_mainloop_dispatch(loop_);
   }
 }
 

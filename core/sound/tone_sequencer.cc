@@ -74,6 +74,7 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   // first.
   if (now < previousEnd) waiter_.waitUntil(previousEnd);
   end_ = sound.end;
+  sounded_ = sounded_ || sound.audible;
   sink_.lay(sound);
 }
 
