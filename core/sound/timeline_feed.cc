@@ -3,7 +3,6 @@
 #include <algorithm>
 #include <chrono>
 
-#include "core/sound/air_sound.h"
 #include "core/sound/pcm16.h"
 #include "core/sound/samples.h"
 #include "core/sound/server_stream_plan.h"
@@ -20,8 +19,7 @@ TimelineFeed::TimelineFeed(Clock& clock, TimePoint epoch, PcmStream& stream,
       stream_(&stream),
       paced_(stream.paced()),
       rewrites_(stream.rewrites()),
-      renderer_(makeToneRenderer(style, kSampleRate)),
-      noise_(makeAirNoise(style, kSampleRate)),
+      renderer_(style, kSampleRate),
       plan_(plan) {
   latency_ = plan_.wanted().count();
   period_ = plan_.period();
@@ -39,7 +37,6 @@ TimePoint TimelineFeed::timeOfSample(std::int64_t sample) const {
 }
 
 bool TimelineFeed::lay(const LaidSound& sound) {
-  if (sound.keyed && sound.audible) keyedHertz_ = sound.hertz;
   held_ = false;
   renderer_.add(sound);
   // What is queued from its start on is silence to be written again now.
@@ -153,10 +150,6 @@ void TimelineFeed::writeTimeline(std::int64_t frames) {
   if (frames <= 0) return;
   block_.resize(static_cast<std::size_t>(frames));
   renderer_.render(next_, block_);
-  if (noise_) {
-    if (keyedHertz_ != 0) noise_->retune(keyedHertz_);
-    noise_->addTo(block_);
-  }
   pcmBlock_.resize(block_.size());
   toPcm16(block_, pcmBlock_);
   next_ += write(pcmBlock_.data(), frames);

@@ -15,15 +15,13 @@
 #include <cstdint>
 #include <deque>
 #include <limits>
-#include <optional>
 #include <vector>
 
-#include "core/sound/air_noise.h"
 #include "core/sound/drift_correction.h"
 #include "core/sound/latency_plan.h"
+#include "core/sound/render_step.h"
 #include "core/sound/sound_counters.h"
 #include "core/sound/sound_style.h"
-#include "core/sound/tone_renderer.h"
 #include "platform/clock.h"
 #include "platform/pcm_stream.h"
 #include "platform/sound_sink.h"
@@ -112,15 +110,12 @@ class TimelineFeed {
   // not rewrite, otherwise kServerAhead and a period more.
   std::int64_t aheadFrames_ = 0;
 
-  ToneRenderer renderer_;
+  RenderStep renderer_;
   bool held_ = false;  // latencyForLay() came, no lay() since
   // The first timeline frame a lay() or cut() changed since the last pass.
   static constexpr std::int64_t kNothingChanged =
       std::numeric_limits<std::int64_t>::max();
   std::int64_t changedFrom_ = kNothingChanged;
-  // The pitch of the last keyed tone laid, for the noise's band.
-  int keyedHertz_ = 0;
-  std::optional<AirNoise> noise_;
 
   std::int64_t next_ = 0;   // next timeline sample to write
   std::int64_t first_ = 0;  // the first one written
