@@ -43,10 +43,13 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     return;
   }
   // An output still starting holds an audible sound back until it plays
-  // steadily (the waiter sees keys and signals meanwhile): the sound is then
-  // laid from that moment, and heard in full where its key line keys it.
+  // steadily: the sound is then laid from that moment, and heard in full
+  // where its key line keys it. The wait is the clock's, not the waiter's,
+  // so the screen is not brought up to date before the sound is laid (an
+  // echo would come before its tone); keys and signals wait for it, a
+  // quarter of a second at the start, as they waited for the device to open.
   if (audible(hertz)) {
-    while (!sink_.ready()) waiter_.waitUntil(clock_.now() + kReadyPoll);
+    while (!sink_.ready()) clock_.sleepUntil(clock_.now() + kReadyPoll);
   }
   Ticks start = end_;
   const TimePoint previousEnd = timeAt(end_);

@@ -249,8 +249,10 @@ TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
   ASSERT_EQ(sink.laid.size(), 1u);
   clock.advance(100ms);
   seq.request(600, Ticks(1.092f), true);
-  // Waited in short steps until ready, never past it by more than one.
-  ASSERT_FALSE(waiter.waits.empty());
+  // Waited on the clock (the screen is not brought up to date before the
+  // tone is laid), in short steps until ready, never past it by more than
+  // one.
+  EXPECT_TRUE(waiter.waits.empty());
   EXPECT_GE(clock.now(), origin + 250ms);
   EXPECT_LT(clock.now(), origin + 255ms);
   ASSERT_EQ(sink.laid.size(), 2u);
