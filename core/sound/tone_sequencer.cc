@@ -42,13 +42,15 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     stopAt(positionAt(clock_.now()));
     return;
   }
-  // An output still starting holds an audible sound back until it plays
-  // steadily: the sound is then laid from that moment, and heard in full
+  // An output still starting holds a keyed tone back until it plays
+  // steadily: the tone is then laid from that moment, and heard in full
   // where its key line keys it. The wait is the clock's, not the waiter's,
-  // so the screen is not brought up to date before the sound is laid (an
+  // so the screen is not brought up to date before the tone is laid (an
   // echo would come before its tone); keys and signals wait for it, a
   // quarter of a second at the start, as they waited for the device to open.
-  if (audible(hertz)) {
+  // An unkeyed tone (the keyer's side tone, whose line is keyed already)
+  // never waits: it is heard from when the output plays.
+  if (keyed && audible(hertz)) {
     while (!sink_.ready()) clock_.sleepUntil(clock_.now() + kReadyPoll);
   }
   Ticks start = end_;

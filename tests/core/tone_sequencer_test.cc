@@ -222,9 +222,10 @@ TEST(ToneSequencerKeyLineTest, KeyedEdgesAreScheduledBeforeTheRequestWaits) {
   EXPECT_TRUE(sound.keyLineChanges()[0].second);
 }
 
-// An output still starting in the background: silences are laid at once,
-// an audible tone waits until the output is ready and is laid from then,
-// its key line keyed where it is heard, in full.
+// An output still starting in the background: silences and an unkeyed
+// tone (a keyer's side tone) are laid at once, a keyed tone waits until
+// the output is ready and is laid from then, its key line keyed where it
+// is heard, in full.
 TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
   using namespace std::chrono_literals;
   core::ManualClock clock;
@@ -245,9 +246,12 @@ TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
   core::ToneSequencer seq(clock, waiter, sink, &keyLine, origin);
   seq.request(core::kSilenceHertz, Ticks(0));
   seq.request(core::kSilenceHertz, Ticks(0.05f));
-  EXPECT_TRUE(waiter.waits.empty());
-  ASSERT_EQ(sink.laid.size(), 1u);
   clock.advance(100ms);
+  seq.request(700, Ticks(0.05f));
+  EXPECT_EQ(clock.now(), origin + 100ms);
+  EXPECT_TRUE(waiter.waits.empty());
+  ASSERT_EQ(sink.laid.size(), 2u);
+  EXPECT_TRUE(keyLine.changes().empty());
   seq.request(600, Ticks(1.092f), true);
   // Waited on the clock (the screen is not brought up to date before the
   // tone is laid), in short steps until ready, never past it by more than
@@ -255,8 +259,8 @@ TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
   EXPECT_TRUE(waiter.waits.empty());
   EXPECT_GE(clock.now(), origin + 250ms);
   EXPECT_LT(clock.now(), origin + 255ms);
-  ASSERT_EQ(sink.laid.size(), 2u);
-  const core::LaidSound& tone = sink.laid[1];
+  ASSERT_EQ(sink.laid.size(), 3u);
+  const core::LaidSound& tone = sink.laid[2];
   const Ticks startedAt =
       std::chrono::duration_cast<Ticks>(clock.now() - origin);
   EXPECT_NEAR(tone.start.count(), startedAt.count(), 1e-6);
