@@ -57,6 +57,11 @@ int PracticeEngine::startUpAndPractise() {
   const int lesson = options_.kochLesson.value_or(0) != 0
                          ? *options_.kochLesson
                          : std::max(record_.history.lesson, 1);
+  if (settings_.material && options_.kochLesson) {
+    const KochLesson koch(edition_.alphabet(), lesson);
+    for (const std::string& c : koch.characters())
+      settings_.materialCharacters += c;
+  }
   return loop_.run(settings_, lesson);
 }
 

@@ -12,6 +12,7 @@
 #include "core/morse/sender.h"
 #include "practice/edition.h"
 #include "practice/koch_lesson.h"
+#include "practice/material_stream.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"
 #include "practice/response_drill.h"
@@ -65,7 +66,7 @@ class PracticeLoop {
   const RandomGroups& randomGroups() const { return random_; }
   // The Koch lesson of a Koch run.
   const std::optional<KochLesson>& kochLesson() const { return koch_; }
-  // Random groups sent whole.
+  // Random groups (or items of material) sent whole.
   int groupsSent() const { return groupsSent_; }
 
  private:
@@ -73,6 +74,9 @@ class PracticeLoop {
   // The next character of a group source: random or the Koch lesson's.
   unsigned char nextGroupCharacter(const PracticeSettings& settings);
   void drillAndRecord(int row);
+  // The next unit of the material: a prosign is sent here whole (and not
+  // drilled); returns the character to look up, or nullopt after a prosign.
+  std::optional<unsigned char> nextMaterialCharacter();
   // The lesson on row 3 of the status corner.
   void showLesson(const std::string& added);
   // At the end of a group: whether a limit ends the run here.
@@ -95,6 +99,7 @@ class PracticeLoop {
   int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;
+  std::optional<MaterialStream> material_;
 };
 
 }  // namespace practice

@@ -6,6 +6,7 @@
 #include "core/morse/sender.h"
 #include "platform/tone_sound.h"
 #include "core/system/errors.h"
+#include "practice/word_list.h"
 
 namespace practice {
 
@@ -35,6 +36,19 @@ std::optional<double> number(std::string_view value) {
 void setSource(RunOptions& options, std::string_view value) {
   if (value.empty()) refuse("source", value, "needs random, keyboard or a file name");
   options.source = std::string(value);
+  options.material = materialOf(value);
+}
+
+void setWords(RunOptions& options, std::string_view value) {
+  int words = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, words);
+  if (value.empty() || error != std::errc() || stop != end || words < 1 ||
+      words > kCommonWordCount)
+    refuse("words", value,
+           "takes how many of the commonest words, 1 to " +
+               std::to_string(kCommonWordCount));
+  options.words = words;
 }
 
 void setResponse(RunOptions& options, std::string_view value) {
@@ -117,10 +131,23 @@ void setStatisticsFile(RunOptions& options, std::string_view value) {
 }
 
 void checkRunOptions(const RunOptions& options) {
-  if (options.kochLesson && (options.source || options.response))
+  using Kind = MaterialChoice::Kind;
+  const std::optional<MaterialChoice>& material = options.material;
+  if (options.kochLesson && material) {
+    // A Koch lesson then limits the material to its characters.
+    if (!material->kochLimitable())
+      throw core::UsageError(
+          "a Koch lesson (--koch) limits words, abbreviations and calls; "
+          "QSOs and exchanges need the whole alphabet");
+  } else if (options.kochLesson && (options.source || options.response)) {
     throw core::UsageError(
         "a Koch lesson (--koch) is its own source: --source and --response "
         "do not go with it");
+  }
+  if (options.words && (!material || material->kind != Kind::kWords))
+    throw core::UsageError("--words goes with --source=words");
+  if (options.cutNumbers && (!material || material->kind != Kind::kExchange))
+    throw core::UsageError("--cut-numbers goes with --source=exchange");
   if (options.wordsPerMinute) {
     checkEffectiveSpeed(options,
                         static_cast<float>(*number(*options.wordsPerMinute)));

@@ -14,6 +14,7 @@
 #include "devices/disk_state_store.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
+#include "practice/program/material_loading.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
 #include "practice/statistics_file.h"
@@ -59,6 +60,9 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
     if (options.render) checkRenderable(edition, renderRequest(options));
+    // Read now, so that a damaged file is refused plainly.
+    loadMaterial(options.run);
+    if (options.render) checkMaterialLesson(edition, options.run, 0);
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -78,6 +82,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       Statistics history;
       if (!statisticsPath.empty())
         history = loadStatistics(store, statisticsPath);
+      checkMaterialLesson(edition, options.run, history.lesson);
       PracticeRecord record;
       status = runLive(program, edition, options, notices, std::move(history),
                        record);
