@@ -1,5 +1,7 @@
 #include "practice/material_choice.h"
 
+#include <random>
+
 #include "core/system/errors.h"
 #include "practice/abbreviation_list.h"
 #include "practice/callsign_generator.h"
@@ -19,6 +21,25 @@ class CallsignSource final : public MaterialSource {
 
  private:
   CallsignGenerator calls_;
+};
+// Groups of five drawn evenly from the characters allowed (letters and
+// digits when none are given).
+class GroupSource final : public MaterialSource {
+ public:
+  GroupSource(std::uint32_t seed, std::string_view characters)
+      : engine_(seed),
+        pool_(characters.empty() ? "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+                                 : std::string(characters)) {}
+  std::string nextItem() override {
+    std::uniform_int_distribution<std::size_t> pick(0, pool_.size() - 1);
+    std::string group;
+    for (int i = 0; i < 5; ++i) group += pool_[pick(engine_)];
+    return group;
+  }
+
+ private:
+  std::mt19937 engine_;
+  std::string pool_;
 };
 }  // namespace
 
@@ -67,6 +88,11 @@ std::unique_ptr<MaterialSource> makeMaterialSource(
                                           "the abbreviations");
     case Kind::kQso:
       return std::make_unique<QsoGenerator>(seed);
+    case Kind::kGroups:
+      if (characters.empty() ||
+          characters.find_first_not_of("<>") != std::string_view::npos)
+        return std::make_unique<GroupSource>(seed, characters);
+      throw core::UsageError("no group can be made of no characters");
     case Kind::kExchange:
       return std::make_unique<ExchangeGenerator>(
           seed,
@@ -75,6 +101,20 @@ std::unique_ptr<MaterialSource> makeMaterialSource(
           choice.cutNumbers);
   }
   return nullptr;
+}
+
+std::string materialName(const MaterialChoice& choice) {
+  using Kind = MaterialChoice::Kind;
+  switch (choice.kind) {
+    case Kind::kCalls: return "calls";
+    case Kind::kScp: return "scp";
+    case Kind::kWords: return "words";
+    case Kind::kAbbreviations: return "abbreviations";
+    case Kind::kQso: return "qso";
+    case Kind::kExchange: return choice.zones ? "exchange:zone" : "exchange";
+    case Kind::kGroups: return "groups";
+  }
+  return "";
 }
 
 std::uint32_t materialSeed(std::string_view text) {

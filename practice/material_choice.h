@@ -15,7 +15,16 @@
 namespace practice {
 
 struct MaterialChoice {
-  enum class Kind { kCalls, kScp, kWords, kAbbreviations, kQso, kExchange };
+  // kGroups: groups of five letters and digits, for the speed test.
+  enum class Kind {
+    kCalls,
+    kScp,
+    kWords,
+    kAbbreviations,
+    kQso,
+    kExchange,
+    kGroups
+  };
   Kind kind = Kind::kCalls;
   // kScp: the file named, and its calls once read (before the run).
   std::string scpPath;
@@ -45,6 +54,9 @@ std::optional<MaterialChoice> materialOf(std::string_view source);
 std::unique_ptr<MaterialSource> makeMaterialSource(
     const MaterialChoice& choice, std::uint32_t seed,
     std::string_view characters = {});
+
+// The material's name as --source gives it ("calls", "scp", "groups"...).
+std::string materialName(const MaterialChoice& choice);
 
 // A seed for the material from a text that differs from run to run (the
 // time of day).

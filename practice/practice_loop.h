@@ -17,6 +17,7 @@
 #include "practice/random_source.h"
 #include "practice/response_drill.h"
 #include "practice/setup_dialogue.h"
+#include "practice/speed_test.h"
 #include "practice/statistics.h"
 
 namespace practice {
@@ -43,6 +44,8 @@ struct PracticeRecord {
   Statistics run;
   // The characters added to the lesson during the run, in order.
   std::vector<std::string> advances;
+  // A speed test: how it stood at its last answer.
+  std::optional<SpeedTestResult> speedTest;
 };
 
 // All references must outlive this object.

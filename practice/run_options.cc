@@ -139,10 +139,26 @@ void checkRunOptions(const RunOptions& options) {
       throw core::UsageError(
           "a Koch lesson (--koch) limits words, abbreviations and calls; "
           "QSOs and exchanges need the whole alphabet");
-  } else if (options.kochLesson && (options.source || options.response)) {
+  } else if (options.kochLesson && (options.source || options.response) &&
+             !(options.speedTest && options.source &&
+               *options.source == "random")) {
     throw core::UsageError(
         "a Koch lesson (--koch) is its own source: --source and --response "
         "do not go with it");
+  }
+  if (options.speedTest) {
+    if (options.source && !material && *options.source != "random")
+      throw core::UsageError(
+          "the speed test (--speed-test) draws calls, words, abbreviations "
+          "or random groups: not a file or the keyboard");
+    if (material && !material->kochLimitable())
+      throw core::UsageError(
+          "the speed test (--speed-test) takes one call or word at a time: "
+          "not QSOs or exchanges");
+    if (options.response || options.effectiveWordsPerMinute)
+      throw core::UsageError(
+          "the speed test (--speed-test) sets its own speed and answers: "
+          "--response and --effective-wpm do not go with it");
   }
   if (options.words && (!material || material->kind != Kind::kWords))
     throw core::UsageError("--words goes with --source=words");

@@ -26,6 +26,9 @@ struct RunOptions {
   bool cutNumbers = false;
   // The material's seed; drawn from the time of day when not given.
   std::optional<std::uint32_t> materialSeed;
+  // --speed-test: the speed test over the material (calls when no source
+  // is given, groups for random) instead of a practice run.
+  bool speedTest = false;
   // The answer to the response question.
   std::optional<bool> response;
   // The speed answer, written as given.

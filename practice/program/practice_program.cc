@@ -1,6 +1,7 @@
 #include "practice/program/practice_program.h"
 
 #include <exception>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -17,6 +18,7 @@
 #include "practice/program/material_loading.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
+#include "practice/program/speed_test_scores.h"
 #include "practice/statistics_file.h"
 
 namespace practice {
@@ -83,9 +85,13 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       if (!statisticsPath.empty())
         history = loadStatistics(store, statisticsPath);
       checkMaterialLesson(edition, options.run, history.lesson);
+      // The best scores too: a damaged file is refused before the test.
+      std::optional<SpeedTestScores> scores;
+      if (options.run.speedTest) scores.emplace(store, program);
       PracticeRecord record;
       status = runLive(program, edition, options, notices, std::move(history),
                        record);
+      if (scores && record.speedTest) scores->finish(*record.speedTest);
       // The table belongs to runs that keep statistics: a plain run ends
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {

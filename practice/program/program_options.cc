@@ -64,6 +64,12 @@ core::OptionParser programOptionParser(const char* program,
       .flag("cut-numbers", '\0',
             "with --source=exchange: numbers cut, T for 0, A for 1, N for 9",
             [&run] { run.cutNumbers = true; })
+      .flag("speed-test", '\0',
+            "50 calls (or --source=words, abbreviations, scp:FILE, random), "
+            "each sounded once from --wpm (default 20): right answers raise "
+            "the speed, wrong ones lower it; the best scores are kept in "
+            "$XDG_STATE_HOME/cwsuite",
+            [&run] { run.speedTest = true; })
       .value("response", "yes|no", "answers the response question",
              [&run](std::string_view v) { setResponse(run, v); })
       .value("wpm", "N", "answers the speed question",

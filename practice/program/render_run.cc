@@ -25,6 +25,10 @@ void checkRenderable(const Edition& edition, const RenderRequest& request) {
     throw core::UsageError(
         "--render cannot run a Koch lesson: it waits for the keyboard");
   }
+  if (run.speedTest) {
+    throw core::UsageError(
+        "--render cannot run the speed test: it waits for the keyboard");
+  }
   if (!run.source) {
     throw core::UsageError(
         "--render needs --source: a practice file, or random with --groups "
