@@ -8,10 +8,9 @@ namespace practice {
 
 bool madeOfCharacters(std::string_view item, std::string_view characters) {
   if (characters.empty()) return true;
-  for (char c : item) {
-    if (c == '<' || c == '>') continue;
+  // A prosign sounds as a character of its own, which no lesson holds.
+  for (char c : item)
     if (characters.find(c) == std::string_view::npos) return false;
-  }
   return true;
 }
 

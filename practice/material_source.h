@@ -17,8 +17,9 @@ class MaterialSource {
   virtual bool ownLines() const { return false; }
 };
 
-// Whether every character of `item` is in `characters` (upper case; the
-// angle brackets of a prosign do not count); any item for "".
+// Whether every character of `item` is in `characters` (upper case); any
+// item for "". A prosign is made of none: it sounds as a character of its
+// own.
 bool madeOfCharacters(std::string_view item, std::string_view characters);
 
 }  // namespace practice

@@ -149,7 +149,7 @@ TEST(MaterialRunTest, AKochLessonLimitsCallsWordsAndTheCallsOfAFile) {
     for (const std::string& k : koch.characters()) allowed += k;
     std::set<std::string> seen;
     for (const std::string& w : wordsOf(echoOf(run))) {
-      EXPECT_EQ(w.find_first_not_of(allowed + "<>"), std::string::npos) << w;
+      EXPECT_EQ(w.find_first_not_of(allowed), std::string::npos) << w;
       seen.insert(w);
     }
     EXPECT_GT(seen.size(), c.scp.empty() ? 5u : 1u);
