@@ -23,12 +23,14 @@ SpeedTestScores::SpeedTestScores(core::StateStore& store, const char* program)
 }
 
 void SpeedTestScores::finish(const SpeedTestResult& result) {
-  std::cout << "\n" << speedTestSummary(result) << "\n";
+  // A finished test's last screen ends with its summary.
   if (result.items < kSpeedTestItems) {
-    std::cout << "The test was not finished: its score is not kept.\n";
+    std::cout << "\n" << speedTestSummary(result) << "\n"
+              << "The test was not finished: its score is not kept.\n";
     return;
   }
   const int place = saveBestScore(store_, path_, {result, core::todaysDate()});
+  std::cout << "\n";
   if (place > 0) std::cout << "Best score number " << place << ".\n";
   std::cout << "\nBest scores:\n";
   int n = 0;

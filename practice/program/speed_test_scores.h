@@ -20,8 +20,8 @@ class SpeedTestScores {
   // damaged (and leaves it as it is). store must outlive this object.
   SpeedTestScores(core::StateStore& store, const char* program);
 
-  // Prints the summary; a test that ran to its end is kept among the best,
-  // which are printed.
+  // A test that ran to its end is kept among the best, which are printed;
+  // one broken off has its summary printed (its last screen has none).
   void finish(const SpeedTestResult& result);
 
  private:

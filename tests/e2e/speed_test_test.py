@@ -1,7 +1,8 @@
 """The speed test in a pseudo-terminal: right answers raise the speed and the
 score, wrong ones lower the speed and show the item, the summary and the best
 scores after the last screen, kept under XDG_STATE_HOME from run to run; a
-damaged best-scores file refused and left as it was."""
+test broken off not kept; a damaged best-scores file refused and left as it
+was."""
 
 import os
 import re
@@ -94,6 +95,21 @@ class SpeedTestTest(unittest.TestCase):
             lines = f.read().splitlines()
         self.assertEqual(lines[1], first[1])
         self.assertEqual(lines[2].split()[1], str(second))
+
+    def test_a_test_broken_off_is_summed_up_and_not_kept(self):
+        p = self.program()
+        for n in range(1, 4):
+            p.wait_for("%d/50 " % n)
+            p.type(CALL + "\r")
+        p.wait_for("4/50 ")
+        p.type("\x03")
+        self.assertEqual(p.wait_exit(), 0)
+        p.pump(0.3)
+        text = p.flat_text()
+        self.assertIn("Right: 3 of 3   top speed: %d wpm" % (START + 4), text)
+        self.assertIn("not finished", text)
+        self.assertTrue(p.modes_restored())
+        self.assertFalse(os.path.exists(self.scores))
 
     def test_a_damaged_file_is_refused_and_left_as_it_was(self):
         os.makedirs(os.path.dirname(self.scores))
