@@ -46,6 +46,7 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
     showLesson("");
   }
   if (settings.material) {
+    materialKind_ = materialName(*settings.material);
     material_.emplace(makeMaterialSource(*settings.material,
                                          settings.materialSeed,
                                          settings.materialCharacters),
@@ -56,6 +57,8 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
     unsigned char c;
     if (material_) {
       if (material_->atItemEnd()) {
+        record_.items.record(materialKind_, itemTrials_);
+        itemTrials_.clear();
         ++groupsSent_;
         if (limitReached(start)) return finishPractice(settings);
       }
@@ -127,6 +130,7 @@ void PracticeLoop::drillAndRecord(int row) {
   const Trial trial = drill_.drill(row, currentCharacter_);
   record_.history.record(trial);
   record_.run.record(trial);
+  if (material_) itemTrials_.push_back(trial);
   if (!koch_) return;
   if (const auto added = koch_->advanceIfKnown(record_.history)) {
     record_.history.lesson = koch_->lesson();

@@ -11,6 +11,7 @@
 #include "core/morse/alphabet.h"
 #include "core/morse/sender.h"
 #include "practice/edition.h"
+#include "practice/item_statistics.h"
 #include "practice/koch_lesson.h"
 #include "practice/material_stream.h"
 #include "practice/practice_platform.h"
@@ -46,6 +47,8 @@ struct PracticeRecord {
   std::vector<std::string> advances;
   // A speed test: how it stood at its last answer.
   std::optional<SpeedTestResult> speedTest;
+  // A drill over practice material: its items by kind.
+  ItemStatistics items;
 };
 
 // All references must outlive this object.
@@ -103,6 +106,9 @@ class PracticeLoop {
   std::string currentCharacter_;
   RandomGroups random_;
   std::optional<MaterialStream> material_;
+  std::string materialKind_;
+  // The trials of the material's item being drilled.
+  std::vector<Trial> itemTrials_;
 };
 
 }  // namespace practice

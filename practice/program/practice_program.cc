@@ -28,6 +28,7 @@ namespace {
 void printSummary(const PracticeRecord& record) {
   if (record.run.empty()) return;
   std::cout << "\n" << formatTable(record.run);
+  if (!record.items.empty()) std::cout << "\n" << formatItemTable(record.items);
   if (record.run.lesson != 0) {
     std::cout << "Koch lesson " << record.run.lesson;
     if (!record.advances.empty()) {

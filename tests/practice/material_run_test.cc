@@ -4,6 +4,7 @@
 // options that go with the material.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <set>
 #include <sstream>
 #include <string>
@@ -157,6 +158,32 @@ TEST(MaterialRunTest, AKochLessonLimitsCallsWordsAndTheCallsOfAFile) {
       EXPECT_EQ(seen, (std::set<std::string>{"K5MR", "W5AW"}));
     }
   }
+}
+
+TEST(MaterialRunTest, ADrillOverMaterialKeepsItsItemsByKind) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  run.options = materialOptions("scp:x.scp", 3);
+  run.options.material->scpCalls = {"K5MR"};
+  practice::setResponse(run.options, "yes");
+  // The first and third right at every first try, the second with a wrong
+  // key before its M.
+  run.keys.typeText("K5MRK5XMRK5MR");
+  run.inputRedirected = true;
+  run.keys.endAt(run.clock.now());
+  ASSERT_EQ(run.run(), 0);
+  const practice::ItemStatistics& items = run.engine().record().items;
+  ASSERT_EQ(items.kinds().size(), 1u);
+  const practice::ItemKindRecord& calls = items.kinds().at("scp");
+  EXPECT_EQ(calls.items, 3);
+  EXPECT_EQ(calls.rightFirst, 2);
+  EXPECT_EQ(calls.firstKeyMs.size(), 3u);
+  std::vector<int> ms = calls.firstKeyMs;
+  std::sort(ms.begin(), ms.end());
+  const std::string median = std::to_string(ms[1]);
+  EXPECT_EQ(practice::formatItemTable(items),
+            "items          count  right first  median ms\n"
+            "scp                3       2  66%  " +
+                std::string(9 - median.size(), ' ') + median + "\n");
 }
 
 TEST(MaterialRunTest, TheOptionsThatGoWithMaterialAreChecked) {
