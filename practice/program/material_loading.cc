@@ -21,13 +21,19 @@ void loadMaterial(RunOptions& run) {
 
 void checkMaterialLesson(const Edition& edition, const RunOptions& run,
                          int lessonReached) {
-  if (!run.material || !run.kochLesson) return;
+  if (!run.kochLesson || (!run.material && !run.speedTest)) return;
   const int lesson =
       *run.kochLesson != 0 ? *run.kochLesson : std::max(lessonReached, 1);
   std::string characters;
   const KochLesson koch(edition.alphabet(), lesson);
   for (const std::string& c : koch.characters()) characters += c;
-  MaterialChoice choice = *run.material;
+  // The speed test draws calls, or groups for --source=random.
+  MaterialChoice choice;
+  if (run.material) {
+    choice = *run.material;
+  } else if (run.source) {
+    choice.kind = MaterialChoice::Kind::kGroups;
+  }
   choice.words = run.words.value_or(kCommonWordCount);
   try {
     makeMaterialSource(choice, 0, characters);

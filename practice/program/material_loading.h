@@ -14,7 +14,7 @@ namespace practice {
 void loadMaterial(RunOptions& run);
 
 // With --koch: throws core::UsageError, naming the lesson, when the material
-// cannot be made of the lesson's characters. `lessonReached`: the lesson the
+// (or the speed test's) cannot be made of the lesson's characters. `lessonReached`: the lesson the
 // statistics hold, for --koch without a number.
 void checkMaterialLesson(const Edition& edition, const RunOptions& run,
                          int lessonReached);
