@@ -63,9 +63,12 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
       timeoutPtr = &timeout;
     }
-    // Once the input has ended only the signals are watched.
-    pollfd fds[2] = {{watch_.fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-    const int ready = ppoll(fds, ended_ ? 1 : 2, timeoutPtr, nullptr);
+    // Once the input has ended only the signals (and the watched
+    // descriptor) are watched: a negative descriptor is skipped by poll.
+    pollfd fds[3] = {{watch_.fd(), POLLIN, 0},
+                     {watched_, POLLIN, 0},
+                     {ended_ ? -1 : fd_, POLLIN, 0}};
+    const int ready = ppoll(fds, 3, timeoutPtr, nullptr);
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -73,8 +76,12 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
                               "poll on standard input");
     }
     if (fds[0].revents & POLLIN) takeSignals();
-    if (!ended_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (!ended_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       readInput();
+    }
+    // Keys and signals first; the watched source when nothing else came.
+    if (queue_.empty() && watched_ >= 0 && (fds[1].revents & POLLIN)) {
+      return InputEvent{InputEvent::Kind::kReady, {}};
     }
   }
 }

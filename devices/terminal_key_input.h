@@ -22,8 +22,13 @@ class TerminalKeyInput final : public KeyInput {
   TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
                    SignalWatch& watch, Clock& clock);
 
-  // Waits with poll() on the input and the signal pipe until `deadline`.
+  // Waits with poll() on the input, the signal pipe and the watched
+  // descriptor until `deadline`.
   InputEvent next(TimePoint deadline) override;
+
+  // Also waits on `fd` (not owned; -1: none): next() gives kReady while it
+  // can be read. The last stretch before a deadline does not look at it.
+  void watch(int fd) { watched_ = fd; }
 
   // Called, in the program's thread, when SIGWINCH arrived.
   void setResizeHandler(std::function<void()> handler) {
@@ -55,6 +60,7 @@ class TerminalKeyInput final : public KeyInput {
   bool ended_ = false;
   bool endTold_ = false;
   int terminateSignal_ = 0;
+  int watched_ = -1;
 };
 
 }  // namespace core

@@ -6,6 +6,7 @@
 
 #include "core/console/keyboard.h"
 #include "core/morse/elements.h"
+#include "linesend/keyer_alphabet.h"
 #include "linesend/keyer_texts.h"
 
 namespace linesend {
@@ -35,8 +36,9 @@ void Keyer::setPtt(const PttLine& ptt) {
 
 void Keyer::listen(core::DatagramPort& port) {
   port_ = &port;
-  console_.setBackground(clock_, kNetworkSlice, kNetworkIdleSlice,
-                         [this] { return pollNetwork(); });
+  console_.setBackground(clock_, [this](core::TimePoint deadline) {
+    return pollNetwork(deadline);
+  });
 }
 
 void Keyer::initLineValues() { values_ = core::initKeyingLine(line_); }
@@ -47,7 +49,7 @@ void Keyer::startUp() {
     pttValues_ = core::initKeyingLine(*ptt_.line);
     ptt_.line->writeLineControl(pttValues_.savedLineControl);
   }
-  timing_.keyingRate = 25;
+  timing_.keyingRate = startRate_;
   timing_.weightFactor = 1;
   for (int i = 0; i < kEmptyLinesBeforeBanner; ++i) console_.writeLine("");
   for (std::string_view line : kBanner) console_.writeLine(line);
@@ -189,7 +191,12 @@ void Keyer::keyCharacter(int row) { keyCharacter(row, {}, false); }
 
 void Keyer::keyCharacter(int row, const std::function<void()>& afterLastKeyUp,
                          bool trailing) {
-  const std::string& code = alphabet_.code(row);
+  keyCode(alphabet_.code(row), afterLastKeyUp, trailing);
+}
+
+void Keyer::keyCode(const std::string& code,
+                    const std::function<void()>& afterLastKeyUp,
+                    bool trailing) {
   std::size_t index = 0;
   core::forEachElement(code, [&](core::Element element) {
     const bool last = ++index == code.size();
@@ -292,9 +299,18 @@ void Keyer::holdPttTail() {
   deadline_ = std::max(deadline_, clock_.now());
 }
 
-bool Keyer::pollNetwork() {
-  while (std::optional<core::Datagram> datagram = port_->take()) {
+bool Keyer::pollNetwork(core::TimePoint deadline) {
+  // A bounded share of what waits: at least one datagram, then more while
+  // there is time before the deadline; the rest is taken at the next look.
+  for (int taken = 0; taken < kDatagramsPerLook; ++taken) {
+    if (taken > 0 && deadline != core::TimePoint::max() &&
+        clock_.now() + kLookMargin >= deadline) {
+      break;
+    }
+    std::optional<core::Datagram> datagram = port_->take();
+    if (!datagram) break;
     NetworkCommand command = parseDatagram(datagram->bytes);
+    datagram->bytes.clear();
     takeCommand(std::move(command), std::move(*datagram));
   }
   if (keying_) return abortNow() || exitRequested_;
@@ -308,11 +324,47 @@ void Keyer::setSpeed(float wpm) {
 
 void Keyer::resetNetworkSettings() {
   timing_.weightFactor = 1;
-  setSpeed(25);
+  setSpeed(startRate_);
   toneHertz_ = kSideToneHertz;
   weighting_ = 0;
   wordMode_ = false;
   ptt_.lead = startLead_;
+}
+
+bool Keyer::owesReply() const {
+  if (pendingReply_ || !keyingReplies_.empty()) return true;
+  return std::any_of(queue_.begin(), queue_.end(), [](const Queued& q) {
+    return q.command.kind == NetworkCommand::Kind::kReply ||
+           !q.command.reply.empty();
+  });
+}
+
+void Keyer::dropOwedReplies(bool tellBreak) {
+  if (tellBreak && owesReply()) {
+    // The sender of the reply that will not come is told, once.
+    const core::Datagram* to = nullptr;
+    if (!keyingReplies_.empty()) {
+      to = &keyingReplies_.front().to;
+    } else if (pendingReply_) {
+      to = &pendingReply_->to;
+    } else {
+      for (const Queued& q : queue_) {
+        if (q.command.kind == NetworkCommand::Kind::kReply ||
+            !q.command.reply.empty()) {
+          to = &q.from;
+          break;
+        }
+      }
+    }
+    port_->reply(*to, kBreakReply);
+  }
+  pendingReply_.reset();
+  keyingReplies_.clear();
+}
+
+void Keyer::clearQueue() {
+  queue_.clear();
+  queuedTextBytes_ = 0;
 }
 
 void Keyer::takeCommand(NetworkCommand command, core::Datagram from) {
@@ -339,20 +391,35 @@ void Keyer::takeCommand(NetworkCommand command, core::Datagram from) {
       ptt_.lead = std::chrono::milliseconds(command.value);
       break;
     case Kind::kAbort:
-      queue_.clear();
+      dropOwedReplies(true);
+      clearQueue();
       if (keying_) aborting_ = true;
       break;
     case Kind::kExit:
-      queue_.clear();
+      dropOwedReplies(false);
+      clearQueue();
       exitRequested_ = true;
       if (keying_) aborting_ = true;
       break;
-    // Text, replies, tuning and PTT go in the order they came.
     case Kind::kText:
+      if (queuedTextBytes_ + command.text.size() > queueLimitBytes_) {
+        ++droppedTexts_;
+        if (droppedTexts_ == 1) console_.writeLine(kQueueFullNotice);
+        break;
+      }
+      queuedTextBytes_ += command.text.size();
+      queue_.push_back({std::move(command), std::move(from)});
+      break;
+    // Replies, tuning and PTT go in the order they came.
     case Kind::kReply:
     case Kind::kTune:
     case Kind::kPtt:
     case Kind::kDevice:
+      if (queue_.size() >= kLongestQueue) {
+        ++droppedTexts_;
+        if (droppedTexts_ == 1) console_.writeLine(kQueueFullNotice);
+        break;
+      }
       queue_.push_back({std::move(command), std::move(from)});
       break;
     case Kind::kIgnored:
@@ -364,14 +431,28 @@ void Keyer::keyQueued() {
   using Kind = NetworkCommand::Kind;
   Queued item = std::move(queue_.front());
   queue_.pop_front();
+  if (item.command.kind == Kind::kText) {
+    queuedTextBytes_ -= item.command.text.size();
+  }
   keying_ = true;
   try {
     switch (item.command.kind) {
       case Kind::kText:
+        // The reply asked for before this text goes at its last key-up,
+        // then the text's own (a caret's).
+        if (pendingReply_) {
+          keyingReplies_.push_back(std::move(*pendingReply_));
+          pendingReply_.reset();
+        }
+        if (!item.command.reply.empty()) {
+          keyingReplies_.push_back({std::move(item.command.reply), item.from});
+        }
         keyNetworkText(item.command.text);
+        sendKeyingReplies();
         break;
       case Kind::kReply:
-        port_->reply(item.from, "h" + item.command.text);
+        // The latest request holds, for the next text.
+        pendingReply_ = OwedReply{"h" + item.command.text + "\r\n", item.from};
         break;
       case Kind::kTune:
         tune(item.command.value);
@@ -394,7 +475,8 @@ void Keyer::keyQueued() {
         break;
     }
   } catch (const Aborted&) {
-    queue_.clear();
+    clearQueue();
+    keyingReplies_.clear();
     deadline_ = std::max(deadline_, clock_.now());
   }
   // Abort ends here, in word mode too, once the word is out.
@@ -402,27 +484,26 @@ void Keyer::keyQueued() {
   keying_ = false;
 }
 
+void Keyer::sendKeyingReplies() {
+  for (const OwedReply& owed : keyingReplies_) port_->reply(owed.to, owed.bytes);
+  keyingReplies_.clear();
+}
+
 void Keyer::keyNetworkText(const std::string& text) {
+  const core::MorseAlphabet& alphabet = networkAlphabet();
   // "+" and "-" change the speed for the rest of this text only.
   const KeyerTiming saved = timing_;
   int offset = 0;
-  // The last character that is keyed: a reply queued after it goes at its
-  // last key-up.
+  // The last character that is keyed: the replies go at its last key-up.
   std::size_t lastKeyed = std::string::npos;
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+' || text[i] == '-') continue;
-    if (alphabet_.lookupCharacter(static_cast<unsigned char>(text[i])).kind ==
+    if (alphabet.lookupCharacter(static_cast<unsigned char>(text[i])).kind ==
         core::Lookup::Kind::kRow) {
       lastKeyed = i;
     }
   }
-  auto replyNow = [this] {
-    if (!queue_.empty() &&
-        queue_.front().command.kind == NetworkCommand::Kind::kReply) {
-      port_->reply(queue_.front().from, "h" + queue_.front().command.text);
-      queue_.pop_front();
-    }
-  };
+  const std::function<void()> replyNow = [this] { sendKeyingReplies(); };
   try {
     for (std::size_t i = 0; i < text.size(); ++i) {
       const char c = text[i];
@@ -435,17 +516,17 @@ void Keyer::keyNetworkText(const std::string& text) {
         continue;
       }
       const core::Lookup found =
-          alphabet_.lookupCharacter(static_cast<unsigned char>(c));
+          alphabet.lookupCharacter(static_cast<unsigned char>(c));
       if (found.kind == core::Lookup::Kind::kWordGap) {
         // Word mode: an abort waits for the end of the word.
         if (aborting_) throw Aborted{};
         keyWordGap();
       } else if (found.kind == core::Lookup::Kind::kRow) {
         const bool last = i == lastKeyed;
-        keyCharacter(found.row, last ? std::function<void()>(replyNow)
-                                     : std::function<void()>(),
-                     last && ptt_.line != nullptr && queue_.empty() &&
-                         !console_.keyWaiting());
+        keyCode(alphabet.code(found.row),
+                last ? replyNow : std::function<void()>(),
+                last && ptt_.line != nullptr && queue_.empty() &&
+                    !console_.keyWaiting());
       }
     }
   } catch (...) {

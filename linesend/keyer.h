@@ -7,7 +7,10 @@
 #include <array>
 #include <deque>
 #include <functional>
+#include <optional>
 #include <string>
+#include <string_view>
+#include <vector>
 
 #include "core/morse/alphabet.h"
 #include "linesend/keyer_console.h"
@@ -26,12 +29,17 @@ inline constexpr core::Ticks kSideToneTicks{250};
 // 0.5 ms makes a dot 1.2 s divided by the rate, the standard length.
 inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
 inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
-// How often the keyer looks at its network port while it keys (an abort is
-// seen within this), and while it waits for work: each look is a wake-up, and
-// at 5 ms an idle keyer took 0.7 % of a core; at 20 ms a logger's first
-// message after a pause starts at most 20 ms late.
-inline constexpr core::Nanos kNetworkSlice = std::chrono::milliseconds(1);
-inline constexpr core::Nanos kNetworkIdleSlice = std::chrono::milliseconds(20);
+// Each look at the network port takes at least one datagram and at most
+// this many, and none more once the next deadline is this near: a flood of
+// datagrams is taken in shares that keep the key line's deadlines.
+inline constexpr int kDatagramsPerLook = 64;
+inline constexpr core::Nanos kLookMargin = std::chrono::microseconds(300);
+// What the network may queue: this much text, and this many entries in all;
+// beyond it a datagram is dropped (said once on the screen).
+inline constexpr std::size_t kQueueLimitBytes = 64 * 1024;
+inline constexpr std::size_t kLongestQueue = 4096;
+// Sent instead of a reply an abort cancelled.
+inline constexpr std::string_view kBreakReply = "break\r\n";
 
 // A transmitter's push-to-talk line, keyed around the key line: up `lead`
 // before the first key-down, down `tail` after the last key-up.
@@ -82,13 +90,25 @@ class Keyer {
     changeDevice_ = std::move(changer);
   }
 
+  // The keying rate at start-up and after the network's reset (25 wpm unless
+  // set), before runKeyer().
+  void setStartRate(float wpm) { startRate_ = wpm; }
+  // Bounds the network's queue of text (kQueueLimitBytes unless set).
+  void setQueueLimit(std::size_t bytes) { queueLimitBytes_ = bytes; }
+  // Texts (and other queued commands) the network sent beyond the bound.
+  long droppedTexts() const { return droppedTexts_; }
+
   KeyerTiming& timing() { return timing_; }
   const core::KeyLineValues& lineValues() const { return values_; }
 
  private:
   struct Queued {
     NetworkCommand command;
-    core::Datagram from;
+    core::Datagram from;  // the sender; its bytes are not kept
+  };
+  struct OwedReply {
+    std::string bytes;
+    core::Datagram to;
   };
   // Thrown at an element's end when the network's abort came.
   struct Aborted {};
@@ -103,6 +123,8 @@ class Keyer {
                   bool trailing);
   void keyCharacter(int row, const std::function<void()>& afterLastKeyUp,
                     bool trailing);
+  void keyCode(const std::string& code,
+               const std::function<void()>& afterLastKeyUp, bool trailing);
   void countSteps(float n);
   // Waits out a space that was counted but not waited (see keyElement).
   void waitForCountedSpace();
@@ -112,11 +134,18 @@ class Keyer {
   void silenceSideTone();
   void release();
 
-  // The network port: takes what has arrived; true when the keyer should
-  // stop waiting (work while idle, an abort while keying).
-  bool pollNetwork();
+  // The network port: takes a bounded share of what has arrived (see
+  // kDatagramsPerLook); true when the keyer should stop waiting (work while
+  // idle, an abort while keying).
+  bool pollNetwork(core::TimePoint deadline);
   void takeCommand(NetworkCommand command, core::Datagram from);
   void keyQueued();
+  void clearQueue();
+  // A reply is waiting for a text, for the text being keyed, or in the queue.
+  bool owesReply() const;
+  // Forgets every owed reply; `tellBreak`: its sender gets kBreakReply.
+  void dropOwedReplies(bool tellBreak);
+  void sendKeyingReplies();
   void keyNetworkText(const std::string& text);
   void tune(int seconds);
   bool abortNow() const { return aborting_ && !wordMode_; }
@@ -152,6 +181,14 @@ class Keyer {
   core::DatagramPort* port_ = nullptr;
   std::function<bool(const std::string&)> changeDevice_;
   std::deque<Queued> queue_;
+  std::size_t queuedTextBytes_ = 0;
+  std::size_t queueLimitBytes_ = kQueueLimitBytes;
+  long droppedTexts_ = 0;
+  // The network's "h" reply, for the next text, and the replies of the text
+  // being keyed, sent at its last key-up.
+  std::optional<OwedReply> pendingReply_;
+  std::vector<OwedReply> keyingReplies_;
+  float startRate_ = 25;
   int weighting_ = 0;  // percent of a dot added to each mark
   bool wordMode_ = false;
   bool keying_ = false;

@@ -45,6 +45,10 @@ inline constexpr std::string_view kWeightingPrompt =
 
 // The end command: a line end, the stop report, a line end, one more.
 inline constexpr std::string_view kStopReport = "\nSTOP in line 1480\n\n";
+// Said once, the first time the network's queue is full.
+inline constexpr std::string_view kQueueFullNotice =
+    "The network queue is full: what comes beyond it is dropped.";
+
 // Ctrl-Break: a line end, the message, a line end.
 inline constexpr std::string_view kBreakReport = "\n*Break*\n";
 

@@ -130,6 +130,8 @@ int run(int argc, char* argv[]) {
                   options.pttLead, options.pttTail});
   }
   if (port) {
+    // The socket wakes the keyer's waits: nothing is looked at while idle.
+    session.watchBesideKeys(port->descriptor());
     keyer.listen(*port);
     // The key line moves to another serial port of the same kind; anything
     // that is not a tty is refused.

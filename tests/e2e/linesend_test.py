@@ -150,9 +150,12 @@ class LinesendTest(unittest.TestCase):
         self.addCleanup(logger.close)
         logger.bind(("127.0.0.1", 0))
         logger.settimeout(20)
-        for datagram in (b"\x1b2 20", b"et\r\n", b"\x1bhdone"):
+        # The reply goes after the next text's last key-up, with its line end;
+        # the speed command's NUL and what follows it are not read.
+        for datagram in (b"\x1b2 20\0\x1b2 40", b"\x1bhdone", b"et\r\n"):
             logger.sendto(datagram, ("127.0.0.1", port))
-        self.assertEqual(logger.recv(100), b"hdone")
+        self.assertEqual(logger.recv(100), b"hdone\r\n")
+        self.assertEqual(len(read_trace(self.trace)), 4, "replied before the T's key-up")
         # Typed keys go through the same keyer.
         p.type("e")
         p.wait_until(lambda: len(read_trace(self.trace)) >= 6, "the typed E keyed",

@@ -55,6 +55,23 @@ TEST(NetworkCommandTest, DatagramsAndTheirMeaning) {
       {esc + "f a", {}},
       {esc + "g 70", {}},
       {esc + "Z", {}},
+      // A datagram ends at its first NUL, whatever follows it.
+      {std::string("ee\0tt;v", 7), {Kind::kText, 0, "ee"}},
+      {esc + std::string("2 30\0junk", 9), {Kind::kSpeed, 30, ""}},
+      {esc + std::string("hGREEN\0", 7), {Kind::kReply, 0, "GREEN"}},
+      {std::string("\0CQ", 3), {}},
+      {esc + std::string("\0" "2 30", 5), {}},
+      // A caret: what is before it is keyed and comes back verbatim.
+      {"Fun^Joy^", {Kind::kText, 0, "Fun", "Fun\r\n"}},
+      {"Monday^^", {Kind::kText, 0, "Monday", "Monday\r\n"}},
+      {" London^", {Kind::kText, 0, " London", " London\r\n"}},
+      {"CQ\r\n^", {Kind::kText, 0, "CQ", "CQ\r\n\r\n"}},
+      {std::string("Paris^\0", 7), {Kind::kText, 0, "Paris", "Paris\r\n"}},
+      {std::string("pas\xff" "er^", 7),
+       {Kind::kText, 0, "pas\xff" "er", "pas\xff" "er\r\n"}},
+      {"^", {}},
+      {std::string("^\0", 2), {}},
+      {std::string("ab\0^", 4), {Kind::kText, 0, "ab"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.datagram));

@@ -18,6 +18,11 @@ std::optional<core::Datagram> ScriptedDatagramPort::take() {
   return datagram;
 }
 
+std::optional<core::TimePoint> ScriptedDatagramPort::nextArrival() const {
+  if (script_.empty()) return std::nullopt;
+  return script_.begin()->first;
+}
+
 void ScriptedDatagramPort::reply(const core::Datagram& to,
                                  std::string_view bytes) {
   replies.push_back({clock_.now(), to.from, std::string(bytes)});

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -36,6 +37,8 @@ class ScriptedDatagramPort final : public core::DatagramPort {
 
   std::vector<Reply> replies;
   std::size_t remaining() const { return script_.size(); }
+  // When the first datagram not taken yet can be taken; nullopt: none left.
+  std::optional<core::TimePoint> nextArrival() const;
 
  private:
   const core::ManualClock& clock_;
