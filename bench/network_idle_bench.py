@@ -17,7 +17,7 @@ Printed:
             one sender can for --flood-s: the dot lengths (p50, p99, max,
             against 48 ms), the largest RSS, the datagrams sent and what
             linesend says it dropped.
---flood-s 0 skips the flood. With --cwdaemon the idle and answer figures
+--flood-s 0 skips the flood, --idle-s 0 the idle and answer figures. With --cwdaemon the idle and answer figures
 are also taken for Debian's cwdaemon (its own keying of the same shim).
 """
 
@@ -132,9 +132,11 @@ def idle_and_answer(name, argv, env, log, port, idle_s, answers):
 def flood(linesend, env, log, port, seconds, work):
     argv = [linesend, "--key-line=dtr:/dev/ttyFAKE0", "--sound=none",
             "--listen=127.0.0.1:%d" % port]
-    err_path = os.path.join(work, "flood.err")
-    with open(err_path, "w") as err:
-        proc = start(argv, env, stderr=err)
+    out_path = os.path.join(work, "flood.out")
+    with open(out_path, "w") as out:
+        proc = subprocess.Popen(argv, stdin=subprocess.PIPE, stdout=out,
+                                stderr=subprocess.STDOUT, env=env)
+        time.sleep(1.5)
     to = ("127.0.0.1", port)
     sender = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
     sender.setsockopt(socket.SOL_SOCKET, socket.SO_SNDBUF, 1 << 20)
@@ -166,7 +168,7 @@ def flood(linesend, env, log, port, seconds, work):
                 next_look = now + 0.2
     finally:
         stop(proc, to)
-    with open(err_path) as f:
+    with open(out_path, errors="replace") as f:
         said = [line.strip() for line in f if "drop" in line or "full" in line]
     m = [x for x in marks(log) if x < 100]
     print("flood %d s: %d datagrams sent, largest RSS %.1f MiB" % (seconds, sent, biggest / 1024))
@@ -192,7 +194,7 @@ def main():
         keyers = [("linesend", None)]
         if args.cwdaemon:
             keyers.append(("cwdaemon", shutil.which(args.cwdaemon) or args.cwdaemon))
-        for name, path in keyers:
+        for name, path in keyers if args.idle_s > 0 else []:
             log = os.path.join(work, name + ".log")
             env = dict(os.environ, LD_PRELOAD=shim, FAKE_SERIAL_LOG=log)
             port = free_port()

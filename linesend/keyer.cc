@@ -71,6 +71,10 @@ Keyer::End Keyer::runKeyer() {
     for (;;) {
       if (exitRequested_) {
         release();
+        if (droppedTexts_ > 0) {
+          console_.writeLine(std::to_string(droppedTexts_) +
+                             std::string(kDroppedReport));
+        }
         return End::kEndCommand;
       }
       if (!queue_.empty()) {
@@ -148,8 +152,7 @@ void Keyer::keyElement(float markSteps,
   // Weighting moves time from the space to the mark: the speed stays.
   const float extra =
       weighting_ == 0 ? 0 : std::trunc(timing_.dotSteps * weighting_ / 100);
-  line_.writeLineControl(values_.lineOnValue);
-  lineDown_ = true;
+  keyDown();
   // The tone request is where a Ctrl-Break typed while keying is noticed.
   if (console_.breakPending()) throw core::BreakRequested{};
   if (toneHertz_ > 0) {
@@ -161,11 +164,9 @@ void Keyer::keyElement(float markSteps,
   const float mark = markSteps + extra;
   if (mark >= 1) {
     deadline_ += step_ * static_cast<std::int64_t>(mark);
-    console_.takeInputUntil(deadline_);
+    waitKeyedUntil(deadline_, false);
   }
-  line_.writeLineControl(values_.savedLineControl);
-  lineDown_ = false;
-  lastKeyUp_ = clock_.now();
+  keyUp();
   if (toneHertz_ > 0) {
     sound_.request(kSideToneHertz, core::Ticks(0));
     toneOn_ = false;
@@ -538,24 +539,74 @@ void Keyer::keyNetworkText(const std::string& text) {
 }
 
 void Keyer::tune(int seconds) {
+  // Tuning is bounded over time: what is left of kTuneBudget in the last
+  // kTuneWindow, so that repeated commands cannot hold the carrier.
+  const core::TimePoint now = clock_.now();
+  core::Nanos used{};
+  while (!tunes_.empty() && tunes_.front().second <= now - kTuneWindow) {
+    tunes_.pop_front();
+  }
+  for (const auto& [from, to] : tunes_) {
+    used += to - std::max(from, now - kTuneWindow);
+  }
+  const core::Nanos asked = std::chrono::seconds(seconds);
+  const core::Nanos granted = std::max(core::Nanos{}, std::min(asked, kTuneBudget - used));
+  if (granted < asked) {
+    if (!tuneLimitSaid_) console_.writeLine(kTuneLimitNotice);
+    tuneLimitSaid_ = true;
+  } else {
+    tuneLimitSaid_ = false;
+  }
+  if (granted <= core::Nanos::zero()) return;
   raisePtt();
   restartCountIfIdle();
   waitForCountedSpace();
   deadline_ = std::max(deadline_, clock_.now());
-  line_.writeLineControl(values_.lineOnValue);
-  lineDown_ = true;
+  const core::TimePoint start = deadline_;
+  keyDown();
   if (toneHertz_ > 0) {
     sound_.request(toneHertz_, kSideToneTicks);
     toneOn_ = true;
   }
-  deadline_ += std::chrono::seconds(seconds);
+  deadline_ += granted;
   // An abort ends the tuning at once.
-  console_.takeInputUntil(deadline_, true);
-  line_.writeLineControl(values_.savedLineControl);
-  lineDown_ = false;
-  lastKeyUp_ = clock_.now();
+  waitKeyedUntil(deadline_, true);
+  keyUp();
+  tunes_.emplace_back(start, lastKeyUp_);
   deadline_ = lastKeyUp_;
   silenceSideTone();
+}
+
+void Keyer::keyDown() {
+  line_.writeLineControl(values_.lineOnValue);
+  lineDown_ = true;
+  keyDownAt_ = clock_.now();
+}
+
+void Keyer::keyUp() {
+  if (lineDown_) {
+    line_.writeLineControl(values_.savedLineControl);
+    lineDown_ = false;
+  }
+  lastKeyUp_ = clock_.now();
+}
+
+void Keyer::waitKeyedUntil(core::TimePoint until, bool interruptible) {
+  const core::TimePoint limit = keyDownAt_ + longestKeyDown_;
+  if (until <= limit) {
+    console_.takeInputUntil(until, interruptible);
+    return;
+  }
+  console_.takeInputUntil(limit, interruptible);
+  if (clock_.now() < limit) return;  // interrupted first
+  // Down too long, whatever asked for it: the line goes up now and the
+  // keying's time runs on without it.
+  const core::TimePoint heldUntil = lastKeyUp_;
+  keyUp();
+  silenceSideTone();
+  lastKeyUp_ = heldUntil;
+  console_.writeLine(kKeyDownLimitNotice);
+  console_.takeInputUntil(until, interruptible);
 }
 
 }  // namespace linesend

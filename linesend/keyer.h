@@ -10,6 +10,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <utility>
 #include <vector>
 
 #include "core/morse/alphabet.h"
@@ -30,14 +31,17 @@ inline constexpr core::Ticks kSideToneTicks{250};
 inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
 inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
 // Each look at the network port takes at least one datagram and at most
-// this many, and none more once the next deadline is this near: a flood of
-// datagrams is taken in shares that keep the key line's deadlines.
+// this many, and none more once the next deadline is kLookMargin near: a
+// flood of datagrams is taken in shares that keep the key line's deadlines.
 inline constexpr int kDatagramsPerLook = 64;
-inline constexpr core::Nanos kLookMargin = std::chrono::microseconds(300);
 // What the network may queue: this much text, and this many entries in all;
 // beyond it a datagram is dropped (said once on the screen).
 inline constexpr std::size_t kQueueLimitBytes = 64 * 1024;
 inline constexpr std::size_t kLongestQueue = 4096;
+// Tuning keys down at most kTuneBudget in any kTuneWindow, in all.
+inline constexpr core::Nanos kTuneBudget = std::chrono::seconds(10);
+inline constexpr core::Nanos kTuneWindow = std::chrono::seconds(30);
+inline constexpr core::Nanos kDefaultLongestKeyDown = std::chrono::seconds(15);
 // Sent instead of a reply an abort cancelled.
 inline constexpr std::string_view kBreakReply = "break\r\n";
 
@@ -93,6 +97,9 @@ class Keyer {
   // The keying rate at start-up and after the network's reset (25 wpm unless
   // set), before runKeyer().
   void setStartRate(float wpm) { startRate_ = wpm; }
+  // The longest the key line stays down without a break, whatever keys it
+  // (kDefaultLongestKeyDown unless set); then it goes up, said once.
+  void setLongestKeyDown(core::Nanos longest) { longestKeyDown_ = longest; }
   // Bounds the network's queue of text (kQueueLimitBytes unless set).
   void setQueueLimit(std::size_t bytes) { queueLimitBytes_ = bytes; }
   // Texts (and other queued commands) the network sent beyond the bound.
@@ -133,6 +140,12 @@ class Keyer {
   void keyTyped(const core::Lookup& found);
   void silenceSideTone();
   void release();
+  void keyDown();
+  // The line up (when down) and the time of the key-up noted.
+  void keyUp();
+  // A wait with the key down: past the longest key-down the line goes up and
+  // the wait goes on.
+  void waitKeyedUntil(core::TimePoint until, bool interruptible);
 
   // The network port: takes a bounded share of what has arrived (see
   // kDatagramsPerLook); true when the keyer should stop waiting (work while
@@ -189,6 +202,11 @@ class Keyer {
   std::optional<OwedReply> pendingReply_;
   std::vector<OwedReply> keyingReplies_;
   float startRate_ = 25;
+  core::Nanos longestKeyDown_ = kDefaultLongestKeyDown;
+  core::TimePoint keyDownAt_{};
+  // Recent tunes' key-down periods, for kTuneBudget.
+  std::deque<std::pair<core::TimePoint, core::TimePoint>> tunes_;
+  bool tuneLimitSaid_ = false;
   int weighting_ = 0;  // percent of a dot added to each mark
   bool wordMode_ = false;
   bool keying_ = false;

@@ -109,6 +109,12 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline,
         return;
       case Kind::kReady:
         if (poll_) {
+          // Near the deadline the port is left for after it: the last
+          // stretch is slept out on the clock.
+          if (clock_->now() + kLookMargin >= deadline) {
+            clock_->sleepUntil(deadline);
+            return;
+          }
           // One bounded look at the port: the deadline is checked after it,
           // so a stream of datagrams cannot hold the wait past it.
           const bool work = poll_(deadline);

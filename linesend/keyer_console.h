@@ -20,6 +20,9 @@ inline constexpr unsigned char kBreakCharacter = 3;
 // After the end of the input, a wait for work wakes this often (for signals
 // it needs a deadline); the network's datagrams wake it at once.
 inline constexpr core::Nanos kEndedInputGuard = std::chrono::seconds(5);
+// The last stretch of a wait in which the network port is not looked at:
+// what waits there is taken after the deadline, which is kept.
+inline constexpr core::Nanos kLookMargin = std::chrono::microseconds(300);
 
 // The same class serves the program (a TerminalSession's keys, stdout) and
 // the tests (scripted keys on a manual clock, a string stream).
@@ -55,9 +58,9 @@ class KeyerConsole {
   void takeInputUntil(core::TimePoint deadline, bool interruptible = false);
 
   // The poll run when the key input's watched source (the network keyer's
-  // port) is ready: it takes a bounded share of what waits, ending by the
-  // deadline it is given where it can, and returns true when it has work
-  // for the keyer.
+  // port) is ready, and more than kLookMargin before the wait's deadline: it
+  // takes a bounded share of what waits, ending by the deadline it is given
+  // where it can, and returns true when it has work for the keyer.
   void setBackground(core::Clock& clock,
                      std::function<bool(core::TimePoint)> poll);
   // Waits for the operator until a key (or Ctrl-Break) waits, the input has

@@ -15,6 +15,9 @@
 #include "cwsuite_version.h"
 #include "devices/delayed_key_line.h"
 #include "devices/key_line_device.h"
+#include "devices/key_port_switch.h"
+#include "devices/loss_checked_line.h"
+#include "devices/serial_port_policy.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
@@ -28,30 +31,6 @@
 #include "platform/waiter.h"
 
 namespace {
-
-// Thrown once a device reported a loss: the run ends with status 1.
-struct OutputLost {};
-
-// The keyer's key line, which also ends the run at the first element after
-// a device lost output it was asked to write (a trace or sound file on a
-// full disk).
-class LossCheckedLine final : public core::KeyingLine {
- public:
-  // `line` gives the line as it is now: it may be replaced between keyings
-  // (the network's device command).
-  LossCheckedLine(std::function<core::KeyingLine&()> line,
-                  const core::NoticeStream& notices)
-      : line_(std::move(line)), notices_(notices) {}
-  std::uint16_t readLineControl() override { return line_().readLineControl(); }
-  void writeLineControl(std::uint16_t value) override {
-    line_().writeLineControl(value);
-    if (notices_.lost()) throw OutputLost{};
-  }
-
- private:
-  std::function<core::KeyingLine&()> line_;
-  const core::NoticeStream& notices_;
-};
 
 int run(int argc, char* argv[]) {
   const linesend::KeyerOptions options =
@@ -73,12 +52,13 @@ int run(int argc, char* argv[]) {
   // Destroyed last: the line is released after everything else has stopped.
   core::KeyLineChoice keyLine = options.keyLine;
   keyLine.inverted = options.invert;
-  std::unique_ptr<core::KeyingLine> line =
-      core::openKeyingLine(keyLine, clock, notices);
+  core::KeyPortSwitch keyPort(
+      keyLine, clock, notices,
+      core::SerialPortPolicy(options.networkPortsOff, options.networkPorts));
   // PTT is released after the key line (destroyed first).
   std::unique_ptr<core::KeyingLine> pttLine;
   if (options.ptt) {
-    pttLine = core::openPttLine(*options.ptt, *line, clock, notices);
+    pttLine = core::openPttLine(*options.ptt, keyPort.port(), clock, notices);
   }
   std::unique_ptr<core::UdpPort> port;
   if (options.listen) {
@@ -105,23 +85,26 @@ int run(int argc, char* argv[]) {
   // The keyer keys the line from this thread, on the step deadlines; the
   // threads that key a delayed line, made next, take its priority.
   core::becomeTimingThread(core::kKeyLinePriority);
-  std::unique_ptr<core::DelayedKeyLine> delayedKey;
   std::unique_ptr<core::DelayedKeyLine> delayedPtt;
   if (inStep) {
-    delayedKey =
-        std::make_unique<core::DelayedKeyLine>(*line, clock, toneDelay);
+    keyPort.followTone(toneDelay);
     if (pttLine) {
       delayedPtt =
           std::make_unique<core::DelayedKeyLine>(*pttLine, clock, toneDelay);
     }
   }
-  LossCheckedLine checkedLine(
-      [&]() -> core::KeyingLine& {
-        return delayedKey ? *delayedKey : *line;
-      },
+  // The delayed key line stops before the tone delay and the sound it reads
+  // go, and before PTT's.
+  struct StopFollowing {
+    core::KeyPortSwitch& keyPort;
+    ~StopFollowing() { keyPort.stopFollowingTone(); }
+  } stopFollowing{keyPort};
+  core::LossCheckedLine checkedLine(
+      [&keyPort]() -> core::KeyingLine& { return keyPort.current(); },
       notices);
   linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
                         sound->sequencer(), clock, console, options.step);
+  keyer.setLongestKeyDown(options.longestKeyDown);
   // After a stop and continue the element the stop cut is not finished: the
   // count of steps starts again from now, so no late elements follow.
   session.setContinueHook([&console] { console.restartTimeline(); });
@@ -133,42 +116,16 @@ int run(int argc, char* argv[]) {
     // The socket wakes the keyer's waits: nothing is looked at while idle.
     session.watchBesideKeys(port->descriptor());
     keyer.listen(*port);
-    // The key line moves to another serial port of the same kind; anything
-    // that is not a tty is refused.
-    keyer.setDeviceChanger([&](const std::string& path) {
-      const auto kind = keyLine.kind;
-      if (kind == core::KeyLineChoice::Kind::kTrace ||
-          kind == core::KeyLineChoice::Kind::kNone) {
-        notices.notice("the key line is not a serial port: " + path +
-                       " refused");
-        return false;
-      }
-      try {
-        core::KeyLineChoice moved = keyLine;
-        moved.path = path;
-        moved.named = true;
-        std::unique_ptr<core::KeyingLine> fresh =
-            core::openKeyingLine(moved, clock, notices);
-        // The old port is left up before the new one is keyed.
-        delayedKey.reset();
-        line = std::move(fresh);
-        if (inStep) {
-          delayedKey = std::make_unique<core::DelayedKeyLine>(*line, clock,
-                                                              toneDelay);
-        }
-        return true;
-      } catch (const core::DeviceError& e) {
-        notices.notice(std::string(e.what()) + "; the key line stays");
-        return false;
-      }
-    });
+    // The key line moves to another serial port of the same kind.
+    keyer.setDeviceChanger(
+        [&keyPort](const std::string& path) { return keyPort.moveTo(path); });
   }
   try {
     keyer.runKeyer();
   } catch (const core::TerminateRequested&) {
     const int signal = session.terminateSignal();
     return signal != 0 ? 128 + signal : 1;
-  } catch (const OutputLost&) {
+  } catch (const core::OutputLost&) {
     return 1;  // the notice said what was lost
   }
   return notices.lost() ? 1 : 0;

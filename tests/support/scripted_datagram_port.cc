@@ -15,6 +15,7 @@ std::optional<core::Datagram> ScriptedDatagramPort::take() {
   }
   core::Datagram datagram = std::move(script_.begin()->second);
   script_.erase(script_.begin());
+  clock_.advance(takeCost_);
   return datagram;
 }
 

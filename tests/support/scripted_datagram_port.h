@@ -22,9 +22,11 @@ class ScriptedDatagramPort final : public core::DatagramPort {
     std::string to;
     std::string bytes;
   };
-  // clock must outlive this object.
-  explicit ScriptedDatagramPort(const core::ManualClock& clock)
-      : clock_(clock) {}
+  // clock must outlive this object. Each take() moves the clock on by
+  // `takeCost`: what receiving a datagram costs the program.
+  explicit ScriptedDatagramPort(core::ManualClock& clock,
+                                core::Nanos takeCost = core::Nanos::zero())
+      : clock_(clock), takeCost_(takeCost) {}
 
   // A datagram from `from` that can be taken from `when` on. Datagrams of
   // the same time come in the order they were scheduled.
@@ -41,7 +43,8 @@ class ScriptedDatagramPort final : public core::DatagramPort {
   std::optional<core::TimePoint> nextArrival() const;
 
  private:
-  const core::ManualClock& clock_;
+  core::ManualClock& clock_;
+  core::Nanos takeCost_;
   std::multimap<core::TimePoint, core::Datagram> script_;
 };
 
