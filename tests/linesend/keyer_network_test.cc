@@ -12,6 +12,12 @@
 namespace linesend_test {
 namespace {
 
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 const std::string kEsc = "\x1b";
 
 struct Sent {
@@ -103,7 +109,7 @@ const ReplayCase kCases[] = {
     {"ReplyWaitsForTheNextText", {{20, kEsc + "h1"}, {1000, "E"}},
      "+2000 -2096", "h1\r\n@2096"},
     {"ReplyTextEndsAtItsNul",
-     {{0, kEsc + std::string("hGREEN\0", 7)}, {0, kEsc + "2 20"}, {0, "E"}},
+     {{0, kEsc + bytes("hGREEN\0")}, {0, kEsc + "2 20"}, {0, "E"}},
      "+0 -120", "hGREEN\r\n@120"},
     {"TheLatestReplyRequestHolds",
      {{0, kEsc + "2 20"}, {0, kEsc + "ha"}, {0, kEsc + "hb"}, {0, "E"}},
@@ -116,17 +122,17 @@ const ReplayCase kCases[] = {
      {{0, kEsc + "2 20"}, {0, "E^T^"}}, "+0 -120", "E\r\n@120"},
     {"CaretKeepsLeadingAndTrailingSpaces",
      {{0, kEsc + "2 20"}, {0, " E ^"}}, "+720 -840", " E \r\n@840"},
-    {"CaretAloneIsNothing", {{0, "^"}, {0, std::string("^\0", 2)}}, ""},
+    {"CaretAloneIsNothing", {{0, "^"}, {0, bytes("^\0")}}, ""},
     {"CaretAndReplyRequestBothAnswer",
      {{0, kEsc + "2 20"}, {0, kEsc + "hX"}, {0, "E^"}},
      "+0 -120", "hX\r\n@120 E\r\n@120"},
     // xlog sends its whole buffer: the text, a NUL and what memory held.
     {"XlogBufferEndsAtItsNul",
-     {{0, kEsc + std::string("2 20\0\x1b" "2 40\0", 11)},
-      {0, std::string("ee\0tt;v\x01\x7fqrz CQ 5nn", 22)}},
+     {{0, kEsc + bytes("2 20\0\x1b" "2 40\0")},
+      {0, bytes("ee\0tt;v\x01\x7fqrz CQ 5nn")}},
      "+0 -120 +480 -600"},
     {"XlogSpeedWithGarbageAfterItsNul",
-     {{0, kEsc + std::string("2 30\0junk", 9)}, {0, "E"}}, "+0 -80"},
+     {{0, kEsc + bytes("2 30\0junk")}, {0, "E"}}, "+0 -80"},
     // A datagram at a time that is no multiple of any slice is keyed at once.
     {"DatagramKeyedTheMomentItArrives", {{1234, "E"}}, "+2468 -2564"},
     {"TuneKeysDownForTheSecondsAsked",
@@ -147,7 +153,7 @@ const ReplayCase kCases[] = {
     {"MalformedAndIgnoredDatagramsLeaveKeyingAlone",
      {{0, kEsc}, {0, kEsc + "e 3"}, {0, kEsc + "f x"}, {0, kEsc + "z"},
       {0, ""}, {0, "\r\n"}, {0, kEsc + "8 /nonexistent"}, {0, kEsc + "2 20"},
-      {0, std::string("E\0E", 3)}},
+      {0, bytes("E\0E")}},
      "+0 -120"},
 };
 

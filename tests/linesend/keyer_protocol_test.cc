@@ -16,6 +16,12 @@
 namespace linesend_test {
 namespace {
 
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 const std::string kEsc = "\x1b";
 
 // The key line read back as text: 120-step marks are dots, 360 dashes; a
@@ -65,18 +71,18 @@ const ProtocolCase kCases[] = {
     // request_esc_reply: "h", the text before any NUL and "\r\n" after the
     // next text is keyed.
     {"ReplyEmpty", kEsc + "h", "paris two", "h\r\n", "PARIS TWO"},
-    {"ReplyEmptyWithNul", kEsc + std::string("h\0", 2), "paris", "h\r\n",
+    {"ReplyEmptyWithNul", kEsc + bytes("h\0"), "paris", "h\r\n",
      "PARIS"},
     {"ReplyOneLetter", kEsc + "hX", "first", "hX\r\n", "FIRST"},
     {"ReplyWord", kEsc + "hreply", "victor", "hreply\r\n", "VICTOR"},
-    {"ReplyWordWithNul", kEsc + std::string("hGREEN\0", 7), "locus",
+    {"ReplyWordWithNul", kEsc + bytes("hGREEN\0"), "locus",
      "hGREEN\r\n", "LOCUS"},
     {"ReplySentence", kEsc + "hThis is a reply to your 27th request.",
      "summer", "hThis is a reply to your 27th request.\r\n", "SUMMER"},
     {"ReplyAndTextWithByte255",
-     kEsc + std::string("hl\xff" "zard", 7),
-     std::string("passen\xff" "er\0", 10),
-     std::string("hl\xff" "zard\r\n", 9), "PASSENER"},
+     kEsc + bytes("hl\xff" "zard"),
+     bytes("passen\xff" "er\0"),
+     bytes("hl\xff" "zard\r\n"), "PASSENER"},
     // cwdaemon cuts a request at its 256-byte buffer; linesend takes the
     // whole datagram (up to its NUL).
     {"ReplyLongerThan256Bytes", kEsc + "h" + k300, "paris",
@@ -89,16 +95,16 @@ const ProtocolCase kCases[] = {
     {"CaretTwoWords", "", "Hello world!^", "Hello world!\r\n",
      "HELLO WORLD!"},
     {"CaretEmpty", "", "^", "", ""},
-    {"CaretEmptyWithNul", "", std::string("^\0", 2), "", ""},
+    {"CaretEmptyWithNul", "", bytes("^\0"), "", ""},
     {"CaretOneCharacter", "", "f^", "f\r\n", "F"},
     {"CaretWord", "", "Paris^", "Paris\r\n", "PARIS"},
-    {"CaretWordWithNul", "", std::string("Paris^\0", 7), "Paris\r\n",
+    {"CaretWordWithNul", "", bytes("Paris^\0"), "Paris\r\n",
      "PARIS"},
     {"CaretLeadingSpace", "", " London^", " London\r\n", "LONDON"},
     {"CaretTrailingSpace", "", "when, now = right: ^",
      "when, now = right: \r\n", "WHEN, NOW = RIGHT:"},
-    {"CaretWithByte255", "", std::string("passen\xff" "er^", 10),
-     std::string("passen\xff" "er\r\n", 11), "PASSENER"},
+    {"CaretWithByte255", "", bytes("passen\xff" "er^"),
+     bytes("passen\xff" "er\r\n"), "PASSENER"},
 };
 
 class KeyerProtocolTest : public ::testing::TestWithParam<ProtocolCase> {};
