@@ -107,7 +107,8 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                options.networkPorts.clear();
                options.networkPortsOff = v == "off";
                if (options.networkPortsOff) return;
-               while (!v.empty()) {
+               // Every piece between commas is a path.
+               for (;;) {
                  const auto comma = v.find(',');
                  const std::string_view path = v.substr(0, comma);
                  if (path.empty()) {
@@ -117,10 +118,6 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                  options.networkPorts.emplace_back(path);
                  if (comma == std::string_view::npos) break;
                  v.remove_prefix(comma + 1);
-               }
-               if (options.networkPorts.empty()) {
-                 throw core::UsageError(
-                     "--network-ports needs PATH[,PATH]... or off");
                }
              })
       .value("longest-key-down", "S",
