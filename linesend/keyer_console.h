@@ -19,7 +19,7 @@ namespace linesend {
 inline constexpr unsigned char kBreakCharacter = 3;
 // After the end of the input, a wait for work wakes this often (for signals
 // it needs a deadline); the network's datagrams wake it at once.
-inline constexpr core::Nanos kEndedInputGuard = std::chrono::seconds(5);
+inline constexpr core::Nanos kEndedInputGuard = std::chrono::seconds(60);
 // The last stretch of a wait in which the network port is not looked at:
 // what waits there is taken after the deadline, which is kept.
 inline constexpr core::Nanos kLookMargin = std::chrono::microseconds(300);
