@@ -1,9 +1,12 @@
 #include "practice/run_options.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <string>
 
 #include "core/morse/sender.h"
+#include "platform/clock.h"
 #include "platform/tone_sound.h"
 #include "core/system/errors.h"
 
@@ -75,9 +78,15 @@ void setGroups(RunOptions& options, std::string_view value) {
 }
 
 void setMinutes(RunOptions& options, std::string_view value) {
+  // The run's length must fit the clock's nanoseconds.
+  constexpr auto kLongest =
+      std::chrono::duration_cast<std::chrono::minutes>(core::Nanos::max())
+          .count();
   const auto minutes = number(value);
-  if (!minutes || *minutes <= 0)
-    refuse("minutes", value, "takes a number of minutes above 0");
+  if (!minutes || *minutes <= 0 || *minutes > static_cast<double>(kLongest))
+    refuse("minutes", value,
+           "takes a number of minutes above 0, up to " +
+               std::to_string(kLongest));
   options.minutes = *minutes;
 }
 

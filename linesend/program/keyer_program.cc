@@ -21,6 +21,7 @@
 #include "devices/realtime_priority.h"
 #include "devices/serial_port_policy.h"
 #include "devices/sound_output.h"
+#include "devices/standard_descriptors.h"
 #include "devices/terminal.h"
 #include "devices/udp_port.h"
 #include "linesend/keyer.h"
@@ -135,6 +136,7 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int runKeyerProgram(int argc, char* argv[]) {
+  core::openClosedStandardDescriptors();
   try {
     return run(argc, argv);
   } catch (const core::UsageError& e) {

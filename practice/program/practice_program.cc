@@ -12,6 +12,7 @@
 #include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_state_store.h"
+#include "devices/standard_descriptors.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
 #include "practice/program/program_options.h"
@@ -46,6 +47,7 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
+  core::openClosedStandardDescriptors();
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
   core::NoticeLog notices;
