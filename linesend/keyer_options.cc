@@ -65,12 +65,13 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
       "Esc then a rate in wpm changes the rate; Esc 0 keys the PARIS test, "
       "Esc 1 ends,\n"
       "Esc 2 sets the weighting.\n");
-  parser.value("key-line", "DEVICE",
-               "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
-               "trace:PATH (a file of the changes) or none",
-               [&options](std::string_view v) {
-                 options.keyLine = core::parseKeyLineOption(v);
-               });
+  parser
+      .value("key-line", "DEVICE",
+             "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
+             "trace:PATH (a file of the changes) or none",
+             [&options](std::string_view v) {
+               options.keyLine = core::parseKeyLineOption(v);
+             });
   core::addSoundDeviceOptions(parser, options.sound)
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "
@@ -92,16 +93,14 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
              "PTT up this long before the first key-down (0 to 50, default "
              "0)",
              [&options, &pttTiming](std::string_view v) {
-               options.pttLead =
-                   parseMillis("--ptt-lead", v, kLongestPttLeadMs);
+               options.pttLead = parseMillis("--ptt-lead", v, kLongestPttLeadMs);
                pttTiming = true;
              })
       .value("ptt-tail", "MS",
              "PTT held this long after the last key-up (0 to 10000, default "
              "200)",
              [&options, &pttTiming](std::string_view v) {
-               options.pttTail =
-                   parseMillis("--ptt-tail", v, kLongestPttTailMs);
+               options.pttTail = parseMillis("--ptt-tail", v, kLongestPttTailMs);
                pttTiming = true;
              })
       .value("network-ports", "PATH[,PATH]...|off",
@@ -186,10 +185,8 @@ core::ListenAddress parseListenOption(std::string_view value) {
       std::from_chars(port.data(), port.data() + port.size(), number);
   if (address.host.empty() || port.empty() || error != std::errc() ||
       end != port.data() + port.size() || number > 65535) {
-    throw core::UsageError(
-        "--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
-        "not \"" +
-        std::string(value) + "\"");
+    throw core::UsageError("--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
+                           "not \"" + std::string(value) + "\"");
   }
   address.port = static_cast<std::uint16_t>(number);
   return address;
