@@ -49,6 +49,9 @@ class TerminalSession {
   // Bytes read from the terminal pass through `filter` before they are
   // decoded into keys (devices/terminal_paddle.h); empty for none.
   void setKeyFilter(std::function<std::string(std::string_view)> filter);
+  // The keys' waits also watch `fd` (not owned), e.g. a network port: they
+  // end with kReady while it can be read.
+  void watchBesideKeys(int fd);
   // Brings the terminal up to date; cheap when nothing changed. Throws
   // std::system_error when the plain stream cannot be written.
   void present();
