@@ -8,6 +8,7 @@
 #include <vector>
 
 #include "core/sound/air_sound.h"
+#include "core/sound/pcm16.h"
 #include "core/system/errors.h"
 
 namespace core {
@@ -15,7 +16,7 @@ namespace {
 
 struct FileFormat {
   int format;
-  bool lossy;
+  bool lossy;  // else 16-bit PCM, written as the samples devices take
 };
 
 FileFormat formatOf(const std::string& path) {
@@ -51,6 +52,7 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
   info.samplerate = rate_;
   info.channels = 1;
   info.format = format.format;
+  pcm16_ = !format.lossy;
   file_ = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file_ == nullptr) {
     // libsndfile's message names the rates a format can take.
@@ -117,13 +119,31 @@ std::string SoundFileSink::kept() const {
   return seconds;
 }
 
+std::int64_t SoundFileSink::write(std::int64_t count, bool silence) {
+  if (!pcm16_) {
+    if (silence) std::fill(block_.begin(), block_.end(), 0.0f);
+    return sf_writef_float(file_, block_.data(), count);
+  }
+  // 16-bit files get the samples the sound devices take, rounded here in
+  // one pass rather than by the library's float path.
+  pcm_.resize(block_.size());
+  if (silence) {
+    std::fill(pcm_.begin(), pcm_.end(), std::int16_t{0});
+  } else {
+    toPcm16(block_, pcm_);
+  }
+  return sf_writef_short(file_, pcm_.data(), count);
+}
+
 void SoundFileSink::renderTo(std::int64_t sample) {
   while (file_ != nullptr && written_ < sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
     block_.resize(static_cast<std::size_t>(count));
-    renderer_.render(written_, block_);
+    // A gap without noise is zeros in any form: no rendering, no rounding.
+    const bool silence = !noise_ && renderer_.silentIn(written_, count);
+    if (!silence) renderer_.render(written_, block_);
     if (noise_) noise_->addTo(block_);
-    if (sf_writef_float(file_, block_.data(), count) != count) {
+    if (write(count, silence) != count) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
                     sf_strerror(file_) + "); the first " + kept() +
                     " are kept, the rest is lost");

@@ -47,6 +47,9 @@ class SoundFileSink final : public SoundSink {
 
  private:
   void renderTo(std::int64_t sample);
+  // Writes `count` samples, block_'s or (silence) zeros; returns how many
+  // were written.
+  std::int64_t write(std::int64_t count, bool silence);
   // How much of the timeline is in the file, as "12.3 s".
   std::string kept() const;
 
@@ -57,6 +60,8 @@ class SoundFileSink final : public SoundSink {
   ToneRenderer renderer_;
   std::optional<AirNoise> noise_;
   std::vector<float> block_;
+  std::vector<std::int16_t> pcm_;
+  bool pcm16_ = false;  // a 16-bit PCM format, written as such
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached
   std::int64_t firstSample_ = 0;  // timeline sample of the file's first
