@@ -141,9 +141,15 @@ void SoundFileSink::finish() {
   if (started_) {
     renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
   }
+  // A write the encoder took in but could not pass on.
+  const int failed = sf_error(file_);
   const int closed = sf_close(file_);
   file_ = nullptr;
-  if (closed != 0) {
+  if (failed != SF_ERR_NO_ERROR) {
+    notices_.loss("sound file " + path_ + ": writing failed (" +
+                  sf_error_number(failed) + "); the first " + kept() +
+                  " are kept, the rest is lost");
+  } else if (closed != 0) {
     notices_.loss("sound file " + path_ + ": closing failed (" +
                   sf_error_number(closed) + "); " + kept() +
                   " were written, the file may not play");
@@ -243,7 +249,9 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     if (noise_) noise_->addTo(block_);
     const std::int64_t wrote = write(count, silence);
     if (file_ == nullptr) return;  // the loss is told
-    if (wrote != count) {
+    // An encoder that buffers (MP3) may take the samples and fail to write
+    // its frames later: the file's error says so.
+    if (wrote != count || sf_error(file_) != SF_ERR_NO_ERROR) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
                     sf_strerror(file_) + "); the first " + kept() +
                     " are kept, the rest is lost");

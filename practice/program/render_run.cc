@@ -82,7 +82,8 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
   if (request.run.groups) session.countGroups(*request.run.groups);
   if (request.run.minutes) session.timeMinutes(*request.run.minutes);
   core::Keyboard keyboard(clock, session.keys());
-  keyboard.setIdleHook([&notices] {
+  keyboard.setIdleHook([&notices, &session] {
+    session.checkOutput();
     if (notices.lost()) throw OutputLost{};
   });
   std::unique_ptr<core::RenderKeyLine> scheduler;
