@@ -15,7 +15,7 @@ from faults_support import FaultTest, program
 
 
 class RenderFaultTest(FaultTest):
-    def render(self, *options, **kw):
+    def render(self, *options):
         return [program("cwdrill"), "--render", "--wpm=20", *options]
 
     def small_disk(self, kib, full=False):
@@ -106,9 +106,9 @@ class RenderFaultTest(FaultTest):
     def test_a_fatal_signal_mid_render_leaves_the_header_counting_the_samples(self):
         for sig in (signal.SIGQUIT, signal.SIGUSR1):
             with self.subTest(signal=sig.name):
-                source = self.path("text.fifo")
+                source = self.path("text-%s.fifo" % sig.name)
                 os.mkfifo(source)
-                wav = self.path("cut.wav")
+                wav = self.path("cut-%s.wav" % sig.name)
                 run = subprocess.Popen(self.render("--source=" + source, "--sound=file:" + wav),
                                        stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                        stderr=subprocess.DEVNULL)
@@ -126,15 +126,16 @@ class RenderFaultTest(FaultTest):
                 run.send_signal(sig)
                 self.assertEqual(run.wait(10), -sig)
                 feed.close()
-                with wave.open(wav) as w:
-                    frames = w.getnframes()
+                try:
+                    with wave.open(wav) as w:
+                        frames = w.getnframes()
+                except wave.Error as error:
+                    self.fail("the header does not read: %s" % error)
                 # Up to date within its last ten seconds of sound.
                 on_disk = (os.path.getsize(wav) - 44) // 2
                 self.assertGreater(frames, 0)
                 self.assertLessEqual(frames, on_disk)
                 self.assertGreater(frames, on_disk - 11 * 48000)
-                os.unlink(source)
-                os.unlink(wav)
 
     def test_a_render_larger_than_its_disk_says_its_length_and_size_first(self):
         wav = self.path("huge.wav")
