@@ -348,6 +348,8 @@ TEST(ToneRendererTest, EverySampleMatchesTheDirectFormulaOverLongRuns) {
       {96000, {440, 1234, 43200}},
   };
   const double hours[] = {0, 10, 200};
+  double worstOfAll = 0;
+  std::int64_t pcmDiffering = 0, samples = 0;
   for (const Case& c : cases) {
     for (double edgeSeconds : {core::kEdgeSeconds, 0.002, 0.0}) {
       for (double startHours : hours) {
@@ -377,7 +379,7 @@ TEST(ToneRendererTest, EverySampleMatchesTheDirectFormulaOverLongRuns) {
             core::sampleAt(Ticks(startHours * 3600 * 18.2), c.rate) - 500;
         const std::int64_t last = core::sampleAt(Ticks(end + 2), c.rate);
         std::vector<float> block;
-        std::int64_t steadyWrong = 0, pcmWrong = 0;
+        std::int64_t steadyWrong = 0, pcmWrong = 0, pcmOff = 0;
         double worstEdge = 0;
         for (std::int64_t at = first; at < last;) {
           block.resize(std::min<std::int64_t>(1009 + (at % 3) * 331, last - at));
@@ -386,16 +388,24 @@ TEST(ToneRendererTest, EverySampleMatchesTheDirectFormulaOverLongRuns) {
             const auto [want, steady] = direct.at(at + static_cast<std::int64_t>(i));
             if (steady && block[i] != want) ++steadyWrong;
             worstEdge = std::max(worstEdge, static_cast<double>(std::abs(block[i] - want)));
-            if (std::abs(pcm(block[i]) - pcm(want)) > 1) ++pcmWrong;
+            const int off = std::abs(pcm(block[i]) - pcm(want));
+            if (off > 1) ++pcmWrong;
+            if (off == 1) ++pcmOff;
           }
           at += static_cast<std::int64_t>(block.size());
         }
         EXPECT_EQ(steadyWrong, 0);
         EXPECT_LT(worstEdge, 1e-6);
         EXPECT_EQ(pcmWrong, 0);
+        worstOfAll = std::max(worstOfAll, worstEdge);
+        pcmDiffering += pcmOff;
+        samples += last - first;
       }
     }
   }
+  std::printf("%lld samples: worst difference %.3g, %lld of them one PCM step off\n",
+              static_cast<long long>(samples), worstOfAll,
+              static_cast<long long>(pcmDiffering));
 }
 
 }  // namespace
