@@ -15,6 +15,7 @@
 #include <filesystem>
 #include <system_error>
 
+#include "devices/standard_descriptors.h"
 #include "devices/terminal_glyphs.h"
 
 namespace core {
@@ -137,6 +138,9 @@ RenderSession::RenderSession(Screen& screen, RenderClock& clock)
   // Only the character type: number formatting must stay the C locale's.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // A standard output closed at start now writes to /dev/null: the text
+  // would be lost without a word.
+  if (standardDescriptorWasClosed(STDOUT_FILENO)) outputError_ = EBADF;
   keys_ = std::make_unique<Keys>(watch_, clock, *this);
   observer_ = std::make_unique<Observer>(utf8_, *this);
   screen_.setObserver(observer_.get());

@@ -76,8 +76,7 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
     : path_(path),
       notices_(notices),
       rate_(style.rate),
-      renderer_(makeToneRenderer(style, style.rate)),
-      noise_(makeAirNoise(style, style.rate)),
+      renderer_(style, style.rate),
       plainFrames_(plainFrames) {
   const FileFormat format = formatOf(path);
   SF_INFO info{};
@@ -123,8 +122,6 @@ void SoundFileSink::lay(const LaidSound& sound) {
   }
   // Nothing laid later reaches back before this sound's rising edge.
   renderTo(sampleAt(sound.start, rate_) - renderer_.leadSamples());
-  // The receiver stays tuned to the keyed signal.
-  if (noise_ && sound.keyed && sound.audible) noise_->retune(sound.hertz);
   renderer_.add(sound);
   end_ = sound.end;
 }
@@ -244,9 +241,9 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
     block_.resize(static_cast<std::size_t>(count));
     // A gap without noise is zeros in any form: no rendering, no rounding.
-    const bool silence = !noise_ && renderer_.silentIn(written_, count);
+    const bool silence =
+        !renderer_.noisy() && renderer_.silentIn(written_, count);
     if (!silence) renderer_.render(written_, block_);
-    if (noise_) noise_->addTo(block_);
     const std::int64_t wrote = write(count, silence);
     if (file_ == nullptr) return;  // the loss is told
     // An encoder that buffers (MP3) may take the samples and fail to write
