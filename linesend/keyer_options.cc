@@ -103,6 +103,42 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                options.pttTail = parseMillis("--ptt-tail", v, kLongestPttTailMs);
                pttTiming = true;
              })
+      .value("network-ports", "PATH[,PATH]...|off",
+             "where the network's device command may move the key line "
+             "besides real serial ports, or off (default: serial ports only)",
+             [&options](std::string_view v) {
+               options.networkPorts.clear();
+               options.networkPortsOff = v == "off";
+               if (options.networkPortsOff) return;
+               // Every piece between commas is a path.
+               for (;;) {
+                 const auto comma = v.find(',');
+                 const std::string_view path = v.substr(0, comma);
+                 if (path.empty()) {
+                   throw core::UsageError(
+                       "--network-ports needs PATH[,PATH]... or off");
+                 }
+                 options.networkPorts.emplace_back(path);
+                 if (comma == std::string_view::npos) break;
+                 v.remove_prefix(comma + 1);
+               }
+             })
+      .value("longest-key-down", "S",
+             "the key line is let up after this many seconds down without a "
+             "break, whatever keys it (1 to 600, default 15)",
+             [&options](std::string_view v) {
+               long seconds = 0;
+               const auto [end, error] =
+                   std::from_chars(v.data(), v.data() + v.size(), seconds);
+               if (v.empty() || error != std::errc() ||
+                   end != v.data() + v.size() || seconds < 1 ||
+                   seconds > kLongestKeyDownS) {
+                 throw core::UsageError(
+                     "--longest-key-down needs a whole number of seconds "
+                     "from 1 to 600, not \"" + std::string(v) + "\"");
+               }
+               options.longestKeyDown = std::chrono::seconds(seconds);
+             })
       .flag("invert", 0, "key down is the key line low",
             [&options] { options.invert = true; })
       .helpAndVersion(options.help, options.version)

@@ -129,6 +129,32 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   }
 }
 
+TEST(KeyerOptionsTest, TheNetworksPortsAndTheLongestKeyDown) {
+  const KeyerOptions d = parse({});
+  EXPECT_TRUE(d.networkPorts.empty());
+  EXPECT_FALSE(d.networkPortsOff);
+  EXPECT_EQ(d.longestKeyDown, std::chrono::seconds(15));
+  const KeyerOptions listed =
+      parse({"--network-ports=/dev/ttyUSB1,/dev/rig", "--longest-key-down=600"});
+  EXPECT_EQ(listed.networkPorts,
+            (std::vector<std::string>{"/dev/ttyUSB1", "/dev/rig"}));
+  EXPECT_FALSE(listed.networkPortsOff);
+  EXPECT_EQ(listed.longestKeyDown, std::chrono::seconds(600));
+  const KeyerOptions off = parse({"--network-ports=off"});
+  EXPECT_TRUE(off.networkPortsOff);
+  EXPECT_TRUE(off.networkPorts.empty());
+  EXPECT_EQ(parse({"--longest-key-down=1"}).longestKeyDown,
+            std::chrono::seconds(1));
+  for (const char* bad :
+       {"--network-ports=", "--network-ports=/dev/a,,/dev/b",
+        "--network-ports=/dev/a,", "--longest-key-down=0",
+        "--longest-key-down=601", "--longest-key-down=1.5",
+        "--longest-key-down=", "--longest-key-down=99999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(parse({bad}), core::UsageError);
+  }
+}
+
 TEST(KeyerOptionsTest, HelpNamesTheStepAndItsStandardLength) {
   const std::string usage = keyerUsage();
   EXPECT_NE(usage.find("--step-us=N"), std::string::npos);
