@@ -37,8 +37,10 @@ AlsaSink::AlsaSink(const std::string& name, Clock& clock, TimePoint epoch,
       epoch_(epoch),
       notices_(notices),
       renderer_(makeToneRenderer(style, kSampleRate)),
+      voices_(style.voices),
       noise_(makeAirNoise(style, kSampleRate)),
       plan_(fixedLatency) {
+  if (voices_) voices_->open(kSampleRate);
   const auto refuse = [&](const char* what, int error) {
     if (pcm_ != nullptr) snd_pcm_close(pcm_);
     pcm_ = nullptr;
@@ -243,6 +245,8 @@ void AlsaSink::pump() {
     std::lock_guard lock(mutex_);
     renderer_.render(next_, block_);
   }
+  // Other stations (a pileup): summed before the receiver's noise.
+  if (voices_) voices_->addTo(next_, block_);
   if (noise_) {
     if (const int hertz = keyedHertz_; hertz != 0) noise_->retune(hertz);
     noise_->addTo(block_);
@@ -316,6 +320,7 @@ void AlsaSink::correctDrift() {
     // Only inside a silence, where frames added or dropped cannot be heard.
     silent = renderer_.silentIn(next_, DriftCorrection::kMostStep);
   }
+  if (voices_) silent = silent && voices_->silentIn(next_, DriftCorrection::kMostStep);
   const std::int64_t change = drift_.pass(heardLate, next_ - first_, silent);
   heardDrift_ = drift_.heardOff().count();
   if (change < 0) {

@@ -20,6 +20,7 @@
 #include "core/sound/latency_plan.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
+#include "core/sound/voice_mixer.h"
 #include "core/system/notice_sink.h"
 #include "platform/clock.h"
 #include "platform/sound_sink.h"
@@ -113,6 +114,9 @@ class AlsaSink final : public SoundSink {
 
   // The pitch of the last keyed tone laid, for the noise's band.
   std::atomic<int> keyedHertz_{0};
+
+  // Other stations, summed in (they lock themselves); may be null.
+  std::shared_ptr<VoiceMixer> voices_;
 
   // Render thread only.
   std::optional<AirNoise> noise_;

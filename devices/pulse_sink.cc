@@ -57,8 +57,10 @@ PulseSink::PulseSink(const std::string& sink, Clock& clock, TimePoint epoch,
       epoch_(epoch),
       notices_(notices),
       renderer_(makeToneRenderer(style, kSampleRate)),
+      voices_(style.voices),
       noise_(makeAirNoise(style, kSampleRate)),
       plan_(fixedLatency, kServerStreamShortest) {
+  if (voices_) voices_->open(kSampleRate);
   const auto refuse = [&](const std::string& why) {
     close();
     throw DeviceError("cannot open the sound device " + name_ + ": " + why);
@@ -425,6 +427,8 @@ void PulseSink::writeTimeline(std::int64_t frames, std::int64_t back) {
     std::lock_guard lock(mutex_);
     renderer_.render(next_, block_);
   }
+  // Other stations (a pileup): summed before the receiver's noise.
+  if (voices_) voices_->addTo(next_, block_);
   if (noise_) {
     if (const int hertz = keyedHertz_; hertz != 0) noise_->retune(hertz);
     noise_->addTo(block_);
@@ -544,6 +548,7 @@ void PulseSink::correctDrift() {
     std::lock_guard lock(mutex_);
     silent = renderer_.silentIn(next_, DriftCorrection::kMostStep);
   }
+  if (voices_) silent = silent && voices_->silentIn(next_, DriftCorrection::kMostStep);
   const std::int64_t change = drift_.pass(heardLate, next_ - first_, silent);
   heardDrift_ = drift_.heardOff().count();
   if (change == 0) return;

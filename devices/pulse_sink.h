@@ -33,6 +33,7 @@
 #include "core/sound/server_timing_window.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
+#include "core/sound/voice_mixer.h"
 #include "core/system/notice_sink.h"
 #include "platform/clock.h"
 #include "platform/sound_sink.h"
@@ -174,6 +175,9 @@ class PulseSink final : public SoundSink {
 
   // The pitch of the last keyed tone laid, for the noise's band.
   std::atomic<int> keyedHertz_{0};
+
+  // Other stations, summed in (they lock themselves); may be null.
+  std::shared_ptr<VoiceMixer> voices_;
 
   // Render thread only (the client's callbacks run in it too).
   std::optional<AirNoise> noise_;

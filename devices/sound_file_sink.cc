@@ -45,11 +45,16 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
       notices_(notices),
       rate_(style.rate),
       renderer_(makeToneRenderer(style, style.rate)),
-      noise_(makeAirNoise(style, style.rate)) {
+      noise_(makeAirNoise(style, style.rate)),
+      voices_(style.voices) {
   const FileFormat format = formatOf(path);
+  if (voices_) {
+    voices_->open(rate_);
+    if (voices_->stereo()) channels_ = 2;
+  }
   SF_INFO info{};
   info.samplerate = rate_;
-  info.channels = 1;
+  info.channels = channels_;
   info.format = format.format;
   file_ = sf_open(path.c_str(), SFM_WRITE, &info);
   if (file_ == nullptr) {
@@ -74,6 +79,7 @@ SoundFileSink::~SoundFileSink() {
 
 void SoundFileSink::lay(const LaidSound& sound) {
   if (file_ == nullptr) return;
+  if (!started_ && voices_) startAtEpoch();
   if (!started_) {
     started_ = true;
     // Sample 0 of the file: just before the first sound, by the lead of a
@@ -98,8 +104,11 @@ void SoundFileSink::cut(Ticks at) {
 
 void SoundFileSink::finish() {
   if (file_ == nullptr) return;
+  if (!started_ && voices_) startAtEpoch();
   if (started_) {
-    renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
+    std::int64_t last = std::max(sampleAt(end_, rate_), renderer_.lastSample());
+    if (voices_) last = std::max(last, voices_->lastSample());
+    renderTo(last);
   }
   const int closed = sf_close(file_);
   file_ = nullptr;
@@ -117,13 +126,26 @@ std::string SoundFileSink::kept() const {
   return seconds;
 }
 
+void SoundFileSink::startAtEpoch() {
+  // With other stations the file starts at the timeline's epoch: they may
+  // call before the user sends anything.
+  started_ = true;
+  written_ = firstSample_ = 0;
+}
+
 void SoundFileSink::renderTo(std::int64_t sample) {
   while (file_ != nullptr && written_ < sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
     block_.resize(static_cast<std::size_t>(count));
     renderer_.render(written_, block_);
-    if (noise_) noise_->addTo(block_);
-    if (sf_writef_float(file_, block_.data(), count) != count) {
+    const float* out = block_.data();
+    if (channels_ == 2) {
+      out = stereoBlock();
+    } else {
+      if (voices_) voices_->addTo(written_, block_);
+      if (noise_) noise_->addTo(block_);
+    }
+    if (sf_writef_float(file_, out, count) != count) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
                     sf_strerror(file_) + "); the first " + kept() +
                     " are kept, the rest is lost");
@@ -133,7 +155,27 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     }
     written_ += count;
     renderer_.forget(written_);
+    if (voices_) voices_->forget(written_);
   }
+}
+
+const float* SoundFileSink::stereoBlock() {
+  // The user's tones in the middle, the other stations by their pitches, and
+  // the one noise of the receiver in both ears.
+  frames_.resize(2 * block_.size());
+  for (std::size_t i = 0; i < block_.size(); ++i) {
+    frames_[2 * i] = frames_[2 * i + 1] = block_[i];
+  }
+  voices_->addStereo(written_, frames_);
+  if (noise_) {
+    std::fill(block_.begin(), block_.end(), 0.0f);
+    noise_->addTo(block_);
+    for (std::size_t i = 0; i < block_.size(); ++i) {
+      frames_[2 * i] += block_[i];
+      frames_[2 * i + 1] += block_[i];
+    }
+  }
+  return frames_.data();
 }
 
 }  // namespace core

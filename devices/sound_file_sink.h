@@ -13,6 +13,7 @@
 #include "core/sound/air_noise.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
+#include "core/sound/voice_mixer.h"
 #include "core/system/notice_sink.h"
 #include "platform/sound_sink.h"
 
@@ -47,6 +48,9 @@ class SoundFileSink final : public SoundSink {
 
  private:
   void renderTo(std::int64_t sample);
+  void startAtEpoch();
+  // The rendered block in two channels with the voices and noise added.
+  const float* stereoBlock();
   // How much of the timeline is in the file, as "12.3 s".
   std::string kept() const;
 
@@ -56,7 +60,10 @@ class SoundFileSink final : public SoundSink {
   SNDFILE* file_ = nullptr;
   ToneRenderer renderer_;
   std::optional<AirNoise> noise_;
+  std::shared_ptr<VoiceMixer> voices_;
+  int channels_ = 1;
   std::vector<float> block_;
+  std::vector<float> frames_;  // the block in two channels, for stereo
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached
   std::int64_t firstSample_ = 0;  // timeline sample of the file's first
