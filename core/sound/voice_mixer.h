@@ -27,6 +27,8 @@ class VoiceMixer {
   // The output's rate, set by the output before anything is keyed.
   void open(int rate);
   bool stereo() const { return stereo_; }
+  // The rate open() set (0 before).
+  int rate() const { return rate_; }
   // The place of a pitch between the ears: -1 at centre - spread, 1 at
   // centre + spread, clamped.
   static double panOf(double hertz, double centre, double spread);

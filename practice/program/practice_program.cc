@@ -31,6 +31,8 @@
 #include "platform/file_system.h"
 #include "practice/practice_engine.h"
 #include "practice/statistics_file.h"
+#include "practice/pileup/pileup_options.h"
+#include "practice/program/pileup_render.h"
 #include "practice/program/render_run.h"
 #include "practice/program/run_status.h"
 
@@ -43,10 +45,13 @@ struct Options {
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
+  PileupOptions pileup;
   bool render = false;
   bool help = false;
   bool version = false;
 };
+
+void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup);
 
 // The program's options, each stored into `options` as it is parsed. An
 // edition without a key line has no --key-line.
@@ -126,7 +131,45 @@ core::OptionParser optionParser(const char* program, const Edition& edition,
             "random groups, --groups or --minutes)",
             [&options] { options.render = true; })
       .helpAndVersion(options.help, options.version);
+  if (edition.offersPileup) addPileupOptions(parser, options.pileup);
   return parser;
+}
+
+// The pileup trainer's options, given only by an edition that offers it.
+void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup) {
+  parser
+      .optionalValue("pileup", "N",
+                     "a contest: up to N stations (default 4) answer your CQ; "
+                     "with --render, the stations calling for --minutes",
+                     [&pileup](std::string_view v) { setPileupCallers(pileup, v); })
+      .value("caller-wpm", "LOW-HIGH",
+             "the callers' speeds, 10 to 60 wpm (default 22-32)",
+             [&pileup](std::string_view v) { setPileupSpeeds(pileup, v); })
+      .flag("qrm", '\0', "a QSO of two other stations close by",
+            [&pileup] { pileup.qrm = true; })
+      .value("qrn", "N", "static crashes, N a minute",
+             [&pileup](std::string_view v) { setPileupQrn(pileup, v); })
+      .value("faults", "LIST",
+             "some callers' transmitters chirp, drift or click: a list of "
+             "chirp, drift, clicks",
+             [&pileup](std::string_view v) { setPileupFaults(pileup, v); })
+      .flag("stereo", '\0',
+            "each caller placed left to right by pitch (a sound file)",
+            [&pileup] { pileup.stereo = true; })
+      .flag("single-call", '\0', "one station answers each CQ",
+            [&pileup] { pileup.singleCall = true; })
+      .value("exchange", "serial|zone",
+             "the callers send 599 and a serial number (default) or their "
+             "CQ zone",
+             [&pileup](std::string_view v) { setPileupExchange(pileup, v); })
+      .value("call", "CALL", "your callsign (default N0CALL)",
+             [&pileup](std::string_view v) { setPileupMyCall(pileup, v); })
+      .value("log", "FILE", "the pileup's Cabrillo log (default pileup.log)",
+             [&pileup](std::string_view v) { pileup.logPath = std::string(v); });
+}
+
+PileupRenderRequest pileupRenderRequest(const Options& options) {
+  return {options.sound, options.style, options.pileup, options.run};
 }
 
 RenderRequest renderRequest(const Options& options) {
@@ -246,7 +289,13 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
-    if (options.render) checkRenderable(edition, renderRequest(options));
+    checkPileupOptions(options.pileup);
+    const bool pileup = options.pileup.callers.has_value();
+    if (options.render && pileup) {
+      checkPileupRenderable(pileupRenderRequest(options));
+    } else if (options.render) {
+      checkRenderable(edition, renderRequest(options));
+    }
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -255,7 +304,9 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
-    if (options.render) {
+    if (options.render && pileup) {
+      status = renderPileup(edition, pileupRenderRequest(options), notices);
+    } else if (options.render) {
       status = renderPractice(edition, renderRequest(options), notices);
     } else {
       // The statistics are read before the terminal is taken: a file that
