@@ -7,7 +7,7 @@ namespace core {
 
 StationKeyer::StationKeyer(const MorseAlphabet& alphabet,
                            const StationFist& fist)
-    : alphabet_(alphabet), fist_(fist), random_(fist.seed) {
+    : alphabet_(&alphabet), fist_(fist), random_(fist.seed) {
   const double wpm = std::max(1.0f, fist.wordsPerMinute);
   unit_ = std::chrono::duration_cast<Ticks>(
       std::chrono::duration<double>(1.2 / wpm));
@@ -27,14 +27,14 @@ Ticks StationKeyer::key(std::string_view text, Ticks start,
                         std::vector<KeyedMark>& marks) {
   Ticks at = start;
   for (const char c : text) {
-    const Lookup found = alphabet_.lookupCharacter(static_cast<unsigned char>(c));
+    const Lookup found = alphabet_->lookupCharacter(static_cast<unsigned char>(c));
     if (found.kind == Lookup::Kind::kWordGap) {
       // A character gap is there already: four units make it seven.
       at += spread(unit_ * 4);
       continue;
     }
     if (found.kind != Lookup::Kind::kRow) continue;
-    for (const char element : alphabet_.code(found.row)) {
+    for (const char element : alphabet_->code(found.row)) {
       const Ticks mark =
           spread((element == '-' ? unit_ * 3 : unit_) + heavier_);
       marks.push_back({at, at + mark});

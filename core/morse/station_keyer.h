@@ -55,7 +55,7 @@ class StationKeyer {
  private:
   Ticks spread(Ticks length);
 
-  const MorseAlphabet& alphabet_;
+  const MorseAlphabet* alphabet_;
   StationFist fist_;
   Ticks unit_;
   Ticks heavier_;  // what weighting adds to a mark and takes from a silence

@@ -36,63 +36,78 @@ PileupField::PileupField(const core::MorseAlphabet& alphabet,
       options_(options),
       centre_(centreHertz),
       loudest_(loudest),
-      random_(seed) {
+      random_(seed),
+      calls_(random_()) {
   const int count = options.callers.value_or(kDefaultCallers);
-  PileupCallsigns calls(random_());
-  std::uniform_real_distribution<double> uniform(0, 1);
   // Distinct slots, shuffled, so that no two stations share a pitch.
-  const double spacing =
-      std::max(kLeastSpacingHertz, 2 * kHalfSpread / std::max(1, count));
-  std::vector<int> slots(static_cast<std::size_t>(count));
-  std::iota(slots.begin(), slots.end(), 0);
-  std::shuffle(slots.begin(), slots.end(), random_);
-  // Strengths of the stations, weak to loud.
-  std::vector<double> strengths;
-  double total = 0;
+  spacing_ = std::max(kLeastSpacingHertz, 2 * kHalfSpread / std::max(1, count));
+  slots_.resize(static_cast<std::size_t>(count));
+  std::iota(slots_.begin(), slots_.end(), 0);
+  std::shuffle(slots_.begin(), slots_.end(), random_);
+  std::uniform_real_distribution<double> uniform(0, 1);
   for (int i = 0; i < count; ++i) {
-    strengths.push_back(kWeakest + (1 - kWeakest) * uniform(random_));
-    total += strengths.back();
+    strengths_.push_back(kWeakest + (1 - kWeakest) * uniform(random_));
+    strengthTotal_ += strengths_.back();
   }
-  std::vector<std::string> taken;
-  for (int i = 0; i < count; ++i) {
-    PileupStation station;
-    DrawnCall call = calls.next();
-    while (std::find(taken.begin(), taken.end(), call.call) != taken.end())
-      call = calls.next();
-    taken.push_back(call.call);
-    station.call = call.call;
-    station.zone = call.zone;
-    station.zones = options.zones;
-    station.serial = std::uniform_int_distribution<int>(1, 1500)(random_);
-    station.fist.wordsPerMinute = static_cast<float>(
-        options.slowestWpm +
-        (options.fastestWpm - options.slowestWpm) * uniform(random_));
-    station.fist.weighting = 42 + 16 * uniform(random_);
-    station.fist.jitter = uniform(random_) < 0.3 ? 0.1 * uniform(random_) : 0;
-    station.fist.seed = random_();
-    core::VoiceStyle& voice = station.voice;
-    const double slot = slots[static_cast<std::size_t>(i)] - (count - 1) / 2.0;
-    voice.hertz = centre_ + slot * spacing + (uniform(random_) - 0.5) * 10;
-    // Rarely are all keyed at once: together up to twice the loudest.
-    voice.amplitude = loudest_ * strengths[static_cast<std::size_t>(i)] /
-                      std::max(1.0, total / 2);
-    voice.pan = core::VoiceMixer::panOf(voice.hertz, centre_, kHalfSpread);
-    voice.seed = random_();
-    if (options.qsbSeconds) {
-      voice.fadeSeconds = *options.qsbSeconds * (0.6 + 0.8 * uniform(random_));
-    }
-    // About one station in three has each fault asked for.
-    if (options.chirp && uniform(random_) < 0.35) {
-      voice.chirpHertz = 40 + 80 * uniform(random_);
-    }
-    if (options.drift && uniform(random_) < 0.35) {
-      voice.driftHertz = 10 + 30 * uniform(random_);
-      voice.driftSeconds = 20 + 40 * uniform(random_);
-    }
-    if (options.clicks && uniform(random_) < 0.35) voice.edgeSeconds = 0;
-    stations_.push_back(station);
-    keyers_.emplace_back(alphabet_, station.fist);
+  for (std::size_t i = 0; i < slots_.size(); ++i) {
+    stations_.push_back(makeStation(i));
+    keyers_.emplace_back(alphabet_, stations_.back().fist);
   }
+}
+
+PileupStation PileupField::makeStation(std::size_t index) {
+  std::uniform_real_distribution<double> uniform(0, 1);
+  PileupStation station;
+  DrawnCall call = calls_.next();
+  while (std::find(taken_.begin(), taken_.end(), call.call) != taken_.end())
+    call = calls_.next();
+  taken_.push_back(call.call);
+  station.call = call.call;
+  station.zone = call.zone;
+  station.zones = options_.zones;
+  station.serial = std::uniform_int_distribution<int>(1, 1500)(random_);
+  station.fist.wordsPerMinute = static_cast<float>(
+      options_.slowestWpm +
+      (options_.fastestWpm - options_.slowestWpm) * uniform(random_));
+  station.fist.weighting = 42 + 16 * uniform(random_);
+  station.fist.jitter = uniform(random_) < 0.3 ? 0.1 * uniform(random_) : 0;
+  station.fist.seed = random_();
+  core::VoiceStyle& voice = station.voice;
+  const auto count = static_cast<double>(slots_.size());
+  const double slot = slots_[index] - (count - 1) / 2.0;
+  voice.hertz = centre_ + slot * spacing_ + (uniform(random_) - 0.5) * 10;
+  // Rarely are all keyed at once: together up to twice the loudest.
+  voice.amplitude =
+      loudest_ * strengths_[index] / std::max(1.0, strengthTotal_ / 2);
+  voice.pan = core::VoiceMixer::panOf(voice.hertz, centre_, kHalfSpread);
+  voice.seed = random_();
+  if (options_.qsbSeconds) {
+    voice.fadeSeconds = *options_.qsbSeconds * (0.6 + 0.8 * uniform(random_));
+  }
+  // About one station in three has each fault asked for.
+  if (options_.chirp && uniform(random_) < 0.35) {
+    voice.chirpHertz = 40 + 80 * uniform(random_);
+  }
+  if (options_.drift && uniform(random_) < 0.35) {
+    voice.driftHertz = 10 + 30 * uniform(random_);
+    voice.driftSeconds = 20 + 40 * uniform(random_);
+  }
+  if (options_.clicks && uniform(random_) < 0.35) voice.edgeSeconds = 0;
+  return station;
+}
+
+void PileupField::replace(std::size_t index, const PileupStation* returning) {
+  PileupStation station = makeStation(index);
+  if (returning != nullptr) {
+    // The same operator again, on this slot's pitch and strength.
+    station.call = returning->call;
+    station.zone = returning->zone;
+    station.serial = returning->serial;
+    station.fist = returning->fist;
+  }
+  stations_.at(index) = station;
+  keyers_.at(index) = core::StationKeyer(alphabet_, station.fist);
+  if (mixer_ != nullptr) voices_.at(index) = mixer_->addVoice(station.voice);
 }
 
 void PileupField::openVoices(core::VoiceMixer& mixer) {
@@ -132,6 +147,7 @@ core::Ticks PileupField::send(std::size_t station, std::string_view text,
   std::vector<core::KeyedMark> marks;
   const core::Ticks end = keyers_.at(station).key(text, at, marks);
   if (mixer_ != nullptr) mixer_->key(voices_.at(station), marks);
+  transcript_.push_back({stations_.at(station).call, std::string(text), at, end});
   return end;
 }
 

@@ -16,6 +16,7 @@
 #include "core/sound/voice.h"
 #include "core/sound/voice_mixer.h"
 #include "platform/ticks.h"
+#include "practice/pileup/pileup_callsigns.h"
 #include "practice/pileup/pileup_options.h"
 
 namespace practice {
@@ -31,6 +32,14 @@ struct PileupStation {
   std::string exchange() const;
   // The number alone, as logged.
   std::string number() const;
+};
+
+// One sending of a station, as keyed.
+struct SentText {
+  std::string call;  // the station's
+  std::string text;
+  core::Ticks start{0};
+  core::Ticks end{0};
 };
 
 class PileupField {
@@ -52,17 +61,33 @@ class PileupField {
 
   // Keys `text` from `at` on station's voice; returns where it ends.
   core::Ticks send(std::size_t station, std::string_view text, core::Ticks at);
+  // Everything the stations sent, in the order it was keyed.
+  const std::vector<SentText>& transcript() const { return transcript_; }
   // Keys the QSO close by (--qrm) up to `until`; nothing without it.
   void keepQrmTo(core::Ticks until);
 
   std::mt19937_64& random() { return random_; }
 
+  // A new station takes the place of station `index` (worked, or gone),
+  // with a voice of its own; `returning`: a station worked before calls
+  // again (a dupe), under its own call and number.
+  void replace(std::size_t index, const PileupStation* returning = nullptr);
+
  private:
+  PileupStation makeStation(std::size_t index);
+
   const core::MorseAlphabet& alphabet_;
   PileupOptions options_;
   double centre_;
   double loudest_;
   std::mt19937_64 random_;
+  std::vector<SentText> transcript_;
+  PileupCallsigns calls_;
+  std::vector<std::string> taken_;
+  double spacing_ = kLeastSpacingHertz;
+  std::vector<int> slots_;  // each station's pitch slot
+  std::vector<double> strengths_;
+  double strengthTotal_ = 0;
   std::vector<PileupStation> stations_;
   std::vector<core::StationKeyer> keyers_;
   core::VoiceMixer* mixer_ = nullptr;

@@ -70,7 +70,8 @@ int renderPileup(const Edition& edition, const PileupRenderRequest& request,
   std::printf("Pileup of %zu stations around %.0f Hz, %g min:\n",
               field.stations().size(), centre, *request.run.minutes);
   for (const PileupStation& s : field.stations()) {
-    std::printf("  %-10s %4.0f Hz  %2.0f wpm  %5.1f dB%s%s%s%s\n", s.call.c_str(),
+    std::printf("  %-10s %-8s %4.0f Hz  %2.0f wpm  %5.1f dB%s%s%s%s\n", s.call.c_str(),
+                s.exchange().c_str(),
                 s.voice.hertz, static_cast<double>(s.fist.wordsPerMinute),
                 20 * std::log10(s.voice.amplitude / sound.loudest),
                 s.voice.chirpHertz != 0 ? "  chirp" : "",

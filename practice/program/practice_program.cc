@@ -14,6 +14,7 @@
 #include "devices/disk_state_store.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
+#include "practice/program/pileup_live.h"
 #include "practice/program/pileup_render.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
@@ -78,6 +79,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       status = renderPileup(edition, pileupRenderRequest(options), notices);
     } else if (options.render) {
       status = renderPractice(edition, renderRequest(options), notices);
+    } else if (pileup) {
+      status = runPileupLive(program, edition, options, notices);
     } else {
       // The statistics are read before the terminal is taken: a file that
       // is not one is refused plainly and left as it is.
