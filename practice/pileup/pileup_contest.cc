@@ -237,7 +237,8 @@ void PileupContest::userSent(UserMessage kind, std::string_view call,
 }
 
 core::Ticks PileupContest::tick(core::Ticks now) {
-  const core::Ticks lead = seconds(kLeadSeconds);
+  // A microsecond's grace: a time computed back from `at` is due on it.
+  const core::Ticks lead = seconds(kLeadSeconds + 1e-6);
   // An act may add to the list: take the due ones out first.
   for (bool again = true; again;) {
     again = false;

@@ -14,6 +14,7 @@ constexpr char kEscape = 27, kEnter = 13, kBackspace = 8, kTab = 9,
                kCtrlK = 11;
 // How often the stations' side is looked at while nothing is typed.
 constexpr auto kPass = std::chrono::milliseconds(20);
+constexpr auto kLeast = std::chrono::milliseconds(1);
 constexpr int kLogRows = 14;
 
 std::string padded(std::string text, std::size_t width) {
@@ -242,7 +243,11 @@ void PileupSession::run(std::optional<double> minutes) {
       const core::Ticks next = contest_.tick(now());
       draw();
       core::TimePoint wake = devices_.clock.now() + kPass;
-      if (next < core::Ticks::max()) wake = std::min(wake, devices_.sound.timeAt(next));
+      // Never a wait that ends before it starts: the clock must move on.
+      if (next < core::Ticks::max()) {
+        wake = std::max(devices_.clock.now() + kLeast,
+                        std::min(wake, devices_.sound.timeAt(next)));
+      }
       devices_.keyboard.waitUntil(wake);
       for (core::PcKey key; !ending_ && !(key = nextKey()).empty();) {
         if (!handle(key)) ending_ = true;
