@@ -62,6 +62,13 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     checkRunOptions(options.run);
     checkPileupOptions(options.pileup);
     const bool pileup = options.pileup.callers.has_value();
+    const RunOptions& run = options.run;
+    if (pileup && (run.source || run.response || run.kochLesson || run.groups ||
+                   run.statisticsFile || run.effectiveWordsPerMinute)) {
+      throw core::UsageError(
+          "--pileup runs a contest, not a practice: --source, --response, "
+          "--koch, --groups, --stats and --effective-wpm do not go with it");
+    }
     if (options.render && pileup) {
       checkPileupRenderable(pileupRenderRequest(options));
     } else if (options.render) {

@@ -94,6 +94,25 @@ class PileupContestTest(unittest.TestCase):
         self.assertIn(blocker, run.stderr.decode())
         self.assertNotIn(b"PILEUP", run.stdout)
 
+    def test_options_that_do_not_go_with_a_pileup_are_refused_plainly(self):
+        rows = [
+            (["--qrm"], "give --pileup too"),
+            (["--pileup", "--source=random"], "runs a contest, not a practice"),
+            (["--pileup=31"], "from 1 to 30"),
+            (["--pileup", "--caller-wpm=40-20"], "LOW-HIGH"),
+            (["--pileup", "--faults=hum"], "chirp, drift and clicks"),
+            (["--pileup", "--render", "--sound=none"], "--minutes"),
+            (["--pileup", "--render", "--minutes=1", "--sound=none", "--stereo"],
+             "--stereo"),
+        ]
+        for argv, says in rows:
+            with self.subTest(argv=argv):
+                run = subprocess.run([CWDRILL] + argv, stdin=subprocess.DEVNULL,
+                                     stdout=subprocess.PIPE, stderr=subprocess.PIPE,
+                                     timeout=30)
+                self.assertEqual(run.returncode, 2, run.stderr)
+                self.assertIn(says, run.stderr.decode())
+
 
 if __name__ == "__main__":
     unittest.main()
