@@ -56,6 +56,9 @@ def main():
     parser.add_argument("--live-seconds", type=float, default=60)
     parser.add_argument("--sound", default="alsa:null")
     parser.add_argument("--cwdecode")
+    parser.add_argument("--private-pulse", action="store_true",
+                        help="the live run also through a private PulseAudio "
+                             "server's null sink (--sound=pulse)")
     parser.add_argument("--keep")
     args = parser.parse_args()
     cwdrill = os.path.join(args.build, "cwdrill", "cwdrill")
@@ -93,25 +96,33 @@ def main():
         print("Carrier decoding skipped (needs sox and --cwdecode)")
 
     log = os.path.join(work, "live.log")
-    argv = [cwdrill, "--pileup=8", "--caller-wpm=40", "--wpm=40", "--noise=20",
-            "--sound=" + args.sound, "--key-line=none", "--seed=3", "--log=" + log]
-    with PtyProgram(argv, env={"HOME": work}) as pty:
-        pty.wait_for("PILEUP", timeout=10)
-        start_cpu = cpu_seconds(pty.process.pid)
-        start = time.monotonic()
-        next_cq = start
-        while time.monotonic() - start < args.live_seconds:
-            if time.monotonic() >= next_cq:
-                pty.type(F1)
-                next_cq += 5
-            pty.pump(0.2)
-        used = cpu_seconds(pty.process.pid) - start_cpu
-        elapsed = time.monotonic() - start
-        pty.type(F10)
-        pty.wait_exit(10)
-    print("Live, %s, 8 callers at 40 wpm, noise 20 dB, CQ every 5 s for %.0f s: "
-          "CPU %.2f s = %.2f %% of one core" % (args.sound, elapsed, used,
-                                                  100 * used / elapsed))
+
+    def live(sound, env):
+        argv = [cwdrill, "--pileup=8", "--caller-wpm=40", "--wpm=40", "--noise=20",
+                "--sound=" + sound, "--key-line=none", "--seed=3", "--log=" + log]
+        with PtyProgram(argv, env=dict(env, HOME=work)) as pty:
+            pty.wait_for("PILEUP", timeout=10)
+            start_cpu = cpu_seconds(pty.process.pid)
+            start = time.monotonic()
+            next_cq = start
+            while time.monotonic() - start < args.live_seconds:
+                if time.monotonic() >= next_cq:
+                    pty.type(F1)
+                    next_cq += 5
+                pty.pump(0.2)
+            used = cpu_seconds(pty.process.pid) - start_cpu
+            elapsed = time.monotonic() - start
+            pty.type(F10)
+            pty.wait_exit(10)
+        print("Live, %s, 8 callers at 40 wpm, noise 20 dB, CQ every 5 s for %.0f s: "
+              "CPU %.2f s = %.2f %% of one core" % (sound, elapsed, used,
+                                                      100 * used / elapsed))
+
+    live(args.sound, {})
+    if args.private_pulse:
+        from private_sound_server import PrivateSoundServer
+        with PrivateSoundServer() as server:
+            live("pulse", server.env)
     if not args.keep:
         shutil.rmtree(work, True)
 
