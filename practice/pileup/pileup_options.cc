@@ -61,16 +61,17 @@ void setPileupQrn(PileupOptions& options, std::string_view value) {
 }
 
 void setPileupFaults(PileupOptions& options, std::string_view value) {
-  options.chirp = options.drift = options.clicks = false;
+  // All of the list or nothing of it.
+  bool chirp = false, drift = false, clicks = false;
   while (!value.empty()) {
     const auto comma = value.find(',');
     const std::string_view item = value.substr(0, comma);
     if (item == "chirp") {
-      options.chirp = true;
+      chirp = true;
     } else if (item == "drift") {
-      options.drift = true;
+      drift = true;
     } else if (item == "clicks") {
-      options.clicks = true;
+      clicks = true;
     } else {
       throw core::UsageError(
           "--faults takes a list of chirp, drift and clicks, not '" +
@@ -79,6 +80,9 @@ void setPileupFaults(PileupOptions& options, std::string_view value) {
     if (comma == std::string_view::npos) break;
     value.remove_prefix(comma + 1);
   }
+  options.chirp = chirp;
+  options.drift = drift;
+  options.clicks = clicks;
 }
 
 void setPileupExchange(PileupOptions& options, std::string_view value) {
