@@ -44,14 +44,10 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
     : path_(path),
       notices_(notices),
       rate_(style.rate),
-      renderer_(makeToneRenderer(style, style.rate)),
-      noise_(makeAirNoise(style, style.rate)),
-      voices_(style.voices) {
+      renderer_(style, style.rate),
+      voices_(style.voices != nullptr),
+      channels_(renderer_.stereo() ? 2 : 1) {
   const FileFormat format = formatOf(path);
-  if (voices_) {
-    voices_->open(rate_);
-    if (voices_->stereo()) channels_ = 2;
-  }
   SF_INFO info{};
   info.samplerate = rate_;
   info.channels = channels_;
@@ -89,8 +85,6 @@ void SoundFileSink::lay(const LaidSound& sound) {
   }
   // Nothing laid later reaches back before this sound's rising edge.
   renderTo(sampleAt(sound.start, rate_) - renderer_.leadSamples());
-  // The receiver stays tuned to the keyed signal.
-  if (noise_ && sound.keyed && sound.audible) noise_->retune(sound.hertz);
   renderer_.add(sound);
   end_ = sound.end;
 }
@@ -106,9 +100,7 @@ void SoundFileSink::finish() {
   if (file_ == nullptr) return;
   if (!started_ && voices_) startAtEpoch();
   if (started_) {
-    std::int64_t last = std::max(sampleAt(end_, rate_), renderer_.lastSample());
-    if (voices_) last = std::max(last, voices_->lastSample());
-    renderTo(last);
+    renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
   }
   const int closed = sf_close(file_);
   file_ = nullptr;
@@ -136,16 +128,13 @@ void SoundFileSink::startAtEpoch() {
 void SoundFileSink::renderTo(std::int64_t sample) {
   while (file_ != nullptr && written_ < sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
-    block_.resize(static_cast<std::size_t>(count));
-    renderer_.render(written_, block_);
-    const float* out = block_.data();
+    block_.resize(static_cast<std::size_t>(count * channels_));
     if (channels_ == 2) {
-      out = stereoBlock();
+      renderer_.renderStereo(written_, block_);
     } else {
-      if (voices_) voices_->addTo(written_, block_);
-      if (noise_) noise_->addTo(block_);
+      renderer_.render(written_, block_);
     }
-    if (sf_writef_float(file_, out, count) != count) {
+    if (sf_writef_float(file_, block_.data(), count) != count) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
                     sf_strerror(file_) + "); the first " + kept() +
                     " are kept, the rest is lost");
@@ -155,27 +144,7 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     }
     written_ += count;
     renderer_.forget(written_);
-    if (voices_) voices_->forget(written_);
   }
-}
-
-const float* SoundFileSink::stereoBlock() {
-  // The user's tones in the middle, the other stations by their pitches, and
-  // the one noise of the receiver in both ears.
-  frames_.resize(2 * block_.size());
-  for (std::size_t i = 0; i < block_.size(); ++i) {
-    frames_[2 * i] = frames_[2 * i + 1] = block_[i];
-  }
-  voices_->addStereo(written_, frames_);
-  if (noise_) {
-    std::fill(block_.begin(), block_.end(), 0.0f);
-    noise_->addTo(block_);
-    for (std::size_t i = 0; i < block_.size(); ++i) {
-      frames_[2 * i] += block_[i];
-      frames_[2 * i + 1] += block_[i];
-    }
-  }
-  return frames_.data();
 }
 
 }  // namespace core

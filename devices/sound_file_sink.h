@@ -10,10 +10,9 @@
 #include <string>
 #include <vector>
 
-#include "core/sound/air_noise.h"
+#include "core/sound/render_step.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
-#include "core/sound/voice_mixer.h"
 #include "core/system/notice_sink.h"
 #include "platform/sound_sink.h"
 
@@ -49,8 +48,6 @@ class SoundFileSink final : public SoundSink {
  private:
   void renderTo(std::int64_t sample);
   void startAtEpoch();
-  // The rendered block in two channels with the voices and noise added.
-  const float* stereoBlock();
   // How much of the timeline is in the file, as "12.3 s".
   std::string kept() const;
 
@@ -58,12 +55,10 @@ class SoundFileSink final : public SoundSink {
   NoticeSink& notices_;
   int rate_;
   SNDFILE* file_ = nullptr;
-  ToneRenderer renderer_;
-  std::optional<AirNoise> noise_;
-  std::shared_ptr<VoiceMixer> voices_;
-  int channels_ = 1;
+  RenderStep renderer_;
+  bool voices_;   // other stations are mixed in
+  int channels_;  // 2 when they are placed by pitch
   std::vector<float> block_;
-  std::vector<float> frames_;  // the block in two channels, for stereo
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached
   std::int64_t firstSample_ = 0;  // timeline sample of the file's first

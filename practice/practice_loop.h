@@ -11,11 +11,14 @@
 #include "core/morse/alphabet.h"
 #include "core/morse/sender.h"
 #include "practice/edition.h"
+#include "practice/item_statistics.h"
 #include "practice/koch_lesson.h"
+#include "practice/material_stream.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"
 #include "practice/response_drill.h"
 #include "practice/setup_dialogue.h"
+#include "practice/speed_test.h"
 #include "practice/statistics.h"
 
 namespace practice {
@@ -42,6 +45,10 @@ struct PracticeRecord {
   Statistics run;
   // The characters added to the lesson during the run, in order.
   std::vector<std::string> advances;
+  // A speed test: how it stood at its last answer.
+  std::optional<SpeedTestResult> speedTest;
+  // A drill over practice material: its items by kind.
+  ItemStatistics items;
 };
 
 // All references must outlive this object.
@@ -65,7 +72,7 @@ class PracticeLoop {
   const RandomGroups& randomGroups() const { return random_; }
   // The Koch lesson of a Koch run.
   const std::optional<KochLesson>& kochLesson() const { return koch_; }
-  // Random groups sent whole.
+  // Random groups (or items of material) sent whole.
   int groupsSent() const { return groupsSent_; }
 
  private:
@@ -73,6 +80,9 @@ class PracticeLoop {
   // The next character of a group source: random or the Koch lesson's.
   unsigned char nextGroupCharacter(const PracticeSettings& settings);
   void drillAndRecord(int row);
+  // The next unit of the material: a prosign is sent here whole (and not
+  // drilled); returns the character to look up, or nullopt after a prosign.
+  std::optional<unsigned char> nextMaterialCharacter();
   // The lesson on row 3 of the status corner.
   void showLesson(const std::string& added);
   // At the end of a group: whether a limit ends the run here.
@@ -95,6 +105,10 @@ class PracticeLoop {
   int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;
+  std::optional<MaterialStream> material_;
+  std::string materialKind_;
+  // The trials of the material's item being drilled.
+  std::vector<Trial> itemTrials_;
 };
 
 }  // namespace practice

@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "practice/word_list.h"
+
 namespace practice {
 
 namespace {
@@ -62,7 +64,7 @@ void SetupDialogue::run(PracticeSettings& settings) {
   if (!options_.unattended()) settings.typedKey = console_.waitKey();
   console_.clear();
 
-  if (options_.kochLesson) {
+  if (options_.kochLesson && !options_.material) {
     // The lesson is the source and always a response drill: no menu.
     settings.sourceName = kKochSourceName;
     settings.kochSource = true;
@@ -113,6 +115,15 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
   if (isOneOf(name, edition_.randomAnswers)) {
     settings.randomSource = true;
     seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    return;
+  }
+  if (options_.material && options_.source && name == *options_.source) {
+    settings.randomSource = false;
+    settings.material = *options_.material;
+    settings.material->words = options_.words.value_or(kCommonWordCount);
+    settings.material->cutNumbers = options_.cutNumbers;
+    settings.materialSeed =
+        options_.materialSeed.value_or(materialSeed(timeOfDay_.now()));
     return;
   }
   openPracticeFile(settings);

@@ -1,6 +1,7 @@
 #include "practice/program/practice_program.h"
 
 #include <exception>
+#include <optional>
 #include <iostream>
 #include <string>
 #include <utility>
@@ -12,12 +13,15 @@
 #include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_state_store.h"
+#include "devices/standard_descriptors.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
+#include "practice/program/material_loading.h"
 #include "practice/program/pileup_live.h"
 #include "practice/program/pileup_render.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
+#include "practice/program/speed_test_scores.h"
 #include "practice/statistics_file.h"
 
 namespace practice {
@@ -27,6 +31,7 @@ namespace {
 void printSummary(const PracticeRecord& record) {
   if (record.run.empty()) return;
   std::cout << "\n" << formatTable(record.run);
+  if (!record.items.empty()) std::cout << "\n" << formatItemTable(record.items);
   if (record.run.lesson != 0) {
     std::cout << "Koch lesson " << record.run.lesson;
     if (!record.advances.empty()) {
@@ -48,6 +53,7 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
+  core::openClosedStandardDescriptors();
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
   core::NoticeLog notices;
@@ -74,6 +80,9 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     } else if (options.render) {
       checkRenderable(edition, renderRequest(options));
     }
+    // Read now, so that a damaged file is refused plainly.
+    loadMaterial(options.run);
+    if (options.render && !pileup) checkMaterialLesson(edition, options.run, 0);
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -97,9 +106,14 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       Statistics history;
       if (!statisticsPath.empty())
         history = loadStatistics(store, statisticsPath);
+      checkMaterialLesson(edition, options.run, history.lesson);
+      // The best scores too: a damaged file is refused before the test.
+      std::optional<SpeedTestScores> scores;
+      if (options.run.speedTest) scores.emplace(store, program);
       PracticeRecord record;
       status = runLive(program, edition, options, notices, std::move(history),
                        record);
+      if (scores && record.speedTest) scores->finish(*record.speedTest);
       // The table belongs to runs that keep statistics: a plain run ends
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {
