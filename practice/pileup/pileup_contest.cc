@@ -120,7 +120,8 @@ void PileupContest::callAgain(core::Ticks at, const std::vector<std::size_t>& wh
 
 void PileupContest::waitForUser(core::Ticks after) {
   // Nobody answered them: some call again, the impatient give up.
-  pending_.push_back({after + seconds(kPatienceSeconds), [this] {
+  const core::Ticks at = after + seconds(kPatienceSeconds);
+  pending_.push_back({at, [this, at] {
     std::vector<std::size_t> again;
     for (const std::size_t i : callers()) {
       Caller& c = callers_[i];
@@ -131,11 +132,15 @@ void PileupContest::waitForUser(core::Ticks after) {
         again.push_back(i);
       }
     }
-    if (again.empty()) return;
+    if (again.empty()) {
+      // Those still calling try again a little later.
+      if (!callers().empty()) waitForUser(at);
+      return;
+    }
     // Replies keyed later than this event are laid from this position on.
-    const core::Ticks at = busyUntil_;
-    callAgain(at, again);
-    pending_.push_back({at + seconds(0.2), [this] { waitForUser(busyUntil_); }});
+    const core::Ticks from = std::max(at, busyUntil_);
+    callAgain(from, again);
+    pending_.push_back({from + seconds(0.2), [this] { waitForUser(busyUntil_); }});
   }});
 }
 

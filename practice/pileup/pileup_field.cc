@@ -5,7 +5,6 @@
 #include <cmath>
 #include <numeric>
 
-#include "practice/pileup/pileup_callsigns.h"
 
 namespace practice {
 namespace {
@@ -31,13 +30,15 @@ std::string PileupStation::exchange() const { return "599 " + number(); }
 
 PileupField::PileupField(const core::MorseAlphabet& alphabet,
                          const PileupOptions& options, double centreHertz,
-                         double loudest, std::uint64_t seed)
+                         double loudest, std::uint64_t seed,
+                         std::vector<std::string> known)
     : alphabet_(alphabet),
       options_(options),
       centre_(centreHertz),
       loudest_(loudest),
       random_(seed),
-      calls_(random_()) {
+      calls_(static_cast<std::uint32_t>(random_())),
+      known_(std::move(known)) {
   const int count = options.callers.value_or(kDefaultCallers);
   // Distinct slots, shuffled, so that no two stations share a pitch.
   spacing_ = std::max(kLeastSpacingHertz, 2 * kHalfSpread / std::max(1, count));
@@ -55,15 +56,37 @@ PileupField::PileupField(const core::MorseAlphabet& alphabet,
   }
 }
 
+std::string PileupField::drawCall() {
+  auto fresh = [this](const std::string& call) {
+    return std::find(taken_.begin(), taken_.end(), call) == taken_.end();
+  };
+  // From the known calls while there are some not yet heard.
+  if (!known_.empty()) {
+    for (int tries = 0; tries < 64; ++tries) {
+      const std::string& call = known_[std::uniform_int_distribution<std::size_t>(
+          0, known_.size() - 1)(random_)];
+      if (fresh(call)) return call;
+    }
+  }
+  std::string call = calls_.next();
+  while (!fresh(call)) call = calls_.next();
+  return call;
+}
+
 PileupStation PileupField::makeStation(std::size_t index) {
   std::uniform_real_distribution<double> uniform(0, 1);
   PileupStation station;
-  DrawnCall call = calls_.next();
-  while (std::find(taken_.begin(), taken_.end(), call.call) != taken_.end())
-    call = calls_.next();
-  taken_.push_back(call.call);
-  station.call = call.call;
-  station.zone = call.zone;
+  station.call = drawCall();
+  taken_.push_back(station.call);
+  // The zone of the call's country (one of them where it has several).
+  const auto country = CallsignGenerator::countryOf(station.call);
+  if (country) {
+    const std::vector<int>& zones = CallsignGenerator::countries()[*country].cqZones;
+    if (!zones.empty()) {
+      station.zone = zones[std::uniform_int_distribution<std::size_t>(
+          0, zones.size() - 1)(random_)];
+    }
+  }
   station.zones = options_.zones;
   station.serial = std::uniform_int_distribution<int>(1, 1500)(random_);
   station.fist.wordsPerMinute = static_cast<float>(
@@ -135,9 +158,8 @@ void PileupField::openVoices(core::VoiceMixer& mixer) {
     fist.wordsPerMinute = static_cast<float>(18 + 8 * uniform(random_));
     fist.seed = random_();
     qrm_->keyer = std::make_unique<core::StationKeyer>(alphabet_, fist);
-    PileupCallsigns calls(random_());
-    qrm_->calls[0] = calls.next().call;
-    qrm_->calls[1] = calls.next().call;
+    qrm_->calls[0] = calls_.next();
+    qrm_->calls[1] = calls_.next();
     qrm_->end = seconds(0.5 + 3 * uniform(random_));
   }
 }

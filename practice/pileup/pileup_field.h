@@ -16,7 +16,7 @@
 #include "core/sound/voice.h"
 #include "core/sound/voice_mixer.h"
 #include "platform/ticks.h"
-#include "practice/pileup/pileup_callsigns.h"
+#include "practice/callsign_generator.h"
 #include "practice/pileup/pileup_options.h"
 
 namespace practice {
@@ -45,9 +45,12 @@ struct SentText {
 class PileupField {
  public:
   // Pitches spread around centreHertz at least kLeastSpacingHertz apart;
-  // strongest at loudest. alphabet must outlive this object.
+  // strongest at loudest. The calls come from `known` (a super check
+  // partial file's) when it has any, else they are made up. alphabet must
+  // outlive this object.
   PileupField(const core::MorseAlphabet& alphabet, const PileupOptions& options,
-              double centreHertz, double loudest, std::uint64_t seed);
+              double centreHertz, double loudest, std::uint64_t seed,
+              std::vector<std::string> known = {});
 
   static constexpr double kLeastSpacingHertz = 60;
 
@@ -75,6 +78,7 @@ class PileupField {
 
  private:
   PileupStation makeStation(std::size_t index);
+  std::string drawCall();
 
   const core::MorseAlphabet& alphabet_;
   PileupOptions options_;
@@ -82,7 +86,8 @@ class PileupField {
   double loudest_;
   std::mt19937_64 random_;
   std::vector<SentText> transcript_;
-  PileupCallsigns calls_;
+  CallsignGenerator calls_;
+  std::vector<std::string> known_;
   std::vector<std::string> taken_;
   double spacing_ = kLeastSpacingHertz;
   std::vector<int> slots_;  // each station's pitch slot

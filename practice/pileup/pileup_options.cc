@@ -118,7 +118,8 @@ void checkPileupOptions(const PileupOptions& options) {
   if (!(options == PileupOptions{})) {
     throw core::UsageError(
         "--caller-wpm, --qrm, --qrn, --faults, --stereo, --single-call, "
-        "--exchange, --call and --log shape a pileup: give --pileup too");
+        "--exchange, --call, --log and --scp shape a pileup: give --pileup "
+        "too");
   }
 }
 

@@ -39,6 +39,9 @@ struct PileupOptions {
   std::string myCall = "N0CALL";
   // Where the Cabrillo log is written at the end.
   std::string logPath = "pileup.log";
+  // The callers' calls drawn from this super check partial file; "": made
+  // up.
+  std::string scpPath;
   bool operator==(const PileupOptions&) const = default;
 };
 

@@ -6,6 +6,7 @@
 #include "core/sound/air_noise.h"
 #include "core/sound/air_sound.h"
 #include "core/sound/voice_mixer.h"
+#include "practice/scp_file.h"
 
 namespace practice {
 
@@ -27,6 +28,12 @@ PileupSound pileupSound(const core::SoundStyle& style,
                             core::kToneAmplitude, centre)
                       : core::kToneAmplitude;
   return sound;
+}
+
+std::vector<std::string> knownCalls(const PileupOptions& pileup,
+                                    core::FileSystem& files) {
+  if (pileup.scpPath.empty()) return {};
+  return ScpFile::read(files, pileup.scpPath).calls();
 }
 
 }  // namespace practice

@@ -4,7 +4,11 @@
 // the mix with the band noise stays within full scale. Pure; any thread.
 #pragma once
 
+#include <string>
+#include <vector>
+
 #include "core/sound/sound_style.h"
+#include "platform/file_system.h"
 #include "practice/pileup/pileup_options.h"
 
 namespace practice {
@@ -17,5 +21,10 @@ struct PileupSound {
 
 PileupSound pileupSound(const core::SoundStyle& style,
                         const PileupOptions& pileup, double centreHertz);
+
+// The calls of --scp, read whole through `files`; none without it. Throws
+// core::RunTimeError naming the file when it cannot be read or is damaged.
+std::vector<std::string> knownCalls(const PileupOptions& pileup,
+                                    core::FileSystem& files);
 
 }  // namespace practice

@@ -4,6 +4,8 @@
 #include <iostream>
 #include <memory>
 #include <string>
+#include <utility>
+#include <vector>
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
@@ -14,6 +16,7 @@
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
+#include "devices/disk_file_system.h"
 #include "devices/sound_output.h"
 #include "devices/terminal.h"
 #include "practice/break_handler.h"
@@ -45,6 +48,9 @@ int runPileupLive(const char* program, const Edition& edition,
   const float wpm = userSpeed(options.run);
   const float pitch = options.run.toneFrequency.value_or(edition.startPitch);
   const PileupOptions& pileupOptions = options.pileup;
+  // The calls of --scp, read before anything starts.
+  core::DiskFileSystem disk;
+  std::vector<std::string> known = knownCalls(pileupOptions, disk);
   // The log's place, tried now: an empty log stands there until the whole
   // one replaces it.
   core::DiskStateStore store;
@@ -59,7 +65,7 @@ int runPileupLive(const char* program, const Edition& edition,
   }
   PileupSound sound = pileupSound(options.style, pileupOptions, pitch);
   PileupField field(edition.alphabet(), sound.pileup, pitch, sound.loudest,
-                    *sound.style.seed);
+                    *sound.style.seed, std::move(known));
   std::unique_ptr<PileupSession> session;
   int status = 0;
   {

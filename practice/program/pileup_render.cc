@@ -12,6 +12,7 @@
 #include "core/system/clock_waiter.h"
 #include "core/system/errors.h"
 #include "core/system/render_clock.h"
+#include "devices/disk_file_system.h"
 #include "devices/sound_output.h"
 #include "practice/pileup/pileup_calling.h"
 #include "practice/pileup/pileup_field.h"
@@ -57,8 +58,10 @@ int renderPileup(const Edition& edition, const PileupRenderRequest& request,
                  std::vector<PileupStation>* stations) {
   const double centre = request.run.toneFrequency.value_or(edition.startPitch);
   PileupSound sound = pileupSound(request.style, request.pileup, centre);
+  // The calls of --scp, read before anything starts.
+  core::DiskFileSystem disk;
   PileupField field(edition.alphabet(), sound.pileup, centre, sound.loudest,
-                    *sound.style.seed);
+                    *sound.style.seed, knownCalls(request.pileup, disk));
   core::RenderClock clock;
   core::ClockWaiter waiter(clock);
   std::unique_ptr<core::SoundOutput> output = core::openSoundOutput(
@@ -66,7 +69,6 @@ int renderPileup(const Edition& edition, const PileupRenderRequest& request,
   if (sound.style.voices->rate() == 0) sound.style.voices->open(request.style.rate);
   field.openVoices(*sound.style.voices);
 
-  if (stations != nullptr) *stations = field.stations();
   std::printf("Pileup of %zu stations around %.0f Hz, %g min:\n",
               field.stations().size(), centre, *request.run.minutes);
   for (const PileupStation& s : field.stations()) {
@@ -95,6 +97,17 @@ int renderPileup(const Edition& edition, const PileupRenderRequest& request,
     at = round.end + seconds(pause(field.random()));
   }
   field.keepQrmTo(at);
+  if (stations != nullptr) {
+    // Those that called at least once.
+    for (const PileupStation& s : field.stations()) {
+      for (const SentText& sent : field.transcript()) {
+        if (sent.call == s.call) {
+          stations->push_back(s);
+          break;
+        }
+      }
+    }
+  }
   // The file runs on to where the next CQ would have come.
   core::ToneSequencer& timeline = output->sequencer();
   timeline.request(core::kSilenceHertz, at);

@@ -28,7 +28,7 @@ struct PileupRenderRequest {
 void checkPileupRenderable(const PileupRenderRequest& request);
 
 // Renders it; returns 0, or 1 when the sound file could not be written.
-// The stations heard are put in `stations` when it is given.
+// The stations that called are put in `stations` when it is given.
 int renderPileup(const Edition& edition, const PileupRenderRequest& request,
                  core::NoticeLog& notices,
                  std::vector<PileupStation>* stations = nullptr);

@@ -134,7 +134,10 @@ void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup) {
       .value("call", "CALL", "your callsign (default N0CALL)",
              [&pileup](std::string_view v) { setPileupMyCall(pileup, v); })
       .value("log", "FILE", "the pileup's Cabrillo log (default pileup.log)",
-             [&pileup](std::string_view v) { pileup.logPath = std::string(v); });
+             [&pileup](std::string_view v) { pileup.logPath = std::string(v); })
+      .value("scp", "FILE",
+             "the callers' calls drawn from a super check partial file",
+             [&pileup](std::string_view v) { pileup.scpPath = std::string(v); });
 }
 
 PileupRenderRequest pileupRenderRequest(const ProgramOptions& options) {

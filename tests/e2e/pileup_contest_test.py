@@ -94,6 +94,29 @@ class PileupContestTest(unittest.TestCase):
         self.assertIn(blocker, run.stderr.decode())
         self.assertNotIn(b"PILEUP", run.stdout)
 
+    def test_the_callers_come_from_an_scp_file_and_a_damaged_one_is_refused(self):
+        good = os.path.join(self.dir, "good.scp")
+        with open(good, "w") as f:
+            f.write("# three calls\nDL1ABC\nK3LR\n\nOH2BH\n")
+        out = subprocess.run([CWDRILL, "--render", "--pileup=3", "--minutes=0.2",
+                              "--sound=none", "--seed=4", "--scp=" + good],
+                             stdout=subprocess.PIPE, check=True, timeout=60).stdout.decode()
+        calls = re.findall(r"^  (\S+) +599 ", out, re.M)
+        self.assertEqual(sorted(calls), ["DL1ABC", "K3LR", "OH2BH"], out)
+        bad = os.path.join(self.dir, "bad.scp")
+        with open(bad, "w") as f:
+            f.write("DL1ABC\nnot a call at all\n")
+        for argv in (["--render", "--minutes=1", "--sound=none"],
+                     ["--sound=none", "--key-line=none"]):
+            with self.subTest(argv=argv):
+                run = subprocess.run([CWDRILL, "--pileup=3", "--scp=" + bad,
+                                      "--log=" + os.path.join(self.dir, "x.log")] + argv,
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
+                                     stderr=subprocess.PIPE, timeout=30)
+                self.assertEqual(run.returncode, 1)
+                self.assertIn(bad + ": line 2 is not a callsign", run.stderr.decode())
+                self.assertNotIn(b"PILEUP", run.stdout)
+
     def test_options_that_do_not_go_with_a_pileup_are_refused_plainly(self):
         rows = [
             (["--qrm"], "give --pileup too"),

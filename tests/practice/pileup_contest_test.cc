@@ -147,7 +147,8 @@ TEST_F(PileupContestTest, WhatTheUserSendsDecidesWhoAnswersAndWithWhat) {
 TEST_F(PileupContestTest, CallersLeftWaitingCallAgainAndInTheEndGiveUp) {
   const auto heard = cq(seconds(1));
   ASSERT_FALSE(heard.empty());
-  const auto later = listen(now, 6);
+  // After the last call of the round and 2.5 s of waiting for the user.
+  const auto later = listen(now, 12);
   EXPECT_FALSE(later.empty());
   // Patience is at most four repeats: a minute later nobody calls.
   listen(now, 60);
