@@ -40,6 +40,10 @@ class RenderStep {
   // The voices ask for two channels.
   bool stereo() const { return voices_ && voices_->stereo(); }
 
+  // True when noise is added: no stretch of the timeline is silent.
+  bool noisy() const {
+    return noise_.has_value() || (voices_ && voices_->crackles());
+  }
   bool silentIn(std::int64_t first, std::int64_t count) const {
     return tones_.silentIn(first, count) &&
            (!voices_ || voices_->silentIn(first, count));

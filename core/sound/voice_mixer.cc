@@ -65,6 +65,11 @@ void VoiceMixer::addStereo(std::int64_t first, std::span<float> frames) {
   }
 }
 
+bool VoiceMixer::crackles() {
+  std::lock_guard lock(mutex_);
+  return crashes_.has_value();
+}
+
 bool VoiceMixer::silentIn(std::int64_t first, std::int64_t count) {
   std::lock_guard lock(mutex_);
   return std::all_of(voices_.begin(), voices_.end(), [&](const Voice& v) {

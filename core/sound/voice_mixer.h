@@ -38,6 +38,8 @@ class VoiceMixer {
   // Key-downs of a voice, in order on the timeline after what it has.
   void key(std::size_t voice, std::span<const KeyedMark> marks);
   void setCrashes(const StaticCrashes& crashes);
+  // Static crashes sound even where no voice does.
+  bool crackles();
 
   // Adds samples [first, first + out.size()) of the mix to a mono block.
   void addTo(std::int64_t first, std::span<float> out);

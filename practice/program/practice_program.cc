@@ -1,12 +1,16 @@
 #include "practice/program/practice_program.h"
 
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <iostream>
 #include <string>
 #include <utility>
 
 #include "core/options/option_parser.h"
+#include "devices/free_disk_space.h"
+#include "practice/program/render_size.h"
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
@@ -47,6 +51,25 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
   for (const std::string& line : notices.lines()) {
     if (!line.empty()) std::cerr << program << ": " << line << "\n";
   }
+}
+
+// A render larger than the disk its file is on is said before it starts,
+// with its length and size; it then runs as asked.
+void warnOfLargeRender(const char* program, const RenderRequest& request) {
+  std::uintmax_t sourceBytes = 0;
+  if (request.run.source && *request.run.source != "random") {
+    std::error_code error;
+    sourceBytes = std::filesystem::file_size(*request.run.source, error);
+    if (error) sourceBytes = 0;
+  }
+  const std::optional<RenderSize> size = renderSize(request, sourceBytes);
+  if (!size) return;
+  const std::optional<std::uintmax_t> free =
+      core::freeDiskSpace(request.sound.name);
+  if (!free) return;
+  const std::string warning =
+      renderSizeWarning(*size, request.sound.name, *free);
+  if (!warning.empty()) std::cerr << program << ": " << warning << std::endl;
 }
 
 }  // namespace
@@ -94,6 +117,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     if (options.render && pileup) {
       status = renderPileup(edition, pileupRenderRequest(options), notices);
     } else if (options.render) {
+      warnOfLargeRender(program, renderRequest(options));
       status = renderPractice(edition, renderRequest(options), notices);
     } else if (pileup) {
       status = runPileupLive(program, edition, options, notices);
