@@ -14,6 +14,10 @@ void add(int& count, int more) {
   count = more > INT_MAX - count ? INT_MAX : count + more;
 }
 
+void add(long& count, long more) {
+  count = more > LONG_MAX - count ? LONG_MAX : count + more;
+}
+
 void trimFront(std::string& s, std::size_t keep) {
   if (s.size() > keep) s.erase(0, s.size() - keep);
 }
@@ -62,6 +66,15 @@ void Statistics::merge(const Statistics& later) {
     trimFront(r.answerMs, kRecentTimes);
   }
   if (later.lesson != 0) lesson = later.lesson;
+  add(sending.items, later.sending.items);
+  // Right stays at most the items, however the sums stop.
+  add(sending.right, later.sending.right);
+  sending.right = std::min(sending.right, sending.items);
+  add(sending.wpmTenths, later.sending.wpmTenths);
+  for (std::size_t k = 0; k < sending.counts.size(); ++k) {
+    add(sending.counts[k], later.sending.counts[k]);
+    add(sending.milliUnits[k], later.sending.milliUnits[k]);
+  }
 }
 
 const CharacterRecord* Statistics::find(const std::string& character) const {
@@ -79,9 +92,40 @@ std::optional<int> percentile(std::vector<int> values, int percent) {
   return values[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// The sending drill's two lines: items, right and speed, then each kind's
+// mean length in units.
+std::string formatSending(const SendingRecord& s) {
+  char line[160];
+  std::snprintf(line, sizeof line, "sent  %ld items, %ld decoded right (%.0f%%), %.1f wpm keyed\n",
+                s.items, s.right,
+                s.items > 0 ? std::floor(100.0 * static_cast<double>(s.right) /
+                                         static_cast<double>(s.items))
+                            : 0.0,
+                s.items > 0 ? static_cast<double>(s.wpmTenths) / 10.0 / static_cast<double>(s.items)
+                            : 0.0);
+  std::string out = line;
+  constexpr const char* kNames[] = {"dit", "dah", "gap", "char gap", "word gap"};
+  constexpr const char* kIdeal[] = {"1", "3", "1", "3", "7"};
+  out += "units ";
+  for (std::size_t k = 0; k < s.counts.size(); ++k) {
+    if (s.counts[k] == 0) {
+      std::snprintf(line, sizeof line, " %s -", kNames[k]);
+    } else {
+      std::snprintf(line, sizeof line, " %s %.2f/%s", kNames[k],
+                    static_cast<double>(s.milliUnits[k]) / 1000.0 / static_cast<double>(s.counts[k]),
+                    kIdeal[k]);
+    }
+    out += line;
+  }
+  return out + "\n";
+}
+
 std::string formatTable(const Statistics& statistics) {
-  std::string out =
-      "char  trials  right first  median ms  90% ms  wrong keys\n";
+  std::string out;
+  if (statistics.sending.items > 0 && statistics.characters().empty()) {
+    return formatSending(statistics.sending);
+  }
+  out = "char  trials  right first  median ms  90% ms  wrong keys\n";
   char line[96];
   for (const auto& [character, r] : statistics.characters()) {
     const auto median = percentile(r.answerMs, 50);
@@ -100,6 +144,7 @@ std::string formatTable(const Statistics& statistics) {
     }
     out += (wrong.empty() ? "-" : wrong) + "\n";
   }
+  if (statistics.sending.items > 0) out += formatSending(statistics.sending);
   return out;
 }
 

@@ -4,6 +4,7 @@
 // Values only; program thread only.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -40,6 +41,19 @@ struct CharacterRecord {
   std::vector<int> answerMs;
 };
 
+// The sending drill's record: items keyed, decoded right, the speeds keyed
+// summed, and per kind of element (dit, dah, element gap, character gap,
+// word gap) how many were measured and their lengths in units summed, in
+// thousandths so that merging stays exact.
+struct SendingRecord {
+  long items = 0;
+  long right = 0;
+  long wpmTenths = 0;
+  std::array<long, 5> counts{};
+  std::array<long, 5> milliUnits{};
+  bool operator==(const SendingRecord&) const = default;
+};
+
 class Statistics {
  public:
   void record(const Trial& trial);
@@ -52,7 +66,9 @@ class Statistics {
   }
   std::map<std::string, CharacterRecord>& characters() { return characters_; }
   const CharacterRecord* find(const std::string& character) const;
-  bool empty() const { return characters_.empty(); }
+  bool empty() const { return characters_.empty() && sending.items == 0; }
+
+  SendingRecord sending;
 
   // The Koch lesson reached (0: none).
   int lesson = 0;
@@ -65,7 +81,8 @@ class Statistics {
 // for none.
 std::optional<int> percentile(std::vector<int> values, int percent);
 
-// The table printed after a run: one line per character.
+// The table printed after a run: one line per character, then the sending
+// drill's line when it was run.
 std::string formatTable(const Statistics& statistics);
 
 }  // namespace practice

@@ -9,7 +9,15 @@
 // hexadecimal, trials, right at the first try, the last results oldest first
 // (1 right, 0 not; at most 20), the last answer times in milliseconds (at
 // most 100) and each wrong key typed for it as HEX:COUNT; an empty list is
-// "-". Values only; any thread.
+// "-". A "send" line (at most once) holds the sending drill's record:
+// items, decoded right, the speeds keyed summed in tenths of wpm, and per
+// kind of element (dit, dah, element gap, character gap, word gap) the count
+// and the lengths in thousandths of a unit summed, as COUNT:SUM, comma
+// separated:
+//
+//   send 10 8 1850 120:121000,60:171000,110:112000,40:130000,0:0
+//
+// Values only; any thread.
 #pragma once
 
 #include <string>

@@ -89,14 +89,17 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
+    checkSendOptions(options);
     checkPileupOptions(options.pileup);
     const bool pileup = options.pileup.callers.has_value();
     const RunOptions& run = options.run;
     if (pileup && (run.source || run.response || run.kochLesson || run.groups ||
-                   run.statisticsFile || run.effectiveWordsPerMinute)) {
+                   run.statisticsFile || run.effectiveWordsPerMinute ||
+                   options.sending)) {
       throw core::UsageError(
           "--pileup runs a contest, not a practice: --source, --response, "
-          "--koch, --groups, --stats and --effective-wpm do not go with it");
+          "--koch, --groups, --stats, --effective-wpm and --send do not go "
+          "with it");
     }
     if (options.render && pileup) {
       checkPileupRenderable(pileupRenderRequest(options));

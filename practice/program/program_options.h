@@ -4,10 +4,12 @@
 // touches a device.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/keyline/key_line_option.h"
 #include "core/options/option_parser.h"
+#include "core/paddle/paddle_option.h"
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style.h"
 #include "practice/edition.h"
@@ -15,6 +17,7 @@
 #include "practice/program/pileup_render.h"
 #include "practice/program/render_run.h"
 #include "practice/run_options.h"
+#include "practice/send_practice.h"
 
 namespace practice {
 
@@ -25,6 +28,10 @@ struct ProgramOptions {
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
   PileupOptions pileup;
+  // The sending drill (--send) on the hand key --paddle names.
+  bool sending = false;
+  std::optional<core::PaddleSpec> paddle;
+  SendOptions send;
   bool render = false;
   bool help = false;
   bool version = false;
@@ -41,6 +48,9 @@ PileupRenderRequest pileupRenderRequest(const ProgramOptions& options);
 // The pileup trainer's options, given only by an edition that offers it;
 // pileup must outlive the parser.
 void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup);
+
+// The checks between the sending options; throws core::UsageError.
+void checkSendOptions(const ProgramOptions& options);
 
 // Where the statistics go: the file given, with a Koch lesson the program's
 // file under the state folder, else nowhere (""). Throws core::UsageError
