@@ -4,6 +4,7 @@ a fatal signal in the middle of a WAV, and a render larger than its disk.
 Each is said, or ends, rather than giving status 0 in silence or hanging."""
 
 import os
+import select
 import signal
 import subprocess
 import tempfile
@@ -144,7 +145,10 @@ class RenderFaultTest(FaultTest):
                                stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
                                stderr=subprocess.PIPE, text=True)
         try:
-            line = run.stderr.readline()
+            # The warning comes before the first sample; a run that does not
+            # give it is stopped within seconds rather than left to fill the disk.
+            ready, _, _ = select.select([run.stderr], [], [], 10)
+            line = run.stderr.readline() if ready else ""
         finally:
             run.kill()
             run.wait()
