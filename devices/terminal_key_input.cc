@@ -110,19 +110,16 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       throw std::system_error(errno, std::generic_category(),
                               "poll on standard input");
     }
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t expirations = 0;
-      [[maybe_unused]] const ssize_t n =
-          ::read(timerFd_, &expirations, sizeof expirations);
-    }
+    // An expired timer needs no read: it is set afresh (which clears it)
+    // before it is polled again.
     if (fds[0].revents & POLLIN) takeSignals();
     if (!ended_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       readInput();
     }
     // Keys and signals first; the watched source when nothing else came.
     // A hand key that has gone reads at its end: POLLHUP counts as ready.
-    if (queue_.empty() && ((watched_[0] >= 0 && (fds[3].revents & (POLLIN | POLLHUP | POLLERR))) ||
-                           (watched_[1] >= 0 && (fds[4].revents & (POLLIN | POLLHUP | POLLERR))))) {
+    if (queue_.empty() && ((watched_[0] >= 0 && (fds[3].revents & (POLLIN | POLLHUP))) ||
+                           (watched_[1] >= 0 && (fds[4].revents & (POLLIN | POLLHUP))))) {
       return InputEvent{InputEvent::Kind::kReady, {}};
     }
   }
