@@ -96,6 +96,20 @@ TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndDropsTheRest) {
   EXPECT_EQ(k.afterBanner(), "E \n");
 }
 
+TEST(KeyerPaddleTest, PressBreaksIntoNetworkTextAndDropsItsQueue) {
+  PaddleKeyer k;
+  test_support::ScriptedDatagramPort port(k.clock);
+  port.at(k.step(0), "EEEEE");
+  port.at(k.step(2), "TTT");
+  port.at(k.step(40'000), "\x1b" "5");  // the exit command
+  k.listen(port);
+  k.contacts.pressAt(k.step(150), Contact::kDit);
+  k.contacts.releaseAt(k.step(200), Contact::kDit);
+  EXPECT_EQ(k.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  // Neither the rest of the first text nor the queued second is keyed.
+  EXPECT_EQ(k.edges(), "+0 -96 +150 -246");
+}
+
 TEST(KeyerPaddleTest, PttLeadBeforeTheFirstElementAndTailAfterTheLast) {
   PaddleKeyer k;
   RecordingLine ptt(k.clock, 0);
