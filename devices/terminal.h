@@ -52,6 +52,7 @@ class TerminalSession {
   // The keys' waits also watch `fd` (not owned), e.g. a network port: they
   // end with kReady while it can be read.
   void watchBesideKeys(int fd);
+  void stopWatching(int fd);
   // Brings the terminal up to date; cheap when nothing changed. Throws
   // std::system_error when the plain stream cannot be written.
   void present();

@@ -98,11 +98,12 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
     }
     // Once the input has ended only the signals (the timer and the watched
     // descriptor) are watched: a negative descriptor is skipped by poll.
-    pollfd fds[4] = {{watch_.fd(), POLLIN, 0},
+    pollfd fds[5] = {{watch_.fd(), POLLIN, 0},
                      {timed ? timerFd_ : -1, POLLIN, 0},
                      {ended_ ? -1 : fd_, POLLIN, 0},
-                     {watched_, POLLIN, 0}};
-    const int ready = ppoll(fds, 4, timeoutPtr, nullptr);
+                     {watched_[0], POLLIN, 0},
+                     {watched_[1], POLLIN, 0}};
+    const int ready = ppoll(fds, 5, timeoutPtr, nullptr);
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -116,7 +117,9 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       readInput();
     }
     // Keys and signals first; the watched source when nothing else came.
-    if (queue_.empty() && watched_ >= 0 && (fds[3].revents & POLLIN)) {
+    // A hand key that has gone reads at its end: POLLHUP counts as ready.
+    if (queue_.empty() && ((watched_[0] >= 0 && (fds[3].revents & (POLLIN | POLLHUP))) ||
+                           (watched_[1] >= 0 && (fds[4].revents & (POLLIN | POLLHUP))))) {
       return InputEvent{InputEvent::Kind::kReady, {}};
     }
   }

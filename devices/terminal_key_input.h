@@ -39,9 +39,18 @@ class TerminalKeyInput final : public KeyInput {
   // later.
   void setExactDeadlines(bool exact) { exactDeadlines_ = exact; }
 
-  // Also waits on `fd` (not owned; -1: none): next() gives kReady while it
-  // can be read. The last stretch before a deadline does not look at it.
-  void watch(int fd) { watched_ = fd; }
+  // Also waits on `fd` (not owned; -1: none), beside one watched before
+  // (the network port and a hand key): next() gives kReady while either can
+  // be read. The last stretch before a deadline does not look at them.
+  void watch(int fd) {
+    if (watched_[0] < 0) watched_[0] = fd;
+    else watched_[1] = fd;
+  }
+  // No longer waits on `fd` (a hand key that has gone).
+  void unwatch(int fd) {
+    for (int& w : watched_)
+      if (w == fd) w = -1;
+  }
 
   // Called, in the program's thread, when SIGWINCH arrived.
   void setResizeHandler(std::function<void()> handler) {
@@ -93,7 +102,7 @@ class TerminalKeyInput final : public KeyInput {
   bool ended_ = false;
   bool endTold_ = false;
   int terminateSignal_ = 0;
-  int watched_ = -1;
+  int watched_[2] = {-1, -1};
 };
 
 }  // namespace core

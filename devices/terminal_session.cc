@@ -161,6 +161,8 @@ KeyInput& TerminalSession::keys() { return *keys_; }
 
 void TerminalSession::watchBesideKeys(int fd) { keys_->watch(fd); }
 
+void TerminalSession::stopWatching(int fd) { keys_->unwatch(fd); }
+
 void TerminalSession::present() {
   if (!renderer_) {
     // A stream that cannot be written (a full disk, a closed reader with

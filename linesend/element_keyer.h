@@ -5,6 +5,7 @@
 // outlive the ElementKeyer.
 #pragma once
 
+#include <algorithm>
 #include <deque>
 #include <functional>
 #include <string>
@@ -79,6 +80,9 @@ class ElementKeyer {
   void tune(int seconds);
   // The count of steps goes on from now when it is behind (after an abort).
   void catchUp();
+  // The line went up at `at`, keyed by someone else (the hand key): PTT's
+  // tail counts from there.
+  void noteKeyUp(core::TimePoint at) { lastKeyUp_ = std::max(lastKeyUp_, at); }
 
   // PTT up now, then its lead, before a key-down.
   void raisePtt();
@@ -91,6 +95,7 @@ class ElementKeyer {
   bool pttHeld() const { return pttHeld_; }
   bool pttOn() const { return pttOn_; }
   bool hasPtt() const { return ptt_.line != nullptr; }
+  core::Nanos pttTail() const { return ptt_.tail; }
 
   void silenceSideTone();
   // Line up, tone off, then PTT down.

@@ -18,14 +18,20 @@ Keyer::Keyer(const core::MorseAlphabet& alphabet, core::KeyingLine& line,
              core::Nanos step)
     : alphabet_(alphabet),
       clock_(clock),
+      line_(line),
+      sound_(sound),
+      step_(step),
       console_(console),
       elements_(line, sound, clock, console, step),
       dialogs_(elements_, console, alphabet) {
   // Ctrl-Break while keying silences the side tone at once; the program ends
   // at the next element's key-down.
   console_.setBreakHandler([this] { elements_.silenceSideTone(); });
-  elements_.setAbortCheck(
-      [this] { return session_ != nullptr && session_->abortNow(); });
+  // A hand key's press breaks into queued text as a network abort does.
+  elements_.setAbortCheck([this] {
+    return (session_ != nullptr && session_->abortNow()) ||
+           (paddle_ != nullptr && paddle_->wantsLine());
+  });
 }
 
 Keyer::~Keyer() = default;
@@ -34,9 +40,28 @@ void Keyer::listen(core::DatagramPort& port) {
   session_ = std::make_unique<NetworkSession>(elements_, console_, clock_, port);
   session_->setDeviceChanger(changeDevice_);
   session_->setQueueLimit(queueLimit_);
+  setBackground();
+}
+
+void Keyer::usePaddle(core::ContactInput& input, const PaddleChoice& choice,
+                      std::function<void(int)> stopWatching) {
+  paddleInput_ = &input;
+  paddleChoice_ = choice;
+  stopWatching_ = std::move(stopWatching);
+}
+
+void Keyer::setBackground() {
   console_.setBackground(clock_, [this](core::TimePoint deadline) {
-    return session_->poll(deadline);
+    bool work = false;
+    if (paddle_) work = paddle_->take();
+    if (session_) work = session_->poll(deadline) || work;
+    return work;
   });
+}
+
+void Keyer::servePaddle() {
+  console_.dropTypedText();
+  paddle_->serve();
 }
 
 void Keyer::setDeviceChanger(std::function<bool(const std::string&)> changer) {
@@ -70,9 +95,26 @@ void Keyer::keyTyped(const core::Lookup& found) {
 }
 
 Keyer::End Keyer::runKeyer() {
+  // On every way out the hand key lets the line up before the keyer's own
+  // release.
+  struct DropPaddle {
+    std::unique_ptr<PaddleSession>& paddle;
+    ~DropPaddle() { paddle.reset(); }
+  } dropPaddle{paddle_};
   try {
     startUp();
+    if (paddleInput_ != nullptr) {
+      paddle_ = std::make_unique<PaddleSession>(*paddleInput_, alphabet_, paddleChoice_, line_,
+                                                elements_.lineValues(), sound_, clock_, elements_,
+                                                console_, step_);
+      paddle_->setGoneHandler(stopWatching_);
+      setBackground();
+    }
     for (;;) {
+      if (paddle_ && (paddle_->wantsLine() || paddle_->take())) {
+        servePaddle();
+        continue;
+      }
       if (session_ && session_->exitRequested()) {
         elements_.release();
         if (session_->droppedTexts() > 0) {
@@ -90,7 +132,11 @@ Keyer::End Keyer::runKeyer() {
           elements_.holdPttTail([this] { return nothingMoreToKey(); });
           continue;
         }
-        if (session_ && console_.waitForKeyOrWork()) continue;
+        // Without the network the end of the input still ends the run.
+        if ((session_ || (paddle_ && !paddle_->gone())) &&
+            console_.waitForKeyOrWork(session_ == nullptr)) {
+          continue;
+        }
       }
       const std::optional<unsigned char> c = console_.readKey();
       if (!c) {
@@ -108,19 +154,23 @@ Keyer::End Keyer::runKeyer() {
       try {
         keyTyped(alphabet_.lookupCharacter(*c));
       } catch (const ElementKeyer::Aborted&) {
+        elements_.catchUp();
       }
       if (session_) session_->endKeying();
     }
   } catch (const core::BreakRequested&) {
     // A transmitter must not stay keyed: the line goes up before the report.
+    paddle_.reset();
     elements_.release();
     console_.write(kBreakReport);
     return End::kBreak;
   } catch (const core::InputEnded&) {
+    paddle_.reset();
     elements_.release();
     console_.write("\n");
     return End::kInputEnded;
   } catch (...) {
+    paddle_.reset();
     elements_.release();
     throw;
   }

@@ -15,6 +15,8 @@
 #include "linesend/keyer_dialogs.h"
 #include "linesend/keyer_timing.h"
 #include "linesend/network_session.h"
+#include "linesend/paddle_session.h"
+#include "platform/contact_input.h"
 #include "platform/clock.h"
 #include "platform/datagram_port.h"
 #include "platform/keying_line.h"
@@ -67,6 +69,11 @@ class Keyer {
   void setLongestKeyDown(core::Nanos longest) {
     elements_.setLongestKeyDown(longest);
   }
+  // Keys the line from the hand key `input` too, beside the keyboard and
+  // the network (see PaddleSession). The waits must also watch the input's
+  // descriptor; `stopWatching` is called with it once the input has gone.
+  void usePaddle(core::ContactInput& input, const PaddleChoice& choice,
+                 std::function<void(int)> stopWatching = {});
   // Bounds the network's queue of text (kQueueLimitBytes unless set).
   void setQueueLimit(std::size_t bytes);
   // Texts (and other queued commands) the network sent beyond the bound.
@@ -80,13 +87,26 @@ class Keyer {
  private:
   void keyTyped(const core::Lookup& found);
   bool nothingMoreToKey() const;
+  // The console's look beside its waits: the network port and the hand key.
+  void setBackground();
+  // The hand key has the line; typed-ahead text is dropped.
+  void servePaddle();
 
   const core::MorseAlphabet& alphabet_;
   core::Clock& clock_;
+  core::KeyingLine& line_;
+  core::ToneSound& sound_;
+  core::Nanos step_;
   KeyerConsole& console_;
   ElementKeyer elements_;
   KeyerDialogs dialogs_;
   std::unique_ptr<NetworkSession> session_;
+  core::ContactInput* paddleInput_ = nullptr;
+  PaddleChoice paddleChoice_;
+  std::function<void(int)> stopWatching_;
+  // Made at start-up, when the key line's values are known; gone on the
+  // way out of runKeyer(), which lets the line up.
+  std::unique_ptr<PaddleSession> paddle_;
   std::function<bool(const std::string&)> changeDevice_;
   std::size_t queueLimit_ = kQueueLimitBytes;
 };

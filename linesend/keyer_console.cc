@@ -139,11 +139,11 @@ void KeyerConsole::setBackground(core::Clock& clock,
   poll_ = std::move(poll);
 }
 
-bool KeyerConsole::waitForKeyOrWork() {
+bool KeyerConsole::waitForKeyOrWork(bool endEnds) {
   if (!poll_) return false;
   for (;;) {
     if (poll_(core::TimePoint::max())) return true;
-    if (!typeAhead_.empty()) return false;
+    if (!typeAhead_.empty() || (endEnds && typeAhead_.ended())) return false;
     idle_ = true;
     // The port wakes the wait. After the end of the input a wait needs a
     // deadline to go on taking signals: a long one, so idle costs nothing.

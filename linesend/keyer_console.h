@@ -65,10 +65,15 @@ class KeyerConsole {
                      std::function<bool(core::TimePoint)> poll);
   // Waits for the operator until a key (or Ctrl-Break) waits, the input has
   // ended, or the poll has work. True for the poll's work. Without a
-  // background poll it returns false at once. Throws
-  // core::TerminateRequested.
-  bool waitForKeyOrWork();
+  // background poll it returns false at once; with `endEnds`, also once the
+  // input has ended. Throws core::TerminateRequested.
+  bool waitForKeyOrWork(bool endEnds = false);
   bool keyWaiting() const { return !typeAhead_.empty(); }
+  // Drops the typed-ahead text, as when the hand key breaks into it; Escape
+  // and Ctrl-Break stay.
+  void dropTypedText() {
+    typeAhead_.dropKeys([](const core::InputEvent& e) { return e.key == "\x1b"; });
+  }
   bool inputEnded() const { return typeAhead_.ended(); }
   void setBreakHandler(std::function<void()> handler) {
     onBreak_ = std::move(handler);

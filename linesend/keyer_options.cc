@@ -6,6 +6,7 @@
 #include "core/options/option_parser.h"
 #include "core/options/sound_device_options.h"
 #include "core/system/errors.h"
+#include "core/paddle/paddle_keyer.h"
 
 namespace linesend {
 namespace {
@@ -84,6 +85,34 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                                         std::string(v) + "\"");
                }
                options.wpm = wpm;
+             })
+      .value("paddle", "SPEC",
+             "also key the line from a hand key: evdev:PATH|NAME (an input "
+             "device or a FIFO of its records), midi:DEVICE or serial:PATH, "
+             "each with :dit=..,dah=.. (see the manual)",
+             [&options](std::string_view v) { options.paddle = core::parsePaddleSpec(v); })
+      .value("keyer", "MODE",
+             "the hand key's keyer: straight, iambic-a, iambic-b (default), "
+             "ultimatic or single",
+             [&options](std::string_view v) {
+               const auto mode = core::keyerModeOf(v);
+               if (!mode)
+                 throw core::UsageError("--keyer takes straight, iambic-a, iambic-b, "
+                                        "ultimatic or single");
+               options.paddleChoice.mode = *mode;
+             })
+      .flag("paddle-swap", '\0', "the hand key's dit and dah contacts swapped",
+            [&options] { options.paddleChoice.swap = true; })
+      .value("debounce", "MS",
+             "a hand key contact's bounce ignored for MS after it changes, 0 "
+             "to 50 (default 5)",
+             [&options](std::string_view v) {
+               int ms = 0;
+               const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), ms);
+               if (v.empty() || error != std::errc() || end != v.data() + v.size() || ms < 0 ||
+                   ms > 50)
+                 throw core::UsageError("--debounce takes 0 to 50 milliseconds");
+               options.paddleChoice.debounce = std::chrono::milliseconds(ms);
              })
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "
@@ -177,8 +206,17 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
     core::OptionParser parser = keyerParser(options, pttTiming);
     parser.parse(argc, argv);
   }
+  const PaddleChoice untouched;
+  const bool paddleTuning = options.paddleChoice.mode != untouched.mode ||
+                            options.paddleChoice.swap || options.paddleChoice.debounce != untouched.debounce;
   if (pttTiming && !options.ptt) {
     throw core::UsageError("--ptt-lead and --ptt-tail need --ptt");
+  }
+  if (options.paddle && options.paddle->source == core::PaddleSpec::Source::kTerminal) {
+    throw core::UsageError("linesend takes its hand key from evdev:, midi: or serial:, not the terminal");
+  }
+  if (paddleTuning && !options.paddle) {
+    throw core::UsageError("--keyer, --paddle-swap and --debounce need --paddle");
   }
   return options;
 }

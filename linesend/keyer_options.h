@@ -9,8 +9,10 @@
 #include <vector>
 
 #include "core/keyline/key_line_option.h"
+#include "core/paddle/paddle_option.h"
 #include "core/sound/sound_option.h"
 #include "linesend/network_command.h"
+#include "linesend/paddle_session.h"
 #include "platform/clock.h"
 #include "platform/datagram_port.h"
 
@@ -40,6 +42,10 @@ struct KeyerOptions {
   core::Nanos longestKeyDown = std::chrono::seconds(kDefaultLongestKeyDownS);
   // --wpm: the rate keyed from the start (1 to 99), instead of 25.
   std::optional<float> wpm;
+  // --paddle: a hand key that keys the line too; --keyer, --paddle-swap and
+  // --debounce for it.
+  std::optional<core::PaddleSpec> paddle;
+  PaddleChoice paddleChoice;
   // --invert: key down is the line low.
   bool invert = false;
   bool help = false;

@@ -3,6 +3,7 @@
 // line and restores the terminal on every way out.
 #include "linesend/program/keyer_program.h"
 
+#include <filesystem>
 #include <functional>
 #include <iostream>
 #include <memory>
@@ -13,6 +14,7 @@
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
 #include "cwsuite_version.h"
+#include "devices/contact_input_device.h"
 #include "devices/delayed_key_line.h"
 #include "devices/key_line_device.h"
 #include "devices/key_port_switch.h"
@@ -122,6 +124,22 @@ int run(int argc, char* argv[]) {
     // The key line moves to another serial port of the same kind.
     keyer.setDeviceChanger(
         [&keyPort](const std::string& path) { return keyPort.moveTo(path); });
+  }
+  std::unique_ptr<core::ContactInput> paddle;
+  if (options.paddle) {
+    // A replayed file is always readable: the keyer's waits need a device or
+    // a FIFO, which wake them only when there is something.
+    std::error_code error;
+    if (options.paddle->source == core::PaddleSpec::Source::kEvdev &&
+        std::filesystem::is_regular_file(options.paddle->target, error)) {
+      throw core::UsageError("--paddle=evdev: needs an input device or a FIFO, not a file");
+    }
+    paddle = core::openContactInput(*options.paddle, clock);
+    // The hand key's descriptor wakes the keyer's waits beside the keys and
+    // the socket; once it has gone it is no longer watched.
+    if (paddle->readableDescriptor() >= 0) session.watchBesideKeys(paddle->readableDescriptor());
+    keyer.usePaddle(*paddle, options.paddleChoice,
+                    [&session](int fd) { if (fd >= 0) session.stopWatching(fd); });
   }
   try {
     keyer.runKeyer();

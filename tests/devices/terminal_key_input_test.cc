@@ -200,5 +200,31 @@ TEST_F(TerminalKeyInputTest, AWatchedDescriptorWakesTheWaitAfterTheKeys) {
   close(other[1]);
 }
 
+TEST_F(TerminalKeyInputTest, TwoWatchedDescriptorsEachWakeTheWaitUntilUnwatched) {
+  int socketLike[2], paddle[2];
+  ASSERT_EQ(pipe(socketLike), 0);
+  ASSERT_EQ(pipe(paddle), 0);
+  TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+  input.watch(socketLike[0]);
+  input.watch(paddle[0]);
+  // The second one alone wakes it.
+  ASSERT_EQ(write(paddle[1], "p", 1), 1);
+  EXPECT_EQ(input.next(TimePoint::max()).kind, InputEvent::Kind::kReady);
+  // Its writer gone (an unplugged device reads at its end): still ready
+  // until it is no longer watched.
+  char byte;
+  ASSERT_EQ(read(paddle[0], &byte, 1), 1);
+  close(paddle[1]);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kReady);
+  input.unwatch(paddle[0]);
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(20)).kind, InputEvent::Kind::kTimeout);
+  // The first one still wakes it.
+  ASSERT_EQ(write(socketLike[1], "d", 1), 1);
+  EXPECT_EQ(input.next(TimePoint::max()).kind, InputEvent::Kind::kReady);
+  close(paddle[0]);
+  close(socketLike[0]);
+  close(socketLike[1]);
+}
+
 }  // namespace
 }  // namespace core

@@ -167,6 +167,31 @@ TEST(KeyerOptionsTest, TheStartRate) {
   }
 }
 
+TEST(KeyerOptionsTest, TheHandKey) {
+  EXPECT_FALSE(parse({}).paddle.has_value());
+  const linesend::KeyerOptions o =
+      parse({"--paddle=evdev:/dev/input/event3", "--keyer=iambic-a", "--paddle-swap", "--debounce=8"});
+  ASSERT_TRUE(o.paddle.has_value());
+  EXPECT_EQ(o.paddle->source, core::PaddleSpec::Source::kEvdev);
+  EXPECT_EQ(o.paddle->target, "/dev/input/event3");
+  EXPECT_EQ(o.paddleChoice.mode, core::KeyerMode::kIambicA);
+  EXPECT_TRUE(o.paddleChoice.swap);
+  EXPECT_EQ(o.paddleChoice.debounce, std::chrono::milliseconds(8));
+  EXPECT_EQ(parse({"--paddle=serial:/dev/ttyUSB0"}).paddleChoice.mode, core::KeyerMode::kIambicB);
+  for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
+           {"--paddle=terminal"},
+           {"--keyer=straight"},
+           {"--paddle-swap"},
+           {"--debounce=3"},
+           {"--paddle=evdev:/dev/x", "--keyer=iambic"},
+           {"--paddle=evdev:/dev/x", "--debounce=51"},
+           {"--paddle=evdev:/dev/x", "--debounce="},
+           {"--paddle=nowhere"}}) {
+    SCOPED_TRACE(bad.back());
+    EXPECT_THROW(parse(bad), core::UsageError);
+  }
+}
+
 TEST(KeyerOptionsTest, HelpNamesTheStepAndItsStandardLength) {
   const std::string usage = keyerUsage();
   EXPECT_NE(usage.find("--step-us=N"), std::string::npos);

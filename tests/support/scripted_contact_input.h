@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 
 #include "platform/contact_input.h"
@@ -26,6 +27,11 @@ class ScriptedContactInput final : public core::ContactInput {
   void goneAt(core::TimePoint when, std::string why = "unplugged");
 
   core::ContactRead next(core::TimePoint deadline) override;
+  // When the next scripted read comes; nullopt when none is left.
+  std::optional<core::TimePoint> nextAt() const {
+    if (script_.empty()) return std::nullopt;
+    return script_.begin()->first;
+  }
 
  private:
   core::ManualClock& clock_;

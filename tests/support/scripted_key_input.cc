@@ -42,6 +42,13 @@ InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
       return InputEvent{InputEvent::Kind::kReady, {}};
     }
   }
+  if (contacts_ != nullptr) {
+    const std::optional<core::TimePoint> at = contacts_->nextAt();
+    if (at && *at <= deadline && (script_.empty() || *at < script_.begin()->first)) {
+      clock_.sleepUntil(*at);
+      return InputEvent{InputEvent::Kind::kReady, {}};
+    }
+  }
   if (ended_ && deadline == core::TimePoint::max()) {
     return InputEvent{InputEvent::Kind::kEnd, {}};
   }

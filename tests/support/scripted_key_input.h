@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/key_input.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_contact_input.h"
 #include "tests/support/scripted_datagram_port.h"
 
 namespace test_support {
@@ -47,6 +48,9 @@ class ScriptedKeyInput final : public core::KeyInput {
 
   core::InputEvent next(core::TimePoint deadline) override;
   void watch(const ScriptedDatagramPort& port) { watched_ = &port; }
+  // A hand key's contacts watched the same way: kReady when its next read
+  // comes before the next key (a key of the same time comes first).
+  void watch(const ScriptedContactInput& contacts) { contacts_ = &contacts; }
 
   // Called at the start of every next(), e.g. by a scripted student who
   // answers what was just sounded by scheduling keys with at().
@@ -66,6 +70,7 @@ class ScriptedKeyInput final : public core::KeyInput {
   std::size_t nextCalls_ = 0;
   bool ended_ = false;
   const ScriptedDatagramPort* watched_ = nullptr;
+  const ScriptedContactInput* contacts_ = nullptr;
 };
 
 }  // namespace test_support

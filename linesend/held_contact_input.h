@@ -1,0 +1,45 @@
+// A hand key's contacts as the line keyer takes them. What has arrived can be
+// taken in at once without waiting, so that the keyer learns of a press while
+// it keys queued text; and when the line is handed to the key later than its
+// first press (after the queued text stopped and PTT's lead), the key's
+// events are given out that much later, each at its own time plus the delay,
+// so the first element starts then and every press and release keeps its
+// length (bounce filtering and squeezes see the times the hand made).
+// Program thread only; the input must outlive this object.
+#pragma once
+
+#include <deque>
+
+#include "platform/clock.h"
+#include "platform/contact_input.h"
+
+namespace linesend {
+
+class HeldContactInput final : public core::ContactInput {
+ public:
+  HeldContactInput(core::ContactInput& input, core::Clock& clock) : input_(input), clock_(clock) {}
+
+  // Takes in, without waiting, what the input has now. True when a press or
+  // the input's end waits to be given out.
+  bool takeArrived();
+  bool pressWaiting() const;
+  // Anything taken in and not given out yet.
+  bool pending() const { return !waiting_.empty(); }
+  // The line is the key's from `at`: the first event waiting and all after
+  // it are given out delayed so that none comes before `at`.
+  void holdUntil(core::TimePoint at);
+
+  core::ContactRead next(core::TimePoint deadline) override;
+  int readableDescriptor() const override { return input_.readableDescriptor(); }
+  void wakeOn(int fd) override { input_.wakeOn(fd); }
+
+ private:
+
+  core::ContactInput& input_;
+  core::Clock& clock_;
+  std::deque<core::ContactRead> waiting_;
+  core::Nanos delay_{0};
+  bool gone_ = false;
+};
+
+}  // namespace linesend

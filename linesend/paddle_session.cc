@@ -1,0 +1,102 @@
+#include "linesend/paddle_session.h"
+
+#include <algorithm>
+#include <string>
+
+namespace linesend {
+namespace {
+
+// Quiet this many dots after the last key-up, the key's turn is over.
+constexpr int kQuietDots = 7;
+
+core::HandKeySettings settingsOf(const PaddleChoice& choice, core::KeyerTimes times) {
+  core::HandKeySettings settings;
+  settings.mode = choice.mode;
+  settings.swap = choice.swap;
+  settings.filter.debounce = choice.debounce;
+  settings.times = times;
+  settings.toneHertz = kSideToneHertz;
+  return settings;
+}
+
+}  // namespace
+
+PaddleSession::PaddleSession(core::ContactInput& input, const core::MorseAlphabet& alphabet,
+                             const PaddleChoice& choice, core::KeyingLine& line,
+                             core::KeyLineValues values, core::ToneSound& sound,
+                             core::Clock& clock, ElementKeyer& elements, KeyerConsole& console,
+                             core::Nanos step)
+    : held_(input, clock),
+      clock_(clock),
+      elements_(elements),
+      console_(console),
+      step_(step),
+      key_(held_, clock, alphabet, settingsOf(choice, timesNow()), &line, values, &sound),
+      descriptor_(input.readableDescriptor()) {}
+
+core::KeyerTimes PaddleSession::timesNow() const {
+  // The keyer's own element lengths at its present rate.
+  const KeyerTiming& t = elements_.timing();
+  const auto steps = [this](float n) {
+    return std::chrono::duration_cast<core::Nanos>(step_ * static_cast<double>(n));
+  };
+  return {steps(t.dotSteps), steps(t.dashSteps), steps(t.dotSteps)};
+}
+
+bool PaddleSession::take() {
+  if (gone_) return false;
+  return held_.takeArrived();
+}
+
+void PaddleSession::serve() {
+  // PTT goes up with its lead first; the key's first element starts after.
+  elements_.raisePtt();
+  held_.holdUntil(clock_.now());
+  key_.setTimes(timesNow());
+  key_.beginAfresh();
+  const core::Nanos dot = timesNow().dot;
+  while (!key_.gone()) {
+    const core::TimePoint now = clock_.now();
+    const core::TimePoint quiet = key_.lastKeyUp() + kQuietDots * dot;
+    const bool active = key_.busy() || held_.pending();
+    // PTT's tail runs out while the key is quiet, as after typed text.
+    const core::TimePoint tailEnd = key_.lastKeyUp() + elements_.pttTail();
+    const bool tailRuns = !active && elements_.pttOn() && !elements_.pttHeld();
+    if (tailRuns && now >= tailEnd) elements_.dropPtt();
+    if (!active && now >= quiet) break;
+    // While it keys, the key is looked at again every dot, so that its
+    // quiet (and PTT's tail) is noticed within one.
+    core::TimePoint until = active ? now + dot : std::min(quiet, now + dot);
+    if (tailRuns && tailEnd > now) until = std::min(until, tailEnd);
+    key_.serveUntil(until);
+    show();
+  }
+  key_.beginAfresh();
+  show();
+  if (midLine_) {
+    console_.writeLine("");
+    midLine_ = false;
+  }
+  if (key_.gone() && !gone_) {
+    gone_ = true;
+    if (onGone_) onGone_(descriptor_);
+  }
+  // PTT's tail counts from the key's last key-up; typed text keys from now.
+  elements_.noteKeyUp(key_.lastKeyUp());
+  elements_.catchUp();
+}
+
+void PaddleSession::show() {
+  const std::string text = key_.takeText();
+  if (!text.empty()) {
+    console_.write(text);
+    midLine_ = true;
+  }
+  for (const std::string& notice : key_.takeNotices()) {
+    if (midLine_) console_.writeLine("");
+    midLine_ = false;
+    console_.writeLine(notice);
+  }
+}
+
+}  // namespace linesend

@@ -1,0 +1,90 @@
+"""linesend's hand key end to end: a FIFO of Linux input event records written
+here as a paddle adapter would, the key line traced. The paddle keys the line
+at once, what it keyed shows decoded, and a paddle that vanishes lets the
+line go with one notice while the keyboard goes on keying."""
+
+import os
+import shutil
+import signal
+import struct
+import tempfile
+import time
+import unittest
+
+from key_trace import read_trace
+from ptyharness import PtyProgram, build_dir
+
+EV_KEY = 1
+KEY_LEFTCTRL = 29  # the dit contact
+DOT = 0.06  # 20 wpm
+
+
+def linesend():
+    return os.path.join(build_dir(), "linesend", "linesend")
+
+
+def marks(changes):
+    """Key-down lengths in seconds, checking that on and off alternate."""
+    lengths = []
+    for i in range(0, len(changes) - 1, 2):
+        (down, on), (up, off) = changes[i], changes[i + 1]
+        assert on and not off, changes
+        lengths.append(up - down)
+    return lengths
+
+
+class LinesendPaddleTest(unittest.TestCase):
+    def setUp(self):
+        self.dir = tempfile.mkdtemp(prefix="lspaddle.")
+        self.addCleanup(shutil.rmtree, self.dir, True)
+        self.fifo = os.path.join(self.dir, "paddle")
+        os.mkfifo(self.fifo)
+        self.trace = os.path.join(self.dir, "key.txt")
+
+    def test_paddle_keys_the_line_shows_its_text_and_may_vanish(self):
+        p = PtyProgram([linesend(), "--key-line=trace:" + self.trace, "--sound=none", "--wpm=20",
+                        "--paddle=evdev:" + self.fifo, "--keyer=iambic-b"])
+        self.addCleanup(p.close)
+        p.wait_for("Enter ESC 2 to set the keying weighting.")
+        fd = os.open(self.fifo, os.O_WRONLY)
+
+        def contact(pressed):
+            t = time.clock_gettime(time.CLOCK_MONOTONIC)
+            os.write(fd, struct.pack("qqHHi", int(t), int(t % 1 * 1e6), EV_KEY, KEY_LEFTCTRL,
+                                     1 if pressed else 0))
+
+        def hold(seconds):
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                p.pump(min(0.01, max(0.0, end - time.monotonic())))
+
+        # The dit contact held for two and a half dots: two dits, an "I".
+        contact(True)
+        hold(2.5 * DOT)
+        contact(False)
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 4, "two dits on the line")
+        p.wait_until(lambda: any(p.row(r).strip() == "I" for r in range(1, 26)), "the I decoded")
+        changes = read_trace(self.trace)
+        lengths = marks(changes)
+        self.assertEqual(len(lengths), 2, changes)
+        for length in lengths:
+            self.assertAlmostEqual(length, DOT, delta=0.006)
+        self.assertAlmostEqual(changes[2][0] - changes[1][0], DOT, delta=0.006)
+
+        # Unplugged: said once, the line up, and the keyboard keys on.
+        os.close(fd)
+        p.wait_until(lambda: "has gone" in p.flat_text(), "the notice")
+        hold(0.2)
+        self.assertEqual(p.flat_text().count("has gone"), 1, p.flat_text())
+        self.assertEqual(len(read_trace(self.trace)), 4, "nothing keyed by the gone paddle")
+        p.type("e")
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 6, "the typed E on the line")
+        p.signal(signal.SIGTERM)
+        p.wait_exit()
+        final = read_trace(self.trace)
+        self.assertFalse(final[-1][1], "the line ends up")
+        self.assertEqual(len(marks(final)), 3, final)
+
+
+if __name__ == "__main__":
+    unittest.main()

@@ -1,0 +1,161 @@
+// The keyer with a hand key: squeezes key the line at the keyer's element
+// lengths, a press breaks into typed text, PTT's lead and tail hold around
+// the key's keying, and a vanished input lets the line go with one notice.
+#include <gtest/gtest.h>
+
+#include <string>
+
+#include "linesend/paddle_session.h"
+#include "tests/linesend/keyer_fixture.h"
+#include "tests/support/scripted_contact_input.h"
+
+namespace linesend_test {
+namespace {
+
+using core::Contact;
+
+// A keyer whose hand key is a script; its waits wake for the script's
+// contacts as the program's do for the device's descriptor.
+struct PaddleKeyer : VirtualKeyer {
+  // The key line's changes "+1000 -1096 ..." in steps: a write that leaves
+  // it as it was (the line made sure up) is no change.
+  std::string edges() const {
+    std::string s;
+    bool down = false;
+    for (const auto& w : line.writes) {
+      const bool d = (w.value & core::kBreakBit) != 0;
+      if (d == down) continue;
+      down = d;
+      if (!s.empty()) s += ' ';
+      s += (d ? "+" : "-") + std::to_string(stepsAt(w.at));
+    }
+    return s;
+  }
+  explicit PaddleKeyer(core::KeyerMode mode = core::KeyerMode::kIambicB) {
+    linesend::PaddleChoice choice;
+    choice.mode = mode;
+    keys.watch(contacts);
+    keyer.usePaddle(contacts, choice, [this](int) { ++goneCalls; });
+  }
+  core::TimePoint step(long n) const { return atStep(n); }
+  // Runs until the keyboard's input ends at `endStep`.
+  void runUntil(long endStep) {
+    keys.endAt(atStep(endStep));
+    EXPECT_EQ(keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
+  }
+  test_support::ScriptedContactInput contacts{clock};
+  int goneCalls = 0;
+};
+
+struct SqueezeCase {
+  const char* name;
+  core::KeyerMode mode;
+  const char* line;  // the key line in steps, 96 a dot at 25 wpm
+  const char* shown;
+};
+
+class SqueezeTest : public ::testing::TestWithParam<SqueezeCase> {};
+
+TEST_P(SqueezeTest, KeysTheElementsAtOnceAndShowsThemDecoded) {
+  const SqueezeCase& c = GetParam();
+  PaddleKeyer k(c.mode);
+  // Dit pressed, dah squeezed in during the dit, both let go in the dah.
+  k.contacts.pressAt(k.step(1000), Contact::kDit);
+  k.contacts.pressAt(k.step(1040), Contact::kDah);
+  k.contacts.releaseAt(k.step(1250), Contact::kDit);
+  k.contacts.releaseAt(k.step(1260), Contact::kDah);
+  k.runUntil(5000);
+  EXPECT_EQ(k.edges(), c.line);
+  EXPECT_EQ(k.afterBanner(), c.shown);
+  // The side tone starts and stops with every element.
+  EXPECT_EQ(k.tone.requests.size(), 2 * k.keyDowns());
+  EXPECT_EQ(k.line.writes.back().value & core::kBreakBit, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Modes, SqueezeTest,
+    ::testing::Values(
+        // Mode B adds the opposite element after a squeeze let go in a dah.
+        SqueezeCase{"IambicB", core::KeyerMode::kIambicB, "+1000 -1096 +1192 -1480 +1576 -1672", "R \n"},
+        SqueezeCase{"IambicA", core::KeyerMode::kIambicA, "+1000 -1096 +1192 -1480", "A \n"}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndDropsTheRest) {
+  PaddleKeyer k;
+  k.keys.textAt(k.step(0), "EEEEE");
+  // In the space after the first E.
+  k.contacts.pressAt(k.step(150), Contact::kDit);
+  k.contacts.releaseAt(k.step(200), Contact::kDit);
+  k.runUntil(5000);
+  // The first E whole, then the key's one dit, whole, from where the text
+  // stopped; nothing of the rest of the text.
+  // The press cuts the space after the first E's dot: the dit is keyed at
+  // once and whole, and none of the other four Es follows.
+  EXPECT_EQ(k.edges(), "+0 -96 +150 -246");
+  // The typed E is not echoed; the key's dit is shown decoded.
+  EXPECT_EQ(k.afterBanner(), "E \n");
+}
+
+TEST(KeyerPaddleTest, PressBreaksIntoNetworkTextAndDropsItsQueue) {
+  PaddleKeyer k;
+  test_support::ScriptedDatagramPort port(k.clock);
+  port.at(k.step(0), "EEEEE");
+  port.at(k.step(2), "TTT");
+  port.at(k.step(40'000), "\x1b" "5");  // the exit command
+  k.listen(port);
+  k.contacts.pressAt(k.step(150), Contact::kDit);
+  k.contacts.releaseAt(k.step(200), Contact::kDit);
+  EXPECT_EQ(k.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  // Neither the rest of the first text nor the queued second is keyed.
+  EXPECT_EQ(k.edges(), "+0 -96 +150 -246");
+}
+
+TEST(KeyerPaddleTest, PttLeadBeforeTheFirstElementAndTailAfterTheLast) {
+  PaddleKeyer k;
+  RecordingLine ptt(k.clock, 0);
+  // Lead 20 ms (40 steps), tail 100 ms (200 steps).
+  k.keyer.setPtt({&ptt, std::chrono::milliseconds(20), std::chrono::milliseconds(100)});
+  k.contacts.pressAt(k.step(1000), Contact::kDit);
+  k.contacts.releaseAt(k.step(1020), Contact::kDit);
+  k.runUntil(5000);
+  EXPECT_EQ(k.edges(), "+1040 -1136");
+  std::string pttTimeline;
+  for (const auto& write : ptt.writes) {
+    if (write.value == 0) continue;  // PTT put down at start-up
+    pttTimeline += "+" + std::to_string(k.stepsAt(write.at)) + " ";
+  }
+  ASSERT_GE(ptt.writes.size(), 3U);
+  EXPECT_EQ(pttTimeline, "+1000 ");
+  // Down once, the tail after the key-up.
+  EXPECT_EQ(ptt.writes.back().value, 0);
+  EXPECT_EQ(k.stepsAt(ptt.writes.back().at), 1136 + 200);
+}
+
+TEST(KeyerPaddleTest, VanishedInputLetsTheLineGoOnceAndTheKeyboardGoesOn) {
+  PaddleKeyer k;
+  k.contacts.pressAt(k.step(1000), Contact::kDah);
+  k.contacts.goneAt(k.step(1100), "unplugged");
+  k.keys.textAt(k.step(3000), "E");
+  k.runUntil(6000);
+  // The dah cut where the input went; the typed E keyed as ever.
+  EXPECT_EQ(k.edges(), "+1000 -1100 +3000 -3096");
+  const std::string notice = "The hand key has gone (unplugged); carrying on with the keyboard.";
+  const std::string out = k.afterBanner();
+  ASSERT_NE(out.find(notice), std::string::npos) << out;
+  EXPECT_EQ(out.find(notice), out.rfind(notice)) << "said once";
+  EXPECT_EQ(k.goneCalls, 1);
+}
+
+TEST(KeyerPaddleTest, ContactHeldTooLongReleasesTheLine) {
+  PaddleKeyer k(core::KeyerMode::kStraight);
+  k.contacts.pressAt(k.step(1000), Contact::kStraight);
+  k.contacts.releaseAt(k.step(1000 + 2 * 15'000), Contact::kStraight);  // 15 s
+  k.runUntil(80'000);
+  // Up after 10 s, not at the release.
+  EXPECT_EQ(k.edges(), "+1000 -" + std::to_string(1000 + 2 * 10'000));
+  EXPECT_NE(k.afterBanner().find("held for more than 10 s: the line is released."), std::string::npos)
+      << k.afterBanner();
+}
+
+}  // namespace
+}  // namespace linesend_test
