@@ -149,8 +149,8 @@ Statistics parseStatistics(std::string_view text) {
   return s;
 }
 
-Statistics loadStatistics(core::StateStore& store, const std::string& path) {
-  const std::optional<std::string> text = store.read(path);
+namespace {
+Statistics parseAt(const std::string& path, const std::optional<std::string>& text) {
   if (!text) return {};
   try {
     return parseStatistics(*text);
@@ -158,13 +158,21 @@ Statistics loadStatistics(core::StateStore& store, const std::string& path) {
     throw core::RunTimeError(path + ": " + e.what() + "; it is left as it is");
   }
 }
+}  // namespace
+
+Statistics loadStatistics(core::StateStore& store, const std::string& path) {
+  return parseAt(path, store.read(path));
+}
 
 void saveStatistics(core::StateStore& store, const std::string& path,
                     const Statistics& run) {
-  // What the file holds now, so that runs side by side lose nothing.
-  Statistics merged = loadStatistics(store, path);
-  merged.merge(run);
-  store.replace(path, formatStatistics(merged));
+  // Merged into what the file holds now, under the store's lock, so that
+  // runs ending side by side lose nothing.
+  store.update(path, [&](const std::optional<std::string>& now) {
+    Statistics merged = parseAt(path, now);
+    merged.merge(run);
+    return formatStatistics(merged);
+  });
 }
 
 }  // namespace practice

@@ -34,7 +34,7 @@ Statistics parseStatistics(std::string_view text);
 // with `path` in the message and is left as it is.
 Statistics loadStatistics(core::StateStore& store, const std::string& path);
 // Merges `run` into what the file holds now and puts the result back in one
-// step. Throws core::RunTimeError (the file untouched) when what it holds is
+// step, under the store's lock (StateStore::update). Throws core::RunTimeError (the file untouched) when what it holds is
 // not a statistics file.
 void saveStatistics(core::StateStore& store, const std::string& path,
                     const Statistics& run);

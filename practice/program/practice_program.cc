@@ -264,8 +264,14 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       const std::string statisticsPath =
           statisticsPathOf(program, options.run);
       Statistics history;
-      if (!statisticsPath.empty())
+      if (!statisticsPath.empty()) {
+        // Only the program's own state folder is made; a file given is
+        // written where it is, and must be writable before the first sound.
+        if (!options.run.statisticsFile)
+          store.makeFolders(statisticsPath.substr(0, statisticsPath.rfind('/')));
         history = loadStatistics(store, statisticsPath);
+        store.checkWritable(statisticsPath);
+      }
       PracticeRecord record;
       status = practise(program, edition, options, notices, std::move(history),
                         record);
