@@ -10,13 +10,22 @@ constexpr double kMissWeight = 9;
 constexpr double kNewWeightFactor = 2;
 }  // namespace
 
-KochLesson::KochLesson(const core::MorseAlphabet& alphabet, int lesson) {
-  for (char c : kKochOrder) {
-    const core::Lookup found =
-        alphabet.lookupCharacter(static_cast<unsigned char>(c));
-    if (found.kind == core::Lookup::Kind::kRow &&
-        found.echo == static_cast<unsigned char>(c))
-      order_.push_back(std::string(1, c));
+KochLesson::KochLesson(const core::MorseAlphabet& alphabet, int lesson,
+                       bool held)
+    : held_(held) {
+  for (const KochPlace& place : kKochOrder) {
+    for (int row = 0; row < alphabet.size(); ++row) {
+      if (alphabet.code(row) != place.code) continue;
+      // The edition's own name of the row, which is what the student types
+      // and what the draw hands back to the lookup.
+      const std::string& character = alphabet.character(row);
+      const core::Lookup found =
+          alphabet.lookupCharacter(static_cast<unsigned char>(character.at(0)));
+      if (character.size() == 1 && found.kind == core::Lookup::Kind::kRow &&
+          found.row == row)
+        order_.push_back(character);
+      break;
+    }
   }
   const int highest = static_cast<int>(order_.size()) - 1;
   lesson_ = std::clamp(lesson, 1, std::max(highest, 1));
@@ -62,7 +71,7 @@ const std::string& KochLesson::draw(float fraction,
 
 std::optional<std::string> KochLesson::advanceIfKnown(
     const Statistics& history) {
-  if (complete()) return std::nullopt;
+  if (held_ || complete()) return std::nullopt;
   for (const std::string& c : characters_) {
     const CharacterRecord* r = history.find(c);
     if (r == nullptr || r->trials < kTrialsToKnow ||

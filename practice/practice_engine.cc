@@ -53,11 +53,13 @@ int PracticeEngine::startUpAndPractise() {
   controls_.arm();
   controls_.computeTiming();
   controls_.showStatus();
-  // A lesson not given goes on where the statistics left off.
-  const int lesson = options_.kochLesson.value_or(0) != 0
-                         ? *options_.kochLesson
-                         : std::max(record_.history.lesson, 1);
-  return loop_.run(settings_, lesson);
+  // A lesson not given goes on where the statistics left off; one given is
+  // a review, held for the whole run.
+  const bool review = options_.kochLesson.value_or(0) != 0;
+  record_.review = review;
+  const int lesson =
+      review ? *options_.kochLesson : std::max(record_.history.lesson, 1);
+  return loop_.run(settings_, lesson, review);
 }
 
 int runPractice(const Edition& edition, PracticeDevices& devices,

@@ -37,12 +37,17 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
       record_(record),
       limits_(limits) {}
 
-int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
+int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
+                      bool review) {
   random_.randomState = settings.randomState;
   if (settings.kochSource) {
-    koch_.emplace(alphabet_, kochLesson);
-    record_.history.lesson = koch_->lesson();
-    record_.run.lesson = koch_->lesson();
+    koch_.emplace(alphabet_, kochLesson, review);
+    record_.lesson = koch_->lesson();
+    // A review leaves the lesson reached as it was.
+    if (!review) {
+      record_.history.lesson = koch_->lesson();
+      record_.run.lesson = koch_->lesson();
+    }
     showLesson("");
   }
   const core::TimePoint start = console_.now();
@@ -98,11 +103,24 @@ unsigned char PracticeLoop::nextGroupCharacter(
 }
 
 void PracticeLoop::drillAndRecord(int row) {
-  const Trial trial = drill_.drill(row, currentCharacter_);
+  Trial trial;
+  try {
+    trial = drill_.drill(row, currentCharacter_);
+  } catch (...) {
+    // A trial left with wrong keys (Ctrl-Break, the end of input) was a
+    // miss: kept, with its keys. One with no key typed yet is not a trial.
+    const Trial& unfinished = drill_.lastTrial();
+    if (!unfinished.wrongKeys.empty()) {
+      record_.history.record(unfinished);
+      record_.run.record(unfinished);
+    }
+    throw;
+  }
   record_.history.record(trial);
   record_.run.record(trial);
   if (!koch_) return;
   if (const auto added = koch_->advanceIfKnown(record_.history)) {
+    record_.lesson = koch_->lesson();
     record_.history.lesson = koch_->lesson();
     record_.run.lesson = koch_->lesson();
     record_.advances.push_back(*added);

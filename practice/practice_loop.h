@@ -42,6 +42,10 @@ struct PracticeRecord {
   Statistics run;
   // The characters added to the lesson during the run, in order.
   std::vector<std::string> advances;
+  // The Koch lesson drilled last (0: none), and whether it was held as a
+  // review, the lesson reached left as it was.
+  int lesson = 0;
+  bool review = false;
 };
 
 // All references must outlive this object.
@@ -57,8 +61,9 @@ class PracticeLoop {
   // keyboard source ends only by Ctrl-Break or the end of input, a random one
   // also at its limits); returns the exit status. A random run without limits
   // ends at the end of a redirected input.
-  // A Koch source drills lesson `kochLesson` (see KochLesson).
-  int run(PracticeSettings& settings, int kochLesson = 1);
+  // A Koch source drills lesson `kochLesson` (see KochLesson); a review
+  // holds it and leaves the lesson reached as it was.
+  int run(PracticeSettings& settings, int kochLesson = 1, bool review = false);
 
   // The character echoed last (or being sent).
   const std::string& currentCharacter() const { return currentCharacter_; }

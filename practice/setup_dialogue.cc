@@ -5,6 +5,8 @@
 #include <string_view>
 #include <vector>
 
+#include "core/console/number_format.h"
+
 namespace practice {
 
 namespace {
@@ -83,6 +85,15 @@ void SetupDialogue::run(PracticeSettings& settings) {
         console_.answerNumber(edition_.speedPrompt, *options_.wordsPerMinute);
   } else {
     settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+    // A speed below the effective speed asked for is asked again, as a
+    // number that is not one is.
+    while (options_.effectiveWordsPerMinute &&
+           *options_.effectiveWordsPerMinute > settings.wordsPerMinute) {
+      console_.writeLine("The effective speed of" +
+                         core::formatNumber(*options_.effectiveWordsPerMinute) +
+                         "wpm is above it: type that speed or more.");
+      settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+    }
   }
   console_.clear();
 }

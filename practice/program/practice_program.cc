@@ -150,7 +150,12 @@ std::string statisticsPathOf(const char* program, const RunOptions& run) {
 void printSummary(const PracticeRecord& record) {
   if (record.run.empty()) return;
   std::cout << "\n" << formatTable(record.run);
-  if (record.run.lesson != 0) {
+  if (record.review) {
+    std::cout << "Koch lesson " << record.lesson << " reviewed";
+    if (record.history.lesson != 0)
+      std::cout << "; the lesson reached stays " << record.history.lesson;
+    std::cout << "\n";
+  } else if (record.run.lesson != 0) {
     std::cout << "Koch lesson " << record.run.lesson;
     if (!record.advances.empty()) {
       std::cout << ", advanced by";

@@ -98,13 +98,17 @@ TEST(EffectiveSpeedTest, AboveTheCharacterSpeedIsRefused) {
   practice::setWordsPerMinute(options, "26");
   EXPECT_NO_THROW(practice::checkRunOptions(options));
 
-  // A speed typed below it ends the run before anything sounds.
+  // A speed typed below it is asked for again, as a bad number is; the run
+  // goes on at the speed typed then.
   PracticeRun run{cwdrill::cwdrillEdition()};
   practice::setEffectiveWordsPerMinute(run.options, "10");
   run.files.add("MORSE.TXT", "e");
-  run.typeAhead(" ", {"", "8"});
-  EXPECT_THROW(run.run(), core::UsageError);
-  EXPECT_TRUE(run.sound.sounds().empty());
+  run.typeAhead(" ", {"", "8", "9.5", "12"});
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_EQ(run.engine().settings().wordsPerMinute, 12);
+  EXPECT_TRUE(run.wrote("The effective speed of 10 wpm is above it: type that speed or more."));
+  EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, 12);
+  EXPECT_EQ(run.sound.sounds().size(), 3u);
 }
 
 TEST(StandardSpacingTest, WordGapsAreSevenUnitsCharactersAtTheTypedSpeed) {
