@@ -24,7 +24,7 @@ import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
 SOURCE_ROOT = os.path.dirname(HERE)
-sys.path.insert(0, os.path.join(SOURCE_ROOT, "tests", "e2e"))
+sys.path.insert(0, os.path.join(SOURCE_ROOT, "harness"))
 sys.path.insert(0, HERE)
 
 from ptyharness import PtyProgram  # noqa: E402

@@ -26,7 +26,7 @@ import wave
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 import ptyharness  # noqa: E402
 from key_trace import read_trace  # noqa: E402

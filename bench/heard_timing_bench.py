@@ -32,7 +32,7 @@ import wave
 import numpy as np
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 from private_sound_server import PrivateSoundServer, percentile, tone_edges  # noqa: E402
 

@@ -5,7 +5,7 @@ Under a private PulseAudio server (null sink, its monitor recorded), keys are
 written into each program's terminal one at a time at random moments, and
 the onset of the tone each key starts is found in the recording, both as
 it reaches the sink (the monitor) and as the sink plays it (that plus the
-sink's own latency: see bench/private_sound_server.py):
+sink's own latency: see harness/private_sound_server.py):
 
   - cwdrill in keyboard mode at 40 wpm ("e" typed);
   - linesend ("e" typed);
@@ -32,7 +32,7 @@ PulseAudio client, --sound=pulse), both by default.
                            [--server=pulseaudio|pipewire] [--quantum=FRAMES]
 
 --server=pipewire runs it all under PipeWire and its PulseAudio server
-instead (bench/private_pipewire_server.py), --quantum forcing its period.
+instead (harness/private_pipewire_server.py), --quantum forcing its period.
 """
 
 import argparse
@@ -47,8 +47,7 @@ import sys
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, os.path.join(HERE, "..", "tests", "e2e"))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 import ptyharness  # noqa: E402
 from private_sound_server import PrivateSoundServer, percentile, tone_edges  # noqa: E402
@@ -272,7 +271,7 @@ def main():
                         help="the --sound values measured: default, pulse or both")
     parser.add_argument("--server", default="pulseaudio", choices=("pulseaudio", "pipewire"),
                         help="the private sound server: PulseAudio, or PipeWire with its "
-                             "PulseAudio server (bench/private_pipewire_server.py)")
+                             "PulseAudio server (harness/private_pipewire_server.py)")
     parser.add_argument("--quantum", type=int, default=0,
                         help="PipeWire's graph period forced, in frames")
     args = parser.parse_args()

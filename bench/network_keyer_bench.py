@@ -18,7 +18,7 @@ printed; the capture maps the recording to the wall clock within about
 +-5 ms, so the spread (p99 about the median) is the firmer figure.
 
 With --private-sound, linesend alone keys PARIS words at its default rate
-through bench/private_sound_server.py, with --listen (the datagrams; the
+through harness/private_sound_server.py, with --listen (the datagrams; the
 line delayed to the heard tone) on the default device and on ALSA's pulse
 plugin by name, and once without (typed at its keyboard); the recording is mapped to when the null sink plays it
 (PrivateSoundServer.heard_times_of: the monitor's arrival times plus the
@@ -304,8 +304,7 @@ def private_side_tone(linesend, shim, work, listen, sound):
 
 def print_private_side_tone(linesend, shim, work):
     sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)),
-                                    "..", "tests", "e2e"))
-    sys.path.insert(0, os.path.dirname(os.path.abspath(__file__)))
+                                    "..", "harness"))
     print("side tone against the key line, private PulseAudio server, 5 PARIS words"
           " at linesend's default rate; tone 50 % point minus line edge, ms")
     # The default device (the server itself when ALSA's default leads to

@@ -6,7 +6,9 @@ through that plugin, or with --sound=pulse through its own PulseAudio client.
 
 A private PulseAudio server with a null sink stands for the sound card; ALSA's
 default device is pointed at it through the pulse plugin, and the sink's
-monitor is recorded with parec. Which client plays is read from the server. The recording must hold every element of the
+monitor is recorded with parec (harness/private_sound_server.py, the server
+the benchmarks use). Which client plays is read from the server. The
+recording must hold every element of the
 practice text, none cut, each within 0.1 ms of its ideal length, and the key
 line's trace must follow the recorded tones within a few milliseconds. A
 second run kills the server mid-run: the program must say so once and finish
@@ -37,7 +39,7 @@ import tempfile
 import time
 
 HERE = os.path.dirname(os.path.abspath(__file__))
-sys.path.insert(0, HERE)
+sys.path.insert(0, os.path.join(HERE, "..", "..", "harness"))
 
 from key_trace import read_trace  # noqa: E402
 
@@ -91,113 +93,20 @@ def missing_parts():
     return missing
 
 
-class PulseServer:
-    """A private server (user mode, no D-Bus) whose only sink is a null sink,
-    recorded from its monitor. Everything it starts is ended on exit."""
-
-    def __init__(self, directory):
-        self.dir = directory
-        self.socket = os.path.join(directory, "native")
-        self.env = dict(os.environ, XDG_RUNTIME_DIR=directory,
-                        PULSE_RUNTIME_PATH=os.path.join(directory, "run"),
-                        PULSE_STATE_PATH=os.path.join(directory, "state"),
-                        PULSE_SERVER="unix:" + self.socket)
-        self.recording = os.path.join(directory, "monitor.raw")
-        self.processes = []
-
-    def _start(self, argv, **kwargs):
-        process = subprocess.Popen(argv, env=self.env, stdin=kwargs.pop("stdin", subprocess.DEVNULL),
-                                   stdout=kwargs.pop("stdout", subprocess.DEVNULL),
-                                   stderr=subprocess.DEVNULL, start_new_session=True, **kwargs)
-        self.processes.append(process)
-        return process
-
-    def _pactl(self, *args):
-        return subprocess.run(["pactl", *args], env=self.env, capture_output=True, text=True,
-                              timeout=5)
-
-    def __enter__(self):
-        os.makedirs(self.env["PULSE_RUNTIME_PATH"], exist_ok=True)
-        os.makedirs(self.env["PULSE_STATE_PATH"], exist_ok=True)
-        self.server = self._start([
-            "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1", "--disallow-exit",
-            "--use-pid-file=no", "--log-target=file:" + os.path.join(self.dir, "pulse.log"),
-            "-L", "module-null-sink sink_name=chain rate=%d channels=1 format=s16le" % RATE,
-            "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + self.socket])
-        try:
-            self._wait_for(lambda: self._pactl("info").returncode == 0, "the server to answer")
-            self._pactl("set-default-sink", "chain")
-            # An idle null sink renders in blocks of seconds: a stream of zeros
-            # keeps it running at a short latency, so the monitor keeps time.
-            self._start(["pacat", "--playback", "-d", "chain", "--rate=%d" % RATE,
-                         "--channels=1", "--format=s16le", "--raw", "--latency-msec=20"],
-                        stdin=open("/dev/zero", "rb"))
-            self._wait_for(self._sink_is_running, "the null sink to run at a short latency")
-            with open(self.recording, "wb") as out:
-                self.recorder = self._start(
-                    ["parec", "-d", "chain.monitor", "--rate=%d" % RATE, "--channels=1",
-                     "--format=s16le", "--raw", "--latency-msec=10"], stdout=out)
-            self._wait_for(lambda: os.path.getsize(self.recording) > 0, "the recording to start")
-        except BaseException:
-            self.__exit__()
-            raise
-        return self
-
-    def _sink_is_running(self):
-        for line in self._pactl("list", "sinks").stdout.splitlines():
-            words = line.split()
-            if words[:1] == ["Latency:"] and words[1].isdigit():
-                return int(words[1]) < 50000
-        return False
-
-    @staticmethod
-    def _wait_for(predicate, what, timeout=10.0):
-        deadline = time.monotonic() + timeout
-        while not predicate():
-            if time.monotonic() > deadline:
-                raise RuntimeError("timed out waiting for " + what)
-            time.sleep(0.02)
-
-    def kill_server(self):
-        self.server.kill()
-        self.server.wait(timeout=5)
-
-    def stop_recording(self):
-        self.recorder.terminate()
-        self.recorder.wait(timeout=5)
-
-    def __exit__(self, *exc):
-        for process in reversed(self.processes):
-            if process.poll() is None:
-                process.terminate()
-                try:
-                    process.wait(timeout=3)
-                except subprocess.TimeoutExpired:
-                    process.kill()
-                    process.wait()
-
-
-def alsa_config(directory):
-    path = os.path.join(directory, "asound.conf")
-    with open(path, "w") as out:
-        out.write("</usr/share/alsa/alsa.conf>\n"
-                  "pcm.!default { type pulse }\n"
-                  "ctl.!default { type pulse }\n")
-    return path
-
-
 # The --sound option of the runs: none (the default device), --sound=pulse or
 # --sound=alsa:default.
 SOUND = []
 
 
 def playing_client(env):
-    """The application name of the server's one playback stream ("" if none)."""
+    """The application name of the server's one playback stream ("" if none),
+    leaving out the server's own keep-alive."""
     out = subprocess.run(["pactl", "list", "sink-inputs"], env=env, capture_output=True,
                          text=True).stdout
     names = [line.split("=", 1)[1].strip().strip('"') for line in out.splitlines()
              if line.strip().startswith("application.name =")]
-    return ", ".join(n for n in names if n != "pacat")
+    from private_sound_server import KEEPALIVE
+    return ", ".join(n for n in names if n not in ("pacat", KEEPALIVE))
 
 
 def practise(cwdrill, text_file, trace, env, during=None, timeout=60.0):
@@ -231,10 +140,9 @@ class Failures:
         return condition
 
 
-def check_recording(recording, text, trace, failures):
+def check_recording(samples, text, trace, failures):
     import numpy as np
     import soundchain_envelope as envelope
-    samples = envelope.read_s16(recording)
     tones, steady, hertz = envelope.find_tones(samples, RATE)
     expected = ideal(text)
     print("recorded %.2f s, %d tones at %.1f Hz, steady amplitude %.3f"
@@ -296,6 +204,7 @@ def run_clean_chain(cwdrill, work, failures):
     real-time process and now and then stalls by itself (a tone split, its
     clock wandering by milliseconds for a second or two); a fault of the
     program shows in every attempt."""
+    from private_sound_server import PrivateSoundServer
     text_file = os.path.join(work, "practice.txt")
     with open(text_file, "w") as out:
         out.write(TEXT)
@@ -304,14 +213,13 @@ def run_clean_chain(cwdrill, work, failures):
         print("attempt %d:" % attempt)
         this = Failures()
         trace = os.path.join(work, "clean%d.trace" % attempt)
-        with PulseServer(os.path.join(work, "pulse1-%d" % attempt)) as pulse:
-            env = {"ALSA_CONFIG_PATH": alsa_config(work),
-                   "PULSE_SERVER": pulse.env["PULSE_SERVER"], "XDG_RUNTIME_DIR": pulse.dir}
+        with PrivateSoundServer() as pulse:
+            env = pulse.env
             clients = []
 
             def note_client(run):
                 run.wait_for("PA", timeout=10)
-                clients.append(playing_client(dict(os.environ, **env)))
+                clients.append(playing_client(env))
             status, screen = practise(cwdrill, text_file, trace, env, during=note_client)
             time.sleep(0.3)
             pulse.stop_recording()
@@ -320,7 +228,7 @@ def run_clean_chain(cwdrill, work, failures):
             want = "ALSA plug-in [cwdrill]" if SOUND == ["--sound=alsa:default"] else "cwsuite"
             print("playing: %s" % clients)
             this.check(clients == [want], "played by %s, not %r" % (clients, want))
-            check_recording(pulse.recording, TEXT, trace, this)
+            check_recording(pulse.recording()[0], TEXT, trace, this)
         if not this.messages:
             return
         attempts.append(this.messages)
@@ -329,13 +237,13 @@ def run_clean_chain(cwdrill, work, failures):
 
 
 def run_with_server_killed(cwdrill, work, failures):
+    from private_sound_server import PrivateSoundServer
     text_file = os.path.join(work, "long.txt")
     with open(text_file, "w") as out:
         out.write(LONG_TEXT)
     trace = os.path.join(work, "killed.trace")
-    with PulseServer(os.path.join(work, "pulse2")) as pulse:
-        env = {"ALSA_CONFIG_PATH": alsa_config(work), "PULSE_SERVER": pulse.env["PULSE_SERVER"],
-               "XDG_RUNTIME_DIR": pulse.dir}
+    with PrivateSoundServer() as pulse:
+        env = pulse.env
 
         def kill_after_a_while(run):
             run.wait_for("PA", timeout=10)
@@ -364,8 +272,9 @@ def run_with_server_killed(cwdrill, work, failures):
 
 def run_unknown_sink(cwdrill, work, failures):
     """A sink the server does not have: refused at once, by name."""
-    with PulseServer(os.path.join(work, "pulse3")) as pulse:
-        env = dict(os.environ, PULSE_SERVER=pulse.env["PULSE_SERVER"], XDG_RUNTIME_DIR=pulse.dir)
+    from private_sound_server import PrivateSoundServer
+    with PrivateSoundServer() as pulse:
+        env = pulse.env
         result = subprocess.run([cwdrill, "--sound=pulse:nosuch", "--key-line=none"], env=env,
                                 stdin=subprocess.DEVNULL, capture_output=True, text=True,
                                 timeout=30)

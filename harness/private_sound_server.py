@@ -235,6 +235,17 @@ class PrivateSoundServer:
             self._watching[1].join(5)
             self._watching = None
 
+    def kill_server(self):
+        """Kills the server as a crash would, leaving its clients cut off."""
+        self._server.kill()
+        self._server.wait(timeout=5)
+
+    def stop_recording(self):
+        """Ends the recording; what was recorded is kept."""
+        self._recorder.terminate()
+        self._recorder.wait(timeout=5)
+        self._reader.join(5)
+
     def close(self):
         self.stop_watching_sink_latency()
         for process in reversed(self._children):

@@ -1,0 +1,114 @@
+#include "practice/program/live_run.h"
+
+#include <memory>
+#include <string>
+#include <utility>
+
+#include "core/console/keyboard.h"
+#include "core/console/screen.h"
+#include "core/keyline/no_key_line.h"
+#include "devices/disk_file_system.h"
+#include "devices/key_line_device.h"
+#include "devices/key_line_scheduler.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/sound_output.h"
+#include "devices/system_time_of_day.h"
+#include "devices/terminal.h"
+#include "practice/practice_engine.h"
+#include "practice/practice_loop.h"
+#include "practice/program/run_status.h"
+
+namespace practice {
+namespace {
+
+// What the run does between the engine's steps. The engine yields only
+// where it waits (for a key, a sound or the clock), so the keyboard calls
+// this before each of its waits: the screen is drawn then, and a run that
+// has lost output it was asked to write (a full disk) ends there.
+class BetweenSteps {
+ public:
+  BetweenSteps(const char* program, core::TerminalSession& session,
+               core::NoticeLog& notices)
+      : program_(program), session_(session), notices_(notices) {}
+
+  void operator()() {
+    showNewNotices();
+    session_.present();
+    endIfOutputLost();
+  }
+
+ private:
+  // A device that failed (at start or since) is said at once.
+  void showNewNotices() {
+    for (const std::string& line : notices_.takeUnshown())
+      session_.showNotice(std::string(program_) + ": " + line);
+  }
+  void endIfOutputLost() {
+    if (notices_.lost()) throw OutputLost{};
+  }
+
+  const char* program_;
+  core::TerminalSession& session_;
+  core::NoticeLog& notices_;
+};
+
+}  // namespace
+
+int runLive(const char* program, const Edition& edition,
+            const ProgramOptions& options, core::NoticeLog& notices,
+            Statistics history, PracticeRecord& record) {
+  core::MonotonicClock clock;
+  // Opened before the terminal is taken, so a refusal prints plainly. An
+  // edition without a key line never opens the serial port.
+  std::unique_ptr<core::KeyingLine> keyingLine;
+  if (edition.usesKeyLine) {
+    keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
+  }
+  core::Screen screen;
+  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+                                &screen, clock);
+  core::Keyboard keyboard(clock, session.keys());
+  keyboard.setIdleHook(BetweenSteps(program, session, notices));
+  // The thread keys the line as the tones are heard, with the values found;
+  // a line that is not there needs no thread (its waits cost CPU).
+  std::unique_ptr<core::KeyLineThread> scheduler;
+  if (keyingLine && dynamic_cast<core::NoKeyLine*>(keyingLine.get()) == nullptr) {
+    scheduler = std::make_unique<core::KeyLineThread>(
+        *keyingLine, clock, core::initKeyingLine(*keyingLine));
+  }
+  std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
+      options.sound, clock, keyboard, scheduler.get(), notices, options.style);
+  // The screen follows the ear as the key line does: what is written is
+  // shown when the sound laid by then is heard (at once with no device).
+  core::SoundOutput* heard = sound.get();
+  keyboard.setIdleHookDelay([heard] { return heard->latency(); });
+  struct ForgetDelay {
+    core::Keyboard& keyboard;
+    ~ForgetDelay() { keyboard.setIdleHookDelay({}); }
+  } forgetDelay{keyboard};
+  // A FIFO or device with nothing to give waits on the keyboard, so
+  // Ctrl-Break and SIGTERM still end the run.
+  core::DiskFileSystem files(clock, keyboard, &notices);
+  core::SystemTimeOfDay timeOfDay;
+  PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
+                           timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
+                           !core::stdoutIsTerminal()},
+                          screen,
+                          keyboard};
+  // After a stop (SIGTSTP) and continue: the tone the stop cut and the one
+  // laid after it are dropped, with their key-line edges, and the next
+  // element starts from now rather than in a burst of late ones.
+  session.setContinueHook([&sound, &scheduler] {
+    sound->sequencer().request(core::kSilenceHertz, core::Ticks(0));
+    if (scheduler) scheduler->releaseNow();
+  });
+  // The tones are laid from this thread.
+  core::raiseToRealtime(core::kProgramPriority);
+  return runToStatus(session, [&] {
+    return runPractice(edition, devices, options.run, std::move(history),
+                       &record);
+  });
+}
+
+}  // namespace practice

@@ -1,0 +1,108 @@
+#include "practice/program/program_options.h"
+
+#include <string>
+#include <string_view>
+
+#include "core/options/sound_device_options.h"
+#include "core/sound/sound_style_option.h"
+#include "core/system/errors.h"
+#include "devices/disk_state_store.h"
+
+namespace practice {
+
+core::OptionParser programOptionParser(const char* program,
+                                       const Edition& edition,
+                                       ProgramOptions& options) {
+  core::OptionParser parser(
+      program, "[OPTION]...",
+      std::string("Morse code practice: characters from a file, the keyboard "
+                  "or random\ngroups, sounded and echoed") +
+          (edition.usesKeyLine ? ", with the serial key line keyed in step"
+                               : "") +
+          ".\n");
+  core::SoundStyle& style = options.style;
+  core::addSoundDeviceOptions(parser, options.sound)
+      .value("rate", "HZ",
+             "a sound file's sample rate, 8000 to 96000 (default 48000)",
+             [&options](std::string_view v) {
+               core::parseRateOption(v, options.style);
+               options.rateGiven = true;
+             })
+      .value(
+          "quality", "Q", "a lossy file's quality, 0 (smallest) to 10 (best)",
+          [&style](std::string_view v) { core::parseQualityOption(v, style); })
+      .value("rise", "MS",
+             "the tone's rise and fall time, 1 to 10 ms (default 5)",
+             [&style](std::string_view v) { core::parseRiseOption(v, style); })
+      .value("noise", "DB",
+             "band noise at that signal-to-noise ratio in 500 Hz, -10 to 60",
+             [&style](std::string_view v) { core::parseNoiseOption(v, style); })
+      .value("qsb", "PERIOD",
+             "the signal fades and returns over PERIOD seconds, 1 to 600",
+             [&style](std::string_view v) { core::parseQsbOption(v, style); })
+      .value("seed", "N", "the same noise and fading on every run",
+             [&style](std::string_view v) { core::parseSeedOption(v, style); });
+  if (edition.usesKeyLine) {
+    parser.value("key-line", "DEVICE",
+                 "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
+                 "(default break:/dev/ttyS0, used only if it opens)",
+                 [&options](std::string_view v) {
+                   options.keyLine = core::parseKeyLineOption(v);
+                 });
+  }
+  RunOptions& run = options.run;
+  parser
+      .value("source", "SOURCE",
+             "answers the source question: random, keyboard or a file (the "
+             "introduction then takes no key)",
+             [&run](std::string_view v) { setSource(run, v); })
+      .value("response", "yes|no", "answers the response question",
+             [&run](std::string_view v) { setResponse(run, v); })
+      .value("wpm", "N", "answers the speed question",
+             [&run](std::string_view v) { setWordsPerMinute(run, v); })
+      .value("tone", "HZ", "the start pitch (37 to 32766)",
+             [&run](std::string_view v) { setToneFrequency(run, v); })
+      .value("groups", "N", "a random run ends after N groups",
+             [&run](std::string_view v) { setGroups(run, v); })
+      .value("minutes", "M", "a random run ends after M minutes",
+             [&run](std::string_view v) { setMinutes(run, v); })
+      .value("effective-wpm", "E",
+             "gaps stretched to E wpm overall, characters at the typed speed "
+             "(E at most that speed)",
+             [&run](std::string_view v) { setEffectiveWordsPerMinute(run, v); })
+      .optionalValue("koch", "N",
+                     "a Koch lesson over the first N+1 characters (default: "
+                     "where the statistics left off, else 1)",
+                     [&run](std::string_view v) { setKochLesson(run, v); })
+      .value("stats", "FILE",
+             "keep the drill statistics in FILE (with --koch by default in "
+             "$XDG_STATE_HOME/cwsuite)",
+             [&run](std::string_view v) { setStatisticsFile(run, v); })
+      .value("spacing", "classic|standard",
+             "standard: gaps of 3 and 7 units at every speed (default classic)",
+             [&run](std::string_view v) { setSpacing(run, v); })
+      .flag("render", '\0',
+            "the whole run at once into the --sound file, on its own clock, "
+            "the text on standard output (with --source, --wpm and, for "
+            "random groups, --groups or --minutes)",
+            [&options] { options.render = true; })
+      .helpAndVersion(options.help, options.version);
+  return parser;
+}
+
+RenderRequest renderRequest(const ProgramOptions& options) {
+  return {options.sound, options.style, options.keyLine, options.run};
+}
+
+std::string statisticsPathOf(const char* program, const RunOptions& run) {
+  if (run.statisticsFile) return *run.statisticsFile;
+  if (!run.kochLesson) return "";
+  const std::string home = core::stateHome();
+  if (home.empty())
+    throw core::UsageError(
+        "no place for the statistics (neither XDG_STATE_HOME nor HOME is "
+        "set): give --stats=FILE");
+  return home + "/cwsuite/" + std::string(program) + ".stats";
+}
+
+}  // namespace practice

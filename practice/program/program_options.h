@@ -1,0 +1,43 @@
+// The command line of the two practice programs: every option they take,
+// parsed into one ProgramOptions value, and what follows from it (the render
+// request, where the statistics go). Program thread only; nothing here
+// touches a device.
+#pragma once
+
+#include <string>
+
+#include "core/keyline/key_line_option.h"
+#include "core/options/option_parser.h"
+#include "core/sound/sound_option.h"
+#include "core/sound/sound_style.h"
+#include "practice/edition.h"
+#include "practice/program/render_run.h"
+#include "practice/run_options.h"
+
+namespace practice {
+
+struct ProgramOptions {
+  core::SoundChoice sound;
+  core::SoundStyle style;
+  bool rateGiven = false;
+  core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  RunOptions run;
+  bool render = false;
+  bool help = false;
+  bool version = false;
+};
+
+// The program's options, each stored into `options` (which must outlive the
+// parser) as it is parsed. An edition without a key line has no --key-line.
+core::OptionParser programOptionParser(const char* program,
+                                       const Edition& edition,
+                                       ProgramOptions& options);
+
+RenderRequest renderRequest(const ProgramOptions& options);
+
+// Where the statistics go: the file given, with a Koch lesson the program's
+// file under the state folder, else nowhere (""). Throws core::UsageError
+// when a Koch lesson has no state folder to go to.
+std::string statisticsPathOf(const char* program, const RunOptions& run);
+
+}  // namespace practice
