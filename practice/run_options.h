@@ -4,6 +4,7 @@
 // thread.
 #pragma once
 
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <string_view>
@@ -35,6 +36,9 @@ struct RunOptions {
   // Where the statistics are kept; given, or the default when a Koch lesson
   // is asked for. Nothing is stored without either.
   std::optional<std::string> statisticsFile;
+  // The seed of the random groups and of a Koch lesson's draws; without
+  // one, the set-up seeds them from the seconds of the time of day.
+  std::optional<std::uint64_t> groupSeed;
   // Where the default practice file is read when the current directory has
   // none: the copy installed with the programs. Set by the program from its
   // build, not from the command line; empty, nowhere else.

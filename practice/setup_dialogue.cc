@@ -69,7 +69,7 @@ void SetupDialogue::run(PracticeSettings& settings) {
     settings.sourceName = kKochSourceName;
     settings.kochSource = true;
     settings.responseMode = true;
-    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    seedGroups(settings);
   } else {
     for (const std::string& line : edition_.menuLines) console_.writeLine(line);
     if (options_.source) {
@@ -123,10 +123,21 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
     settings.responseMode = true;
   if (isOneOf(name, edition_.randomAnswers)) {
     settings.randomSource = true;
-    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    seedGroups(settings);
     return;
   }
   openPracticeFile(settings);
+}
+
+void SetupDialogue::seedGroups(PracticeSettings& settings) {
+  if (!options_.groupSeed) {
+    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    return;
+  }
+  // All 64 bits folded into the generator's 24.
+  const std::uint64_t seed = *options_.groupSeed;
+  settings.randomState =
+      static_cast<std::uint32_t>((seed ^ (seed >> 24) ^ (seed >> 48)) & 0xFFFFFF);
 }
 
 void SetupDialogue::openPracticeFile(PracticeSettings& settings) {

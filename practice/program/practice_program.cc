@@ -1,7 +1,9 @@
 #include "practice/program/practice_program.h"
 
+#include <cstdint>
 #include <exception>
 #include <iostream>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -71,6 +73,14 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     if (options.version) {
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
+    }
+    // Rendered runs and Koch lessons draw their groups from a seed of the
+    // system's randomness unless one is given; an interactive run keeps the
+    // set-up's seed from the time of day.
+    if (!options.run.groupSeed && (options.render || options.run.kochLesson)) {
+      std::random_device randomness;
+      options.run.groupSeed =
+          (static_cast<std::uint64_t>(randomness()) << 32) | randomness();
     }
     if (options.render) {
       status = renderPractice(edition, renderRequest(options), notices);

@@ -40,8 +40,12 @@ core::OptionParser programOptionParser(const char* program,
       .value("qsb", "PERIOD",
              "the signal fades and returns over PERIOD seconds, 1 to 600",
              [&style](std::string_view v) { core::parseQsbOption(v, style); })
-      .value("seed", "N", "the same noise and fading on every run",
-             [&style](std::string_view v) { core::parseSeedOption(v, style); });
+      .value("seed", "N",
+             "the same noise, fading and random groups on every run",
+             [&style, &options](std::string_view v) {
+               core::parseSeedOption(v, style);
+               options.run.groupSeed = style.seed;
+             });
   if (edition.usesKeyLine) {
     parser.value("key-line", "DEVICE",
                  "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "

@@ -1,6 +1,7 @@
 """The statistics file of the drills as a learner's runs use it: two runs
 ending at once on one file both kept, a symbolic link written through to its
-target, and a file that cannot be written refused before the first sound."""
+target, and a file that cannot be written refused before the first sound.
+And rendered random groups: new ones every run, the same for one --seed."""
 
 import os
 import shutil
@@ -121,6 +122,23 @@ class TrainingFilesTest(unittest.TestCase):
             input=b" km", capture_output=True, env=self.env, timeout=10)
         self.assertEqual(run.returncode, 0, run.stderr)
         self.assertTrue(os.path.exists(os.path.join(self.dir, "cwsuite", "cwdrill.stats")))
+
+
+class RandomGroupsTest(unittest.TestCase):
+    def render(self, *extra):
+        run = subprocess.run(
+            [cwdrill(), "--render", "--sound=none", "--key-line=none", "--source=random",
+             "--wpm=40", "--groups=50"] + list(extra),
+            stdin=subprocess.DEVNULL, capture_output=True, timeout=30)
+        self.assertEqual(run.returncode, 0, run.stderr)
+        return run.stdout
+
+    def test_rendered_groups_differ_run_to_run_and_a_seed_repeats_them(self):
+        # Within one second: a seed from the clock would give the same.
+        texts = {self.render() for _ in range(7)}
+        self.assertEqual(len(texts), 7)
+        self.assertEqual(self.render("--seed=5"), self.render("--seed=5"))
+        self.assertNotEqual(self.render("--seed=5"), self.render("--seed=6"))
 
 
 if __name__ == "__main__":
