@@ -50,7 +50,7 @@ int PracticeEngine::startUpAndPractise() {
   controls_.setSpeed(settings_.wordsPerMinute, options_.spacing,
                      options_.effectiveWordsPerMinute);
   controls_.writeLegend();
-  controls_.arm();
+  controls_.arm(options_.everyPress);
   controls_.computeTiming();
   controls_.showStatus();
   // A lesson not given goes on where the statistics left off; one given is

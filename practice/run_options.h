@@ -30,6 +30,8 @@ struct RunOptions {
   // at most the typed speed.
   std::optional<float> effectiveWordsPerMinute;
   core::Spacing spacing = core::Spacing::kClassic;
+  // Every arrow press counts and shows at once, also during a long gap.
+  bool everyPress = false;
   // A Koch lesson replaces the source and response questions; 0 is the
   // lesson where the statistics left off (else 1).
   std::optional<int> kochLesson;

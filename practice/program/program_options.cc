@@ -82,6 +82,10 @@ core::OptionParser programOptionParser(const char* program,
              "keep the drill statistics in FILE (with --koch by default in "
              "$XDG_STATE_HOME/cwsuite)",
              [&run](std::string_view v) { setStatisticsFile(run, v); })
+      .flag("every-press", '\0',
+            "every arrow press counts and the status shows it at once, also "
+            "during a long gap",
+            [&run] { run.everyPress = true; })
       .value("spacing", "classic|standard",
              "standard: gaps of 3 and 7 units at every speed (default classic)",
              [&run](std::string_view v) { setSpacing(run, v); })
