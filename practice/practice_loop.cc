@@ -51,6 +51,12 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
     showLesson("");
   }
   const core::TimePoint start = console_.now();
+  struct Practised {
+    PracticeConsole& console;
+    core::TimePoint start;
+    std::chrono::nanoseconds& practised;
+    ~Practised() { practised = console.now() - start; }
+  } practised{console_, start, record_.practised};
   for (;;) {
     unsigned char c;
     if (settings.randomSource || settings.kochSource) {

@@ -46,6 +46,8 @@ struct PracticeRecord {
   // review, the lesson reached left as it was.
   int lesson = 0;
   bool review = false;
+  // How long the loop practised, from its start to its end however it ended.
+  std::chrono::nanoseconds practised{0};
 };
 
 // All references must outlive this object.

@@ -62,6 +62,22 @@ void Statistics::merge(const Statistics& later) {
     trimFront(r.answerMs, kRecentTimes);
   }
   if (later.lesson != 0) lesson = later.lesson;
+  sessions.insert(sessions.end(), later.sessions.begin(), later.sessions.end());
+}
+
+Session sessionOf(const Statistics& run, std::string date, int lesson,
+                  double minutes) {
+  Session session;
+  session.date = std::move(date);
+  session.lesson = lesson;
+  session.minutes = minutes;
+  for (const auto& [character, r] : run.characters()) {
+    SessionCharacter& c = session.characters[character];
+    c.trials = r.trials;
+    c.rightFirst = r.rightFirst;
+    c.answerMs = r.answerMs;
+  }
+  return session;
 }
 
 const CharacterRecord* Statistics::find(const std::string& character) const {

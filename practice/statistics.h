@@ -40,6 +40,27 @@ struct CharacterRecord {
   std::vector<int> answerMs;
 };
 
+// One character's figures in one session.
+struct SessionCharacter {
+  int trials = 0;
+  int rightFirst = 0;
+  // Its answer times in milliseconds, at most kRecentTimes, in order.
+  std::vector<int> answerMs;
+};
+
+// One run that drilled: when, which lesson, how long, and per character.
+struct Session {
+  // Local date and time, "YYYY-MM-DDTHH:MM".
+  std::string date;
+  int lesson = 0;
+  double minutes = 0;
+  std::map<std::string, SessionCharacter> characters;
+};
+
+// The session a run's statistics make.
+Session sessionOf(const class Statistics& run, std::string date, int lesson,
+                  double minutes);
+
 class Statistics {
  public:
   void record(const Trial& trial);
@@ -56,6 +77,8 @@ class Statistics {
 
   // The Koch lesson reached (0: none).
   int lesson = 0;
+  // The history, oldest first; merge() appends later's.
+  std::vector<Session> sessions;
 
  private:
   std::map<std::string, CharacterRecord> characters_;

@@ -1,15 +1,22 @@
 // The statistics file: line-based text, versioned, merged run after run.
 //
-//   cwsuite statistics 1
+//   cwsuite statistics 2
 //   lesson 3
-//   char 4b 25 20 11110111111111111111 350,420,380 4d:2,52:1
+//   char K 25 20 11110111111111111111 350,420,380 M:2,\x2c:1
+//   session 2027-01-02T20:15 3 4.50
+//   seen K 12 10 350,420,380
 //
 // The first line names the file and its version. "lesson N" (at most once)
-// is the Koch lesson reached. Each "char" line is one character: its bytes in
-// hexadecimal, trials, right at the first try, the last results oldest first
-// (1 right, 0 not; at most 20), the last answer times in milliseconds (at
-// most 100) and each wrong key typed for it as HEX:COUNT; an empty list is
-// "-". Values only; any thread.
+// is the Koch lesson reached. Each "char" line is one character's totals:
+// the character, trials, right at the first try, the last results oldest
+// first (1 right, 0 not; at most 20), the last answer times in milliseconds
+// (at most 100) and each wrong key typed for it as KEY:COUNT; an empty list
+// is "-". A character or key is written as itself when printable, else (and
+// \ , :) as \xHH per byte. Each "session" line is one run: its local date
+// and time, the lesson drilled and the minutes; the "seen" lines after it are
+// its characters: trials, right at the first try, answer times. Version 1
+// files (characters in hexadecimal, no sessions) still load and are written
+// back as version 2. Values only; any thread.
 #pragma once
 
 #include <string>
@@ -21,7 +28,7 @@
 
 namespace practice {
 
-inline constexpr int kStatisticsVersion = 1;
+inline constexpr int kStatisticsVersion = 2;
 
 std::string formatStatistics(const Statistics& statistics);
 

@@ -1,5 +1,6 @@
 #include "practice/program/practice_program.h"
 
+#include <chrono>
 #include <cstdint>
 #include <exception>
 #include <iostream>
@@ -14,10 +15,12 @@
 #include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_state_store.h"
+#include "devices/system_time_of_day.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
+#include "practice/progress_report.h"
 #include "practice/statistics_file.h"
 
 namespace practice {
@@ -49,6 +52,28 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
   }
 }
 
+// --progress: the statistics drawn on standard output or into the file.
+int showProgress(const char* program, const Edition& edition,
+                 const ProgramOptions& options) {
+  RunOptions where = options.run;
+  if (!where.kochLesson) where.kochLesson = 0;  // the default file, as a lesson's
+  const std::string path = statisticsPathOf(program, where);
+  core::DiskStateStore store;
+  if (!store.read(path)) {
+    std::cerr << program << ": no statistics yet in " << path << "\n";
+    return 1;
+  }
+  const ProgressReport report(loadStatistics(store, path), edition.alphabet());
+  const std::string& file = *options.progress;
+  if (file.empty()) {
+    std::cout << report.text();
+  } else {
+    const bool svg = file.size() > 4 && file.substr(file.size() - 4) == ".svg";
+    store.replace(file, svg ? report.svg() : report.html());
+  }
+  return 0;
+}
+
 }  // namespace
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
@@ -74,6 +99,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
     }
+    if (options.progress) return showProgress(program, edition, options);
     // Rendered runs and Koch lessons draw their groups from a seed of the
     // system's randomness unless one is given; an interactive run keeps the
     // set-up's seed from the time of day.
@@ -106,8 +132,15 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {
         printSummary(record);
-        if (!record.run.empty())
+        if (!record.run.empty()) {
+          // The run joins the history as one session.
+          const std::chrono::duration<double, std::ratio<60>> minutes =
+              record.practised;
+          record.run.sessions.push_back(
+              sessionOf(record.run, core::localDateAndMinute(), record.lesson,
+                        minutes.count()));
           saveStatistics(store, statisticsPath, record.run);
+        }
       }
     }
     // A sound file is complete only once its output is closed, at the end.

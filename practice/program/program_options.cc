@@ -94,6 +94,19 @@ core::OptionParser programOptionParser(const char* program,
             "the text on standard output (with --source, --wpm and, for "
             "random groups, --groups or --minutes)",
             [&options] { options.render = true; })
+      .optionalValue(
+          "progress", "FILE",
+          "show the progress the statistics keep, or draw it into FILE.svg "
+          "or FILE.html, and exit",
+          [&options](std::string_view v) {
+            const auto endsWith = [v](std::string_view end) {
+              return v.size() > end.size() && v.substr(v.size() - end.size()) == end;
+            };
+            if (!v.empty() && !endsWith(".svg") && !endsWith(".html"))
+              throw core::UsageError("option '--progress=" + std::string(v) +
+                                     "': takes a file name ending in .svg or .html");
+            options.progress = std::string(v);
+          })
       .helpAndVersion(options.help, options.version);
   return parser;
 }

@@ -4,6 +4,7 @@
 // touches a device.
 #pragma once
 
+#include <optional>
 #include <string>
 
 #include "core/keyline/key_line_option.h"
@@ -23,6 +24,8 @@ struct ProgramOptions {
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
   bool render = false;
+  // --progress: "" for the terminal, else an .svg or .html file to write.
+  std::optional<std::string> progress;
   bool help = false;
   bool version = false;
 };

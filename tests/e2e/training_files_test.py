@@ -19,7 +19,7 @@ def cwdrill():
 
 
 def trials_in(path):
-    """Per character the trials a statistics file holds."""
+    """Per character (as the file writes it) the trials a statistics file holds."""
     with open(path) as f:
         lines = f.read().splitlines()
     return {line.split()[1]: int(line.split()[2]) for line in lines if line.startswith("char ")}
@@ -74,8 +74,7 @@ class TrainingFilesTest(unittest.TestCase):
             self.assertTrue(counted, tables)
             after = trials_in(stats)
             for character, n in counted.items():
-                key = character.encode().hex()
-                self.assertEqual(after[key] - before.get(key, 0), n,
+                self.assertEqual(after[character] - before.get(character, 0), n,
                                  "attempt %d, %s" % (attempt, character))
 
     def test_a_symbolic_link_is_written_through(self):
