@@ -287,6 +287,25 @@ std::string ProgressReport::svg() const {
   return out;
 }
 
+std::vector<std::string> worstFirst(const Statistics& run,
+                                    const core::MorseAlphabet& alphabet) {
+  const std::vector<std::string> all = KochLesson(alphabet, 1 << 20).characters();
+  const auto placeOf = [&all](const std::string& c) {
+    return std::find(all.begin(), all.end(), c) - all.begin();
+  };
+  std::vector<std::string> out;
+  for (const auto& [character, r] : run.characters()) out.push_back(character);
+  const auto share = [&run](const std::string& c) {
+    const CharacterRecord& r = *run.find(c);
+    return r.trials == 0 ? 0.0 : static_cast<double>(r.rightFirst) / r.trials;
+  };
+  std::stable_sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) {
+    if (share(a) != share(b)) return share(a) < share(b);
+    return placeOf(a) < placeOf(b);
+  });
+  return out;
+}
+
 std::string ProgressReport::html() const {
   return "<!DOCTYPE html>\n<html lang=\"en\"><head><meta charset=\"utf-8\">"
          "<title>Morse progress</title></head>\n<body>\n" +

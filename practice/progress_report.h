@@ -60,4 +60,9 @@ class ProgressReport {
   std::string next_;
 };
 
+// The characters of `run`, lowest share right at the first try first, Koch
+// order between equals (characters outside it last).
+std::vector<std::string> worstFirst(const Statistics& run,
+                                    const core::MorseAlphabet& alphabet);
+
 }  // namespace practice

@@ -90,5 +90,9 @@ std::optional<int> percentile(std::vector<int> values, int percent);
 
 // The table printed after a run: one line per character.
 std::string formatTable(const Statistics& statistics);
+// The same in the order given (characters not named follow in their own
+// order), then a line naming those below 90 % right at the first try.
+std::string formatTable(const Statistics& statistics,
+                        const std::vector<std::string>& order);
 
 }  // namespace practice

@@ -27,9 +27,13 @@ namespace practice {
 namespace {
 
 // After the last screen: the drill's table and the lesson reached.
-void printSummary(const PracticeRecord& record) {
+void printSummary(const PracticeRecord& record, const Edition& edition) {
   if (record.run.empty()) return;
-  std::cout << "\n" << formatTable(record.run);
+  // A Koch lesson's table goes worst first and names what to practise.
+  std::cout << "\n"
+            << (record.lesson != 0
+                    ? formatTable(record.run, worstFirst(record.run, edition.alphabet()))
+                    : formatTable(record.run));
   if (record.review) {
     std::cout << "Koch lesson " << record.lesson << " reviewed";
     if (record.history.lesson != 0)
@@ -131,7 +135,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       // The table belongs to runs that keep statistics: a plain run ends
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {
-        printSummary(record);
+        printSummary(record, edition);
         if (!record.run.empty()) {
           // The run joins the history as one session.
           const std::chrono::duration<double, std::ratio<60>> minutes =

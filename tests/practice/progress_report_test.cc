@@ -120,5 +120,19 @@ TEST(ProgressReportTest, NothingYetAndEverythingKnown) {
             std::string::npos);
 }
 
+TEST(ProgressReportTest, TheEndOfRunTableGoesWorstFirstAndNamesWhatToPractise) {
+  Statistics run;
+  run.record({"M", true, {}, 300ms});
+  run.record({"K", false, {"M"}, 900ms});
+  run.record({"U", true, {}, 400ms});
+  run.record({"R", false, {}, 700ms});
+  const std::vector<std::string> order =
+      worstFirst(run, cwdrill::cwdrillEdition().alphabet());
+  EXPECT_EQ(order, (std::vector<std::string>{"K", "R", "M", "U"}));
+  const std::string table = formatTable(run, order);
+  EXPECT_EQ(table.substr(table.find('\n') + 1, 1), "K");
+  EXPECT_NE(table.find("To practise: K R\n"), std::string::npos) << table;
+}
+
 }  // namespace
 }  // namespace practice
