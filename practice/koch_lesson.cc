@@ -2,6 +2,8 @@
 
 #include <algorithm>
 
+#include "core/system/errors.h"
+
 namespace practice {
 
 namespace {
@@ -84,6 +86,57 @@ std::optional<std::string> KochLesson::advanceIfKnown(
   characters_.push_back(order_[characters_.size()]);
   lesson_ += 1;
   return characters_.back();
+}
+
+KochLesson KochLesson::review(const core::MorseAlphabet& alphabet, int lesson,
+                              std::vector<std::string> characters) {
+  KochLesson review(alphabet, lesson, true);
+  if (!characters.empty()) review.characters_ = std::move(characters);
+  return review;
+}
+
+std::vector<std::string> reviewCharacters(const core::MorseAlphabet& alphabet,
+                                          std::string_view text) {
+  std::vector<std::string> out;
+  for (char c : text) {
+    const core::Lookup found = alphabet.lookupCharacter(static_cast<unsigned char>(c));
+    if (found.kind != core::Lookup::Kind::kRow)
+      throw core::UsageError("option '--review=" + std::string(text) + "': \"" +
+                             std::string(1, c) + "\" is not a character this program sends");
+    const std::string& character = alphabet.character(found.row);
+    if (std::find(out.begin(), out.end(), character) == out.end())
+      out.push_back(character);
+  }
+  return out;
+}
+
+std::vector<std::string> weakestCharacters(const KochLesson& lesson,
+                                           const Statistics& history,
+                                           std::size_t count) {
+  std::vector<std::string> out = lesson.characters();
+  const auto share = [&history](const std::string& c) {
+    const CharacterRecord* r = history.find(c);
+    if (r == nullptr || r->recent.empty()) return -1.0;
+    return static_cast<double>(std::count(r->recent.begin(), r->recent.end(), '1')) /
+           static_cast<double>(r->recent.size());
+  };
+  // Stable: the lesson's characters are in Koch order already.
+  std::stable_sort(out.begin(), out.end(), [&](const std::string& a, const std::string& b) {
+    return share(a) < share(b);
+  });
+  // Those the advance rule does not count as known, at least two.
+  std::size_t weak = 0;
+  while (weak < out.size()) {
+    const CharacterRecord* r = history.find(out[weak]);
+    const bool known = r != nullptr && r->trials >= kTrialsToKnow &&
+                       r->recent.size() >= static_cast<std::size_t>(kTrialsToKnow) &&
+                       std::count(r->recent.end() - kTrialsToKnow, r->recent.end(), '1') >=
+                           kRightOfLastTwentyToKnow;
+    if (known) break;
+    ++weak;
+  }
+  out.resize(std::min(std::max<std::size_t>(weak, 2), std::min(count, out.size())));
+  return out;
 }
 
 }  // namespace practice

@@ -40,6 +40,21 @@ inline constexpr KochPlace kKochOrder[] = {
 inline constexpr int kTrialsToKnow = 20;
 inline constexpr int kRightOfLastTwentyToKnow = 18;  // 90 %
 
+// The characters `text` names, each once, in the edition's own names (a
+// lower-case letter as its capital). Throws core::UsageError naming one the
+// edition cannot send.
+std::vector<std::string> reviewCharacters(const core::MorseAlphabet& alphabet,
+                                          std::string_view text);
+
+class KochLesson;
+// The weakest of a lesson's characters: those the advance rule does not
+// count as known (at least two), fewest right at the first try over their
+// last results first (none tried yet before all), Koch order between equals;
+// at most `count`.
+std::vector<std::string> weakestCharacters(const KochLesson& lesson,
+                                           const Statistics& history,
+                                           std::size_t count = 5);
+
 class KochLesson {
  public:
   // Lesson N drills the first N+1 characters of the order that `alphabet`
@@ -47,6 +62,11 @@ class KochLesson {
   // review) never advances.
   KochLesson(const core::MorseAlphabet& alphabet, int lesson,
              bool held = false);
+
+  // A review of `characters` (in the edition's own names) within lesson
+  // `lesson`: held, drawn as a lesson's are.
+  static KochLesson review(const core::MorseAlphabet& alphabet, int lesson,
+                           std::vector<std::string> characters);
 
   int lesson() const { return lesson_; }
   // The lesson's characters, in Koch order.

@@ -55,11 +55,21 @@ int PracticeEngine::startUpAndPractise() {
   controls_.showStatus();
   // A lesson not given goes on where the statistics left off; one given is
   // a review, held for the whole run.
-  const bool review = options_.kochLesson.value_or(0) != 0;
+  const bool review =
+      options_.kochLesson.value_or(0) != 0 || options_.review.has_value();
   record_.review = review;
-  const int lesson =
-      review ? *options_.kochLesson : std::max(record_.history.lesson, 1);
-  return loop_.run(settings_, lesson, review);
+  const int lesson = options_.kochLesson.value_or(0) != 0
+                         ? *options_.kochLesson
+                         : std::max(record_.history.lesson, 1);
+  // A review of chosen characters, or of the lesson's weakest.
+  std::vector<std::string> reviewed;
+  if (options_.review && !options_.review->empty()) {
+    reviewed = reviewCharacters(edition_.alphabet(), *options_.review);
+  } else if (options_.review) {
+    reviewed = weakestCharacters(KochLesson(edition_.alphabet(), lesson),
+                                 record_.history);
+  }
+  return loop_.run(settings_, lesson, review, reviewed);
 }
 
 int runPractice(const Edition& edition, PracticeDevices& devices,

@@ -38,10 +38,14 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
       limits_(limits) {}
 
 int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
-                      bool review) {
+                      bool review, const std::vector<std::string>& reviewed) {
   random_.randomState = settings.randomState;
   if (settings.kochSource) {
-    koch_.emplace(alphabet_, kochLesson, review);
+    if (reviewed.empty()) {
+      koch_.emplace(alphabet_, kochLesson, review);
+    } else {
+      koch_.emplace(KochLesson::review(alphabet_, kochLesson, reviewed));
+    }
     record_.lesson = koch_->lesson();
     // A review leaves the lesson reached as it was.
     if (!review) {

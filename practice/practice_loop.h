@@ -65,7 +65,9 @@ class PracticeLoop {
   // ends at the end of a redirected input.
   // A Koch source drills lesson `kochLesson` (see KochLesson); a review
   // holds it and leaves the lesson reached as it was.
-  int run(PracticeSettings& settings, int kochLesson = 1, bool review = false);
+  // reviewed: the characters a review drills (empty: the whole lesson).
+  int run(PracticeSettings& settings, int kochLesson = 1, bool review = false,
+          const std::vector<std::string>& reviewed = {});
 
   // The character echoed last (or being sent).
   const std::string& currentCharacter() const { return currentCharacter_; }

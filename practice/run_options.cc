@@ -116,6 +116,12 @@ void setStatisticsFile(RunOptions& options, std::string_view value) {
   options.statisticsFile = std::string(value);
 }
 
+void setReview(RunOptions& options, std::string_view value) {
+  options.review = std::string(value);
+  // A review drills as a lesson does; --koch=N may still choose the lesson.
+  if (!options.kochLesson) options.kochLesson = 0;
+}
+
 void checkRunOptions(const RunOptions& options) {
   if (options.kochLesson && (options.source || options.response))
     throw core::UsageError(

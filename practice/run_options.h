@@ -35,6 +35,9 @@ struct RunOptions {
   // A Koch lesson replaces the source and response questions; 0 is the
   // lesson where the statistics left off (else 1).
   std::optional<int> kochLesson;
+  // A review (with kochLesson set): these characters, or "" for the
+  // weakest of the lesson, drilled without moving the lesson.
+  std::optional<std::string> review;
   // Where the statistics are kept; given, or the default when a Koch lesson
   // is asked for. Nothing is stored without either.
   std::optional<std::string> statisticsFile;
@@ -63,6 +66,8 @@ void setSpacing(RunOptions& options, std::string_view value);
 // "" for --koch without a lesson.
 void setKochLesson(RunOptions& options, std::string_view value);
 void setStatisticsFile(RunOptions& options, std::string_view value);
+// "" for --review without characters; a Koch source too.
+void setReview(RunOptions& options, std::string_view value);
 // The checks between options, once all are set; throws core::UsageError.
 void checkRunOptions(const RunOptions& options);
 // Throws core::UsageError when the effective speed is above `typedSpeed`.

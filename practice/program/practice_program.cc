@@ -95,6 +95,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
     if (options.render) checkRenderable(edition, renderRequest(options));
+    if (options.run.review) reviewCharacters(edition.alphabet(), *options.run.review);
     if (options.help) {
       std::cout << parser.usage();
       return 0;

@@ -78,6 +78,10 @@ core::OptionParser programOptionParser(const char* program,
                      "a Koch lesson over the first N+1 characters (default: "
                      "where the statistics left off, else 1)",
                      [&run](std::string_view v) { setKochLesson(run, v); })
+      .optionalValue("review", "CHARS",
+                     "drill CHARS, or the lesson's weakest characters, as a "
+                     "Koch lesson does, without moving the lesson",
+                     [&run](std::string_view v) { setReview(run, v); })
       .value("stats", "FILE",
              "keep the drill statistics in FILE (with --koch by default in "
              "$XDG_STATE_HOME/cwsuite)",

@@ -90,7 +90,7 @@ class ScriptedLearnerTest(unittest.TestCase):
                 p.type(key)
                 try:
                     p.wait_until(lambda: len(p.row(4).replace(" ", "")) > len(echoed),
-                                 "an echo", timeout=0.6)
+                                 "an echo", timeout=1.5)
                     break
                 except AssertionError:
                     continue

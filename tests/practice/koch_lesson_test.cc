@@ -9,12 +9,14 @@
 #include <chrono>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cwdrill/cwdrill_edition.h"
 #include "morse/morse_edition.h"
+#include "core/system/errors.h"
 #include "practice/run_options.h"
 #include "tests/practice/practice_run.h"
 #include "tests/support/letters_and_digits.h"
@@ -90,6 +92,29 @@ TEST(KochLessonTest, AHeldLessonNeverAdvances) {
   }
   EXPECT_FALSE(lesson.advanceIfKnown(history));
   EXPECT_EQ(joined(lesson.characters()), "KM");
+}
+
+TEST(KochLessonTest, ReviewsTakeTheCharactersNamedOrTheWeakest) {
+  const core::MorseAlphabet& cwdrill = cwdrill::cwdrillEdition().alphabet();
+  EXPECT_EQ(practice::reviewCharacters(cwdrill, "ukU="),
+            (std::vector<std::string>{"U", "K", "="}));
+  EXPECT_THROW(practice::reviewCharacters(cwdrill, "K~"), core::UsageError);
+  EXPECT_EQ(joined(practice::reviewCharacters(morse::morseEdition().alphabet(), "-a")), "-A");
+
+  const practice::KochLesson lesson(cwdrill, 6);  // K M U R E S N
+  practice::Statistics history;
+  for (int i = 0; i < 20; ++i) {
+    history.record({"K", true, {}, {}});
+    history.record({"M", i % 2 == 0, {}, {}});   // 50 %
+    history.record({"U", i % 4 != 0, {}, {}});   // 75 %
+    history.record({"R", true, {}, {}});
+    history.record({"E", i % 5 != 0, {}, {}});   // 80 %
+    history.record({"S", true, {}, {}});
+  }
+  // N never tried comes first; then by share, Koch order between equals;
+  // the known ones (K R S) are left out.
+  EXPECT_EQ(joined(practice::weakestCharacters(lesson, history)), "NMUE");
+  EXPECT_EQ(joined(practice::weakestCharacters(lesson, history, 2)), "NM");
 }
 
 TEST(KochLessonTest, AdvancesOnlyWhenEveryCharacterIsKnown) {
@@ -287,6 +312,37 @@ TEST(KochRunTest, AnAnswerAfterTheRepeatIsTimedFromTheFirstSoundingAndIsAMiss) {
     }
   }
   EXPECT_EQ(trials, 50);
+}
+
+TEST(KochRunTest, AReviewDrillsItsCharactersAndLeavesTheLesson) {
+  struct Case {
+    const char* review;
+    const char* drilled;  // every character drawn is one of these
+  };
+  const Case cases[] = {{"ur", "UR"}, {"", "SN"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.review);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    practice::setReview(run.options, c.review);
+    practice::setWordsPerMinute(run.options, "20");
+    run.keys.typeText(" ");
+    practice::Statistics history;
+    history.lesson = 6;  // K M U R E S N; S and N missed, the rest known
+    for (int i = 0; i < 20; ++i)
+      for (const char* ch : {"K", "M", "U", "R", "E"}) history.record({ch, true, {}, {}});
+    for (int i = 0; i < 20; ++i) history.record({"S", i % 2 == 0, {}, {}});
+    run.historyForRun(history);
+    Student student(run, 300ms, 60, [](const std::string& ch, int) { return ch; });
+    EXPECT_EQ(run.run(), 0);
+    const practice::PracticeRecord& record = run.engine().record();
+    std::set<std::string> drawn(student.drilled.begin(), student.drilled.end());
+    EXPECT_EQ(drawn.size(), std::string(c.drilled).size());
+    for (const std::string& ch : drawn)
+      EXPECT_NE(std::string(c.drilled).find(ch), std::string::npos) << ch;
+    EXPECT_TRUE(record.advances.empty());
+    EXPECT_TRUE(record.review);
+    EXPECT_EQ(record.run.lesson, 0);  // the lesson reached is left as it was
+  }
 }
 
 TEST(KochRunTest, ALessonGivenIsHeldAsAReviewAndTheLessonReachedKept) {
