@@ -53,6 +53,12 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
       record_.run.lesson = koch_->lesson();
     }
     showLesson("");
+    // The lesson's characters not met before are introduced first; a
+    // review drills what is known already.
+    if (!review) {
+      for (const std::string& c : koch_->characters())
+        if (record_.history.find(c) == nullptr) introduce(c);
+    }
   }
   const core::TimePoint start = console_.now();
   struct Practised {
@@ -135,6 +141,7 @@ void PracticeLoop::drillAndRecord(int row) {
     record_.run.lesson = koch_->lesson();
     record_.advances.push_back(*added);
     showLesson(*added);
+    introduce(*added);
   }
 }
 
@@ -149,6 +156,33 @@ void PracticeLoop::showLesson(const std::string& added) {
   console_.locate(3, 63);
   console_.write(text);
   console_.locate(row, column);
+}
+
+void PracticeLoop::introduce(const std::string& character) {
+  constexpr int kSoundings = 3;
+  constexpr std::size_t kWidth = 40;  // clear of the status corner
+  const core::Lookup found =
+      alphabet_.lookupCharacter(static_cast<unsigned char>(character.at(0)));
+  if (found.kind != core::Lookup::Kind::kRow) return;
+  struct Introducing {
+    bool& flag;
+    ~Introducing() { flag = false; }
+  } introducing{introducing_ = true};
+  const auto note = [this](std::string text) {
+    if (redirection_.output) return;  // a plain stream has no fixed places
+    const int row = console_.row();
+    const int column = console_.column();
+    text.resize(kWidth, ' ');
+    console_.locate(3, 1);
+    console_.write(text);
+    console_.locate(row, column);
+  };
+  note("New: " + character + "  " + alphabet_.code(found.row));
+  for (int i = 0; i < kSoundings; ++i) {
+    sender_.sendCharacter(found.row, now_);
+    sender_.sendWordGap(now_);
+  }
+  note("");
 }
 
 bool PracticeLoop::limitReached(core::TimePoint start) const {

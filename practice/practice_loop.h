@@ -76,6 +76,8 @@ class PracticeLoop {
   const std::optional<KochLesson>& kochLesson() const { return koch_; }
   // Random groups sent whole.
   int groupsSent() const { return groupsSent_; }
+  // While a new Koch character is being introduced (not drilled).
+  bool introducing() const { return introducing_; }
 
  private:
   unsigned char nextKeyboardCharacter();
@@ -84,6 +86,8 @@ class PracticeLoop {
   void drillAndRecord(int row);
   // The lesson on row 3 of the status corner.
   void showLesson(const std::string& added);
+  // A new Koch character: sounded three times, its name and code on row 3.
+  void introduce(const std::string& character);
   // At the end of a group: whether a limit ends the run here.
   bool limitReached(core::TimePoint start) const;
   int finishPractice(PracticeSettings& settings);
@@ -101,6 +105,7 @@ class PracticeLoop {
   RunLimits limits_;
   std::optional<KochLesson> koch_;
   int groupsSent_ = 0;
+  bool introducing_ = false;
   int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;

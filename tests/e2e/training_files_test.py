@@ -53,6 +53,9 @@ class TrainingFilesTest(unittest.TestCase):
 
     def test_two_runs_ending_at_once_are_both_kept(self):
         stats = os.path.join(self.dir, "both.stats")
+        # K and M met before: no introduction delays the answers.
+        with open(stats, "w") as f:
+            f.write("cwsuite statistics 2\nlesson 1\nchar K 1 1 1 - -\nchar M 1 1 1 - -\n")
         for attempt in range(3):
             before = trials_in(stats) if os.path.exists(stats) else {}
             runs = [self.start(stats), self.start(stats)]

@@ -84,6 +84,9 @@ class ScriptedLearnerTest(unittest.TestCase):
         p.wait_for("Type any key to continue")
         p.type(" ")
         p.wait_for("koch: 1")
+        # New characters are first sounded with their names on row 3; the
+        # learner listens before answering.
+        p.wait_until(lambda: "New:" not in p.row(3), "the introduction's end", timeout=20)
         echoed = ""
         while len(echoed) < answers:
             for key in "km":

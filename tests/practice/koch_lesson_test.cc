@@ -7,6 +7,7 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
 #include <set>
@@ -153,6 +154,11 @@ class Student {
   void maybeAnswer() {
     const auto& s = run_.sound.sounds();
     if (done_ || s.size() < 3 || s.size() == answeredAt_) return;
+    // A new character's introduction is listened to, not answered.
+    if (run_.engine().loop().introducing()) {
+      answeredAt_ = s.size();
+      return;
+    }
     // A right answer still to be taken (a slow one comes after the repeat)
     // is the trial's last.
     if (trialsRecorded() < awaitedTrials_) {
@@ -343,6 +349,32 @@ TEST(KochRunTest, AReviewDrillsItsCharactersAndLeavesTheLesson) {
     EXPECT_TRUE(record.review);
     EXPECT_EQ(record.run.lesson, 0);  // the lesson reached is left as it was
   }
+}
+
+TEST(KochRunTest, EachNewCharacterIsIntroducedThreeTimesWithItsName) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "");
+  Student student(run, 300ms, 60, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  ASSERT_FALSE(run.engine().record().advances.empty());
+  EXPECT_EQ(run.engine().record().advances.front(), "U");
+  // K and M, new to a first run, come first; U once it joins.
+  const std::string morse = run.morse();
+  const std::string introduced = "-.-  / -.-  / -.-  / --  / --  / --  / ";
+  EXPECT_EQ(morse.substr(0, introduced.size()), introduced);
+  EXPECT_NE(morse.find("..-  / ..-  / ..-  / "), std::string::npos);
+  for (const char* shown : {"New: K  -.-", "New: M  --", "New: U  ..-"})
+    EXPECT_TRUE(run.wrote(std::string(shown) + std::string(40 - std::strlen(shown), ' ')))
+        << shown;
+  // The note is gone once the drill goes on.
+  EXPECT_EQ(run.row(3).substr(0, 40), std::string(40, ' '));
+  // A second run meets nothing new: no introduction.
+  PracticeRun again{cwdrill::cwdrillEdition()};
+  kochRun(again, "");
+  again.historyForRun(run.engine().record().history);
+  Student next(again, 300ms, 3, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(again.run(), 0);
+  EXPECT_FALSE(again.wrote("New: "));
 }
 
 TEST(KochRunTest, ALessonGivenIsHeldAsAReviewAndTheLessonReachedKept) {
