@@ -12,12 +12,51 @@ constexpr double kMissWeight = 9;
 constexpr double kNewWeightFactor = 2;
 }  // namespace
 
+const KochOrder& courseOrder() {
+  static const KochOrder order = [] {
+    KochOrder codes;
+    for (const KochPlace& place : kKochOrder) codes.emplace_back(place.code);
+    return codes;
+  }();
+  return order;
+}
+
+KochOrder kochOrderOf(const core::MorseAlphabet& alphabet, std::string_view text) {
+  if (text == "course") return courseOrder();
+  if (text == "alphabet") {
+    // The course's set, letters first, then figures, then signs.
+    KochOrder codes;
+    for (const auto isKind : {+[](char c) { return c >= 'A' && c <= 'Z'; },
+                              +[](char c) { return c >= '0' && c <= '9'; },
+                              +[](char c) { return !(c >= 'A' && c <= 'Z') && !(c >= '0' && c <= '9'); }}) {
+      std::vector<KochPlace> kind;
+      for (const KochPlace& place : kKochOrder)
+        if (isKind(place.name[0])) kind.push_back(place);
+      std::sort(kind.begin(), kind.end(),
+                [](const KochPlace& a, const KochPlace& b) { return a.name < b.name; });
+      for (const KochPlace& place : kind) codes.emplace_back(place.code);
+    }
+    return codes;
+  }
+  const auto refuse = [text](const std::string& why) {
+    throw core::UsageError("option '--koch-order=" + std::string(text) + "': " + why);
+  };
+  if (text.size() < 2 || text.find_first_of("abcdefghijklmnopqrstuvwxyz") == 0)
+    refuse("takes course, alphabet, or the characters in order (two or more)");
+  KochOrder codes;
+  for (const std::string& character : reviewCharacters(alphabet, text))
+    codes.push_back(alphabet.code(alphabet.lookupCharacter(
+                                      static_cast<unsigned char>(character[0])).row));
+  if (codes.size() != text.size()) refuse("names a character twice");
+  return codes;
+}
+
 KochLesson::KochLesson(const core::MorseAlphabet& alphabet, int lesson,
-                       bool held)
+                       bool held, const KochOrder& order)
     : held_(held) {
-  for (const KochPlace& place : kKochOrder) {
+  for (const std::string& code : order) {
     for (int row = 0; row < alphabet.size(); ++row) {
-      if (alphabet.code(row) != place.code) continue;
+      if (alphabet.code(row) != code) continue;
       // The edition's own name of the row, which is what the student types
       // and what the draw hands back to the lookup.
       const std::string& character = alphabet.character(row);
@@ -89,8 +128,9 @@ std::optional<std::string> KochLesson::advanceIfKnown(
 }
 
 KochLesson KochLesson::review(const core::MorseAlphabet& alphabet, int lesson,
-                              std::vector<std::string> characters) {
-  KochLesson review(alphabet, lesson, true);
+                              std::vector<std::string> characters,
+                              const KochOrder& order) {
+  KochLesson review(alphabet, lesson, true, order);
   if (!characters.empty()) review.characters_ = std::move(characters);
   return review;
 }

@@ -40,6 +40,17 @@ inline constexpr KochPlace kKochOrder[] = {
 inline constexpr int kTrialsToKnow = 20;
 inline constexpr int kRightOfLastTwentyToKnow = 18;  // 90 %
 
+// A Koch order as the codes of its characters, first taught first.
+using KochOrder = std::vector<std::string>;
+// The course's order, kKochOrder.
+const KochOrder& courseOrder();
+// The order --koch-order names: "course" (the default), "alphabet" (the
+// letters, then the figures, then the signs, of the course's set), or the
+// learner's own as the characters in order. Throws core::UsageError for a
+// name not known, a character `alphabet` lacks or names twice, or fewer than
+// two characters.
+KochOrder kochOrderOf(const core::MorseAlphabet& alphabet, std::string_view text);
+
 // The characters `text` names, each once, in the edition's own names (a
 // lower-case letter as its capital). Throws core::UsageError naming one the
 // edition cannot send.
@@ -61,12 +72,13 @@ class KochLesson {
   // has, at most all of them; N below 1 is lesson 1. A held lesson (a
   // review) never advances.
   KochLesson(const core::MorseAlphabet& alphabet, int lesson,
-             bool held = false);
+             bool held = false, const KochOrder& order = courseOrder());
 
   // A review of `characters` (in the edition's own names) within lesson
   // `lesson`: held, drawn as a lesson's are.
   static KochLesson review(const core::MorseAlphabet& alphabet, int lesson,
-                           std::vector<std::string> characters);
+                           std::vector<std::string> characters,
+                           const KochOrder& order = courseOrder());
 
   int lesson() const { return lesson_; }
   // The lesson's characters, in Koch order.

@@ -61,15 +61,18 @@ int PracticeEngine::startUpAndPractise() {
   const int lesson = options_.kochLesson.value_or(0) != 0
                          ? *options_.kochLesson
                          : std::max(record_.history.lesson, 1);
+  const KochOrder order = options_.kochOrder
+                             ? kochOrderOf(edition_.alphabet(), *options_.kochOrder)
+                             : courseOrder();
   // A review of chosen characters, or of the lesson's weakest.
   std::vector<std::string> reviewed;
   if (options_.review && !options_.review->empty()) {
     reviewed = reviewCharacters(edition_.alphabet(), *options_.review);
   } else if (options_.review) {
-    reviewed = weakestCharacters(KochLesson(edition_.alphabet(), lesson),
+    reviewed = weakestCharacters(KochLesson(edition_.alphabet(), lesson, false, order),
                                  record_.history);
   }
-  return loop_.run(settings_, lesson, review, reviewed);
+  return loop_.run(settings_, lesson, review, reviewed, order);
 }
 
 int runPractice(const Edition& edition, PracticeDevices& devices,

@@ -38,13 +38,14 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
       limits_(limits) {}
 
 int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
-                      bool review, const std::vector<std::string>& reviewed) {
+                      bool review, const std::vector<std::string>& reviewed,
+                      const KochOrder& order) {
   random_.randomState = settings.randomState;
   if (settings.kochSource) {
     if (reviewed.empty()) {
-      koch_.emplace(alphabet_, kochLesson, review);
+      koch_.emplace(alphabet_, kochLesson, review, order);
     } else {
-      koch_.emplace(KochLesson::review(alphabet_, kochLesson, reviewed));
+      koch_.emplace(KochLesson::review(alphabet_, kochLesson, reviewed, order));
     }
     record_.lesson = koch_->lesson();
     // A review leaves the lesson reached as it was.

@@ -66,8 +66,10 @@ class PracticeLoop {
   // A Koch source drills lesson `kochLesson` (see KochLesson); a review
   // holds it and leaves the lesson reached as it was.
   // reviewed: the characters a review drills (empty: the whole lesson).
+  // order: the Koch order's codes.
   int run(PracticeSettings& settings, int kochLesson = 1, bool review = false,
-          const std::vector<std::string>& reviewed = {});
+          const std::vector<std::string>& reviewed = {},
+          const KochOrder& order = courseOrder());
 
   // The character echoed last (or being sent).
   const std::string& currentCharacter() const { return currentCharacter_; }

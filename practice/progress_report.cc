@@ -50,11 +50,13 @@ std::string xml(const std::string& text) {
 }  // namespace
 
 ProgressReport::ProgressReport(const Statistics& history,
-                               const core::MorseAlphabet& alphabet)
+                               const core::MorseAlphabet& alphabet,
+                               const KochOrder& order)
     : lesson_(std::max(history.lesson, 1)) {
-  const KochLesson lesson(alphabet, lesson_);
+  const KochLesson lesson(alphabet, lesson_, false, order);
   lesson_ = lesson.lesson();
-  const std::vector<std::string> all = KochLesson(alphabet, 1 << 20).characters();
+  const std::vector<std::string> all =
+      KochLesson(alphabet, 1 << 20, false, order).characters();
   if (!lesson.complete()) next_ = all.at(lesson.characters().size());
   std::map<std::string, std::size_t> place;
   for (std::size_t i = 0; i < all.size(); ++i) place[all[i]] = i;
@@ -288,8 +290,10 @@ std::string ProgressReport::svg() const {
 }
 
 std::vector<std::string> worstFirst(const Statistics& run,
-                                    const core::MorseAlphabet& alphabet) {
-  const std::vector<std::string> all = KochLesson(alphabet, 1 << 20).characters();
+                                    const core::MorseAlphabet& alphabet,
+                                    const KochOrder& order) {
+  const std::vector<std::string> all =
+      KochLesson(alphabet, 1 << 20, false, order).characters();
   const auto placeOf = [&all](const std::string& c) {
     return std::find(all.begin(), all.end(), c) - all.begin();
   };

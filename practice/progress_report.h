@@ -10,6 +10,7 @@
 #include <vector>
 
 #include "core/morse/alphabet.h"
+#include "practice/koch_lesson.h"
 #include "practice/statistics.h"
 
 namespace practice {
@@ -18,7 +19,8 @@ class ProgressReport {
  public:
   // history: the statistics file's content; alphabet: the edition's, for
   // the Koch order and the lesson's characters.
-  ProgressReport(const Statistics& history, const core::MorseAlphabet& alphabet);
+  ProgressReport(const Statistics& history, const core::MorseAlphabet& alphabet,
+                 const KochOrder& order = courseOrder());
 
   struct CharacterRow {
     std::string character;
@@ -63,6 +65,7 @@ class ProgressReport {
 // The characters of `run`, lowest share right at the first try first, Koch
 // order between equals (characters outside it last).
 std::vector<std::string> worstFirst(const Statistics& run,
-                                    const core::MorseAlphabet& alphabet);
+                                    const core::MorseAlphabet& alphabet,
+                                    const KochOrder& order = courseOrder());
 
 }  // namespace practice

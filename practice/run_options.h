@@ -35,6 +35,9 @@ struct RunOptions {
   // A Koch lesson replaces the source and response questions; 0 is the
   // lesson where the statistics left off (else 1).
   std::optional<int> kochLesson;
+  // The Koch order by name or as the characters (see kochOrderOf);
+  // none: the course's.
+  std::optional<std::string> kochOrder;
   // A review (with kochLesson set): these characters, or "" for the
   // weakest of the lesson, drilled without moving the lesson.
   std::optional<std::string> review;

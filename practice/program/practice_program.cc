@@ -27,12 +27,14 @@ namespace practice {
 namespace {
 
 // After the last screen: the drill's table and the lesson reached.
-void printSummary(const PracticeRecord& record, const Edition& edition) {
+void printSummary(const PracticeRecord& record, const Edition& edition,
+                  const KochOrder& order) {
   if (record.run.empty()) return;
   // A Koch lesson's table goes worst first and names what to practise.
   std::cout << "\n"
             << (record.lesson != 0
-                    ? formatTable(record.run, worstFirst(record.run, edition.alphabet()))
+                    ? formatTable(record.run,
+                                  worstFirst(record.run, edition.alphabet(), order))
                     : formatTable(record.run));
   if (record.review) {
     std::cout << "Koch lesson " << record.lesson << " reviewed";
@@ -67,7 +69,10 @@ int showProgress(const char* program, const Edition& edition,
     std::cerr << program << ": no statistics yet in " << path << "\n";
     return 1;
   }
-  const ProgressReport report(loadStatistics(store, path), edition.alphabet());
+  const ProgressReport report(
+      loadStatistics(store, path), edition.alphabet(),
+      options.run.kochOrder ? kochOrderOf(edition.alphabet(), *options.run.kochOrder)
+                            : courseOrder());
   const std::string& file = *options.progress;
   if (file.empty()) {
     std::cout << report.text();
@@ -96,6 +101,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     checkRunOptions(options.run);
     if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.run.review) reviewCharacters(edition.alphabet(), *options.run.review);
+    if (options.run.kochOrder) kochOrderOf(edition.alphabet(), *options.run.kochOrder);
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -136,7 +142,10 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       // The table belongs to runs that keep statistics: a plain run ends
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {
-        printSummary(record, edition);
+        printSummary(record, edition,
+                     options.run.kochOrder
+                         ? kochOrderOf(edition.alphabet(), *options.run.kochOrder)
+                         : courseOrder());
         if (!record.run.empty()) {
           // The run joins the history as one session.
           const std::chrono::duration<double, std::ratio<60>> minutes =

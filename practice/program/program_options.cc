@@ -78,6 +78,10 @@ core::OptionParser programOptionParser(const char* program,
                      "a Koch lesson over the first N+1 characters (default: "
                      "where the statistics left off, else 1)",
                      [&run](std::string_view v) { setKochLesson(run, v); })
+      .value("koch-order", "NAME|CHARS",
+             "the order of the Koch lessons: course (default), alphabet, or "
+             "your own as the characters in order",
+             [&run](std::string_view v) { run.kochOrder = std::string(v); })
       .optionalValue("review", "CHARS",
                      "drill CHARS, or the lesson's weakest characters, as a "
                      "Koch lesson does, without moving the lesson",

@@ -118,6 +118,32 @@ TEST(KochLessonTest, ReviewsTakeTheCharactersNamedOrTheWeakest) {
   EXPECT_EQ(joined(practice::weakestCharacters(lesson, history, 2)), "NM");
 }
 
+TEST(KochLessonTest, OrdersByNameOrAsTheLearnersOwn) {
+  const core::MorseAlphabet& cwdrill = cwdrill::cwdrillEdition().alphabet();
+  struct Case {
+    const char* order;
+    int lesson;
+    const char* characters;
+  };
+  const Case cases[] = {
+      {"course", 3, "KMUR"},
+      {"alphabet", 3, "ABCD"},
+      {"alphabet", 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"},
+      {"EISH5", 2, "EIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    const practice::KochLesson lesson(cwdrill, c.lesson, false,
+                                      practice::kochOrderOf(cwdrill, c.order));
+    EXPECT_EQ(joined(lesson.characters()), c.characters);
+  }
+  EXPECT_EQ(practice::kochOrderOf(cwdrill, "alphabet").size(), 41u);
+  for (const char* bad : {"g4fon", "K", "KMK", "KM~", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(practice::kochOrderOf(cwdrill, bad), core::UsageError);
+  }
+}
+
 TEST(KochLessonTest, AdvancesOnlyWhenEveryCharacterIsKnown) {
   practice::KochLesson lesson(test_support::lettersAndDigits(), 1);
   practice::Statistics history;
@@ -375,6 +401,18 @@ TEST(KochRunTest, EachNewCharacterIsIntroducedThreeTimesWithItsName) {
   Student next(again, 300ms, 3, [](const std::string& c, int) { return c; });
   EXPECT_EQ(again.run(), 0);
   EXPECT_FALSE(again.wrote("New: "));
+}
+
+TEST(KochRunTest, ALearnersOwnOrderIsTaughtAndAdvancedInTurn) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "");
+  run.options.kochOrder = "EISH5";
+  Student student(run, 300ms, 80, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_EQ(student.drilled.front() == "E" || student.drilled.front() == "I", true);
+  EXPECT_EQ(run.engine().record().advances.front(), "S");
+  for (const std::string& c : student.drilled)
+    EXPECT_NE(std::string("EISH5").find(c), std::string::npos) << c;
 }
 
 TEST(KochRunTest, ALessonGivenIsHeldAsAReviewAndTheLessonReachedKept) {
