@@ -5,8 +5,12 @@
 PRESET ?= default
 JOBS ?= $(shell nproc)
 CMAKE_FLAGS ?=
+# Where `make install` puts the programs: bin/, share/cwsuite (the practice
+# text, which the programs find there), share/man. /usr/local for root,
+# ~/.local for a user (Debian's ~/.profile puts ~/.local/bin on PATH).
+PREFIX ?= $(if $(filter 0,$(shell id -u)),/usr/local,$(HOME)/.local)
 
-.PHONY: deps configure build run test test-release test-asan test-tsan package clean
+.PHONY: deps configure build run install test test-release test-asan test-tsan package clean
 
 deps:
 	@./scripts/install-deps test
@@ -25,6 +29,14 @@ run:
 	@cmake --preset programs $(CMAKE_FLAGS) >/dev/null
 	@cmake --build --preset programs -j $(JOBS)
 	@exec build-programs/cwdrill/cwdrill
+
+# The programs of `make run`, built for PREFIX and installed there.
+install:
+	@./scripts/install-deps run
+	@cmake --preset programs -DCMAKE_INSTALL_PREFIX=$(PREFIX) $(CMAKE_FLAGS) >/dev/null
+	@cmake --build --preset programs -j $(JOBS)
+	@cmake --install build-programs
+	@echo "Installed in $(PREFIX)/bin: cwdrill, morse, linesend"
 
 test: build
 	@ctest --preset $(PRESET) -j $(JOBS)

@@ -15,8 +15,9 @@ sink's own latency: see harness/private_sound_server.py):
 and for cwdrill, when each key's echo reaches the terminal against when the
 gap after the character's last element starts to be heard.
 Then the CPU used per minute of cwdrill practising random groups at 5, 20,
-40, 60 and 99 wpm with sound through the server and with --sound=none (and
-the wake-ups per second of its busiest thread), and the underruns of the
+40, 60 and 99 wpm (--wpms) with sound through the server and with
+--sound=none (and the wake-ups per second of its busiest thread), beside
+Debian's `cw -s n` (no sound; it takes at most 60 wpm) if installed, and the underruns of the
 sound output at 40 wpm over --underrun-seconds (the sound timing bench, each
 in a server of its own, after the rest and one at a time, so that the machine
 is otherwise idle).
@@ -28,7 +29,7 @@ PulseAudio client, --sound=pulse), both by default.
     bench/latency_bench.py BUILD_DIR [--keys=60] [--cpu-seconds=30]
                            [--underrun-seconds=600] [--latency=MS]
                            [--sounds=default,pulse]
-                           [--only=latency,cpu,underruns]
+                           [--only=latency,cpu,underruns] [--wpms=5,20,40,60,99]
                            [--server=pulseaudio|pipewire] [--quantum=FRAMES]
 
 --server=pipewire runs it all under PipeWire and its PulseAudio server
@@ -201,6 +202,21 @@ def bench_cwcp(server, count):
 
 
 def cpu_of(pid):
+    """CPU seconds of the process, in nanoseconds from the scheduler's
+    statistics of each thread where the kernel keeps them (a few seconds of
+    a quiet program are a tick or two of /proc/PID/stat's clock)."""
+    try:
+        total = 0
+        for tid in os.listdir("/proc/%d/task" % pid):
+            try:
+                with open("/proc/%d/task/%s/schedstat" % (pid, tid)) as f:
+                    total += int(f.read().split()[0])
+            except OSError:
+                continue  # a thread that ended
+        if total > 0:
+            return total / 1e9
+    except OSError:
+        pass
     with open("/proc/%d/stat" % pid) as f:
         fields = f.read().rsplit(")", 1)[1].split()
     return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
@@ -218,7 +234,7 @@ def threads_of(pid):
         except OSError:
             continue
         fields = stat.rsplit(")", 1)[1].split()
-        out[tid] = (stat[stat.index("(") + 1:stat.rindex(")")],
+        out[tid] = (stat[stat.index("(") + 1:stat.rindex(")")].strip(),
                     (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK"), switches)
     return out
 
@@ -259,6 +275,38 @@ def bench_cpu(server, build, wpm, sound, seconds, extra):
     return cpu / wall * 60, cpu / wall * 100, threads
 
 
+# Debian's cw takes 4 to 60 wpm.
+CW_FASTEST = 60
+
+
+def bench_cw(wpm, seconds):
+    """CPU of Debian's `cw -s n` (no sound) sending random groups at `wpm`
+    (at most 60): (s/min, % of a core, per thread), or None when cw is not
+    installed."""
+    if not shutil.which("cw"):
+        return None
+    rng = random.Random(wpm)
+    letters = "ABCDEFGHIJKLMNOPQRSTUVWXYZ0123456789"
+    text = " ".join("".join(rng.choice(letters) for _ in range(5))
+                    for _ in range(int(seconds * 2 + 60)))
+    run = subprocess.Popen(["cw", "-s", "n", "-w", str(min(wpm, CW_FASTEST)), "-e"],
+                           stdin=subprocess.PIPE, stdout=subprocess.DEVNULL,
+                           stderr=subprocess.DEVNULL)
+    try:
+        run.stdin.write(text.encode() + b"\n")
+        run.stdin.flush()
+        time.sleep(2.0)  # past its start, as for cwdrill
+        cpu0, t0 = cpu_of(run.pid), time.monotonic()
+        threads0 = threads_of(run.pid)
+        time.sleep(seconds)
+        cpu, wall = cpu_of(run.pid) - cpu0, time.monotonic() - t0
+        threads = thread_figures(threads0, threads_of(run.pid), wall)
+    finally:
+        run.kill()
+        run.wait()
+    return cpu / wall * 60, cpu / wall * 100, threads
+
+
 def main():
     parser = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     parser.add_argument("build")
@@ -267,6 +315,7 @@ def main():
     parser.add_argument("--underrun-seconds", type=float, default=600)
     parser.add_argument("--latency", default="", help="MS passed on as --latency")
     parser.add_argument("--only", default="", help="latency, cpu or underruns")
+    parser.add_argument("--wpms", default="5,20,40,60,99", help="the speeds of the CPU figures")
     parser.add_argument("--sounds", default="default,pulse",
                         help="the --sound values measured: default, pulse or both")
     parser.add_argument("--server", default="pulseaudio", choices=("pulseaudio", "pipewire"),
@@ -319,15 +368,20 @@ def main():
         if want("cpu"):
             print("cwdrill CPU, random groups (%g s each); per thread: CPU and wake-ups:"
                   % args.cpu_seconds)
-            for wpm in (5, 20, 40, 60, 99):
+            for wpm in [int(w) for w in args.wpms.split(",") if w]:
                 for sound in sounds:
                     on = bench_cpu(server, args.build, wpm, sound, args.cpu_seconds, extra)
                     print("  %2d wpm  sound %-7s %6.3f s/min (%5.2f %% of a core)  [%s]"
                           % (wpm, sound, on[0], on[1], on[2]))
                     sys.stdout.flush()
                 off = bench_cpu(server, args.build, wpm, "none", args.cpu_seconds, [])
-                print("  %2d wpm  sound off     %6.3f s/min (%5.2f %%)  [%s]"
+                print("  %2d wpm  sound off      %6.3f s/min (%5.3f %%)  [%s]"
                       % (wpm, off[0], off[1], off[2]))
+                cw = bench_cw(wpm, args.cpu_seconds)
+                if cw:
+                    print("  %2d wpm  cw -s n%s      %6.3f s/min (%5.3f %%)  [%s]"
+                          % (wpm, " (at %d)" % CW_FASTEST if wpm > CW_FASTEST else "",
+                             cw[0], cw[1], cw[2]))
                 sys.stdout.flush()
         if want("underruns"):
             # After the rest and one at a time, so the machine is otherwise

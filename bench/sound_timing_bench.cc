@@ -2,7 +2,7 @@
 // the tone sequencer of a --sound output, with the key-line thread on a line
 // that notes when it is written, and prints: how late each request returns
 // after the sound before it ends, the key-line edges against the heard tone
-// edges, CPU seconds per minute, and the ALSA figures when there is one.
+// edges, CPU seconds per minute, and the device's counters when there is one.
 //
 //   sound_timing_bench [--sound=none|file:PATH|alsa:NAME|pulse[:SINK]|default]
 //                      [--seconds=60] [--wpm=40] [--times=PATH]
@@ -24,11 +24,10 @@
 #include "core/sound/sound_option.h"
 #include "core/system/clock_waiter.h"
 #include "core/system/notice_sink.h"
-#include "devices/alsa_sink.h"
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
 #include "devices/process_times.h"
-#include "devices/pulse_sink.h"
+#include "devices/paced_sink.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
 
@@ -95,10 +94,9 @@ int main(int argc, char** argv) {
     std::vector<double> lateMs;
     std::vector<std::pair<core::TimePoint, bool>> edges;  // when heard
     core::Nanos latency{0};
-    core::AlsaSink::Stats alsa;
-    bool isAlsa = false;
-    core::PulseSink::Stats pulse;
-    bool isPulse = false;
+    core::SoundCounters counters;
+    bool isPaced = false;
+    bool rewrites = false;
     core::Nanos endLatency{0};
     double cpu = 0, elapsed = 0;
     {
@@ -149,15 +147,11 @@ int main(int argc, char** argv) {
       clock.sleepUntil(clock.now() + latency + std::chrono::milliseconds(20));
       elapsed = std::chrono::duration<double>(clock.now() - start).count();
       cpu = core::processCpuSeconds() - cpuStart;
-      if (auto* sink = dynamic_cast<core::AlsaSink*>(&out->sink())) {
-        isAlsa = true;
-        alsa = sink->stats();
+      if (auto* sink = dynamic_cast<core::PacedSink*>(&out->sink())) {
+        isPaced = true;
+        counters = sink->stats();
         endLatency = sink->latency();
-      }
-      if (auto* sink = dynamic_cast<core::PulseSink*>(&out->sink())) {
-        isPulse = true;
-        pulse = sink->stats();
-        endLatency = sink->latency();
+        rewrites = sink->rewrites();
       }
     }
     if (!timesPath.empty()) {
@@ -199,29 +193,22 @@ int main(int argc, char** argv) {
         "%zu\n",
         line.writes.size(), edges.size());
     std::printf("CPU %.3f s per minute\n", cpu / elapsed * 60);
-    if (isAlsa) {
-      std::printf(
-          "ALSA underruns=%ld frames written=%ld added=%ld dropped=%ld "
-          "skipped=%ld latency changes=%ld, latency at the end %.1f ms "
-          "paced=%d failed=%d\n",
-          alsa.underruns, alsa.framesWritten, alsa.framesAdded,
-          alsa.framesDropped, alsa.framesSkipped, alsa.latencyChanges,
-          std::chrono::duration<double, std::milli>(endLatency).count(),
-          alsa.paced, alsa.failed);
-    }
-    if (isPulse) {
+    if (isPaced) {
       const auto ms = [](core::Nanos d) {
         return std::chrono::duration<double, std::milli>(d).count();
       };
       std::printf(
-          "PulseAudio underruns=%ld frames written=%ld added=%ld dropped=%ld "
-          "skipped=%ld latency changes=%ld passes=%ld replaced=%ld, latency "
-          "at the end %.1f ms, server's heard time off the held one %+.3f ms "
-          "at the end, %.3f ms at most, failed=%d\n",
-          pulse.underruns, pulse.framesWritten, pulse.framesAdded,
-          pulse.framesDropped, pulse.framesSkipped, pulse.latencyChanges,
-          pulse.passes, pulse.replaced, ms(endLatency), ms(pulse.heardOff),
-          ms(pulse.farthestOff), pulse.failed);
+          "%s underruns=%ld frames written=%ld added=%ld dropped=%ld "
+          "skipped=%ld latency changes=%ld passes=%ld replaced=%ld "
+          "reconnects=%ld, latency at the end %.1f ms, device's heard time "
+          "off the held one %+.3f ms at the end, %.3f ms at most, paced=%d "
+          "failed=%d\n",
+          rewrites ? "PulseAudio" : "ALSA", counters.underruns,
+          counters.framesWritten, counters.framesAdded, counters.framesDropped,
+          counters.framesSkipped, counters.latencyChanges, counters.passes,
+          counters.replaced, counters.reconnects, ms(endLatency),
+          ms(counters.heardOff), ms(counters.farthestOff), counters.paced,
+          counters.failed);
     }
   } catch (const std::exception& e) {
     std::cerr << "sound_timing_bench: " << e.what() << '\n';

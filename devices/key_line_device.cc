@@ -33,7 +33,8 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
     case KeyLineChoice::Kind::kNone:
       return std::make_unique<NoKeyLine>();
     case KeyLineChoice::Kind::kTrace:
-      return std::make_unique<TraceKeyLine>(choice.path, clock, notices);
+      return std::make_unique<TraceKeyLine>(choice.path, clock, notices,
+                                            choice.role);
     case KeyLineChoice::Kind::kBreak:
     case KeyLineChoice::Kind::kDtr:
     case KeyLineChoice::Kind::kRts:
@@ -41,27 +42,37 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
   }
   int fd;
   try {
-    fd = openSerialPort(choice.path);
+    fd = openSerialPort(choice.path, lineRoleName(choice.role));
   } catch (const PortOpenError& e) {
     if (choice.named) throw;
     // Most machines have no port at the default place; that is no key line,
     // silently. One that is there but cannot be had is said once.
     if (e.cause() == PortOpenError::Cause::kPermission) {
       const std::string group = groupToJoin(choice.path);
-      notices.notice("key line " + choice.path +
-                     ": permission denied; to key it, join the " + group +
-                     " group (sudo adduser $USER " + group +
+      notices.notice(std::string(lineRoleName(choice.role)) + " " +
+                     choice.path + ": permission denied; to key it, join the " +
+                     group + " group (sudo adduser $USER " + group +
                      ", then log in again)");
     } else if (e.cause() == PortOpenError::Cause::kInUse) {
-      notices.notice(std::string(e.what()) + "; going on without the key line");
+      notices.notice(std::string(e.what()) + "; going on without the " +
+                     std::string(lineRoleName(choice.role)));
     }
     return std::make_unique<NoKeyLine>();
+  }
+  // An inverted interface is keyed by the line low: the kernel's drop of
+  // DTR and RTS when the port closes would key it. The setting stays off
+  // after the run (it belongs to the port), so the user is told.
+  if (choice.inverted && clearHangUpOnClose(fd)) {
+    notices.notice(std::string(lineRoleName(choice.role)) + " " + choice.path +
+                   ": hang-up on close turned off (--invert), so DTR and RTS "
+                   "stay up when the port closes; stty -F " +
+                   choice.path + " hupcl turns it back on");
   }
   return std::make_unique<SerialKeyLine>(
       fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
       choice.named ? SerialKeyLine::RefusalAtOpen::kThrow
                    : SerialKeyLine::RefusalAtOpen::kNotice,
-      choice.inverted);
+      choice.inverted, choice.role);
 }
 
 std::unique_ptr<KeyingLine> openPttLine(const KeyLineChoice& choice,
@@ -69,20 +80,21 @@ std::unique_ptr<KeyingLine> openPttLine(const KeyLineChoice& choice,
                                         const Clock& clock,
                                         NoticeSink& notices) {
   const auto* serial = dynamic_cast<const SerialKeyLine*>(&keyLine);
-  if (serial == nullptr || serial->path() != choice.path) {
+  if (serial == nullptr || choice.kind == KeyLineChoice::Kind::kTrace ||
+      serial->path() != choice.path) {
     KeyLineChoice own = choice;
     own.named = true;
+    own.role = LineRole::kPtt;
     return openKeyingLine(own, clock, notices);
   }
   const int fd = ::fcntl(serial->descriptor(), F_DUPFD_CLOEXEC, 0);
   if (fd < 0) {
-    throw DeviceError("cannot use " + choice.path + " for PTT: " +
+    throw DeviceError("cannot use " + choice.path + " for the PTT line: " +
                       std::generic_category().message(errno));
   }
-  return std::make_unique<SerialKeyLine>(fd, keyingOf(choice.kind),
-                                         choice.path, notices,
-                                         SerialKeyLine::Ioctl{},
-                                         SerialKeyLine::RefusalAtOpen::kThrow);
+  return std::make_unique<SerialKeyLine>(
+      fd, keyingOf(choice.kind), choice.path, notices, SerialKeyLine::Ioctl{},
+      SerialKeyLine::RefusalAtOpen::kThrow, false, LineRole::kPtt);
 }
 
 }  // namespace core

@@ -21,7 +21,8 @@ std::unique_ptr<KeyingLine> openKeyingLine(const KeyLineChoice& choice,
                                            const Clock& clock,
                                            NoticeSink& notices);
 
-// A transmitter's PTT line (kind kDtr or kRts, named by the user). When its
+// A transmitter's PTT line (kind kDtr, kRts or kTrace, named by the user);
+// its messages say PTT. When its
 // path is the key line's serial port, it is the other modem line of that
 // port, on a duplicate of its descriptor (the port is locked once);
 // otherwise a port of its own. Throws DeviceError as openKeyingLine does.

@@ -76,10 +76,12 @@ void unregister(int fd, SerialKeying keying, bool inverted) {
 
 SerialKeyLine::SerialKeyLine(int fd, SerialKeying keying, std::string path,
                              NoticeSink& notices, Ioctl ioctl,
-                             RefusalAtOpen refusal, bool inverted)
+                             RefusalAtOpen refusal, bool inverted,
+                             LineRole role)
     : fd_(fd),
       keying_(keying),
       inverted_(inverted),
+      role_(role),
       path_(std::move(path)),
       notices_(notices),
       ioctl_(std::move(ioctl)) {
@@ -173,14 +175,15 @@ bool SerialKeyLine::setKeyDown(bool down, bool report) {
 void SerialKeyLine::giveUp(int error, bool report) {
   working_ = false;
   unregister(fd_, keying_, inverted_);
+  const std::string role(lineRoleName(role_));
   if (error == EIO || error == ENODEV || error == ENXIO) {
-    failure_ = "key line " + path_ + ": the port stopped working (" +
+    failure_ = role + " " + path_ + ": the port stopped working (" +
                reason(error) + "), perhaps unplugged";
   } else {
-    failure_ = "key line " + path_ + ": the port cannot " + lineName(keying_) +
+    failure_ = role + " " + path_ + ": the port cannot " + lineName(keying_) +
                " (" + reason(error) + ")";
   }
-  if (report) notices_.notice(failure_ + "; going on without the key line");
+  if (report) notices_.notice(failure_ + "; going on without the " + role);
 }
 
 bool releaseKeyLineFromSignal() noexcept {

@@ -6,6 +6,7 @@
 #include <functional>
 #include <string>
 
+#include "core/keyline/key_line_option.h"  // LineRole
 #include "core/system/notice_sink.h"
 #include "devices/serial_port.h"  // openSerialPort()
 #include "platform/keying_line.h"
@@ -32,10 +33,11 @@ class SerialKeyLine final : public KeyingLine {
   // line goes on as no line at all. notices must outlive this object.
   // An `inverted` line is keyed with the line low (break clear, modem line
   // cleared) and put high at open, at release and on the signal path.
+  // Messages name the line by its `role`.
   SerialKeyLine(int fd, SerialKeying keying, std::string path,
                 NoticeSink& notices, Ioctl ioctl = {},
                 RefusalAtOpen refusal = RefusalAtOpen::kNotice,
-                bool inverted = false);
+                bool inverted = false, LineRole role = LineRole::kKeyLine);
   // Key up, then close.
   ~SerialKeyLine() override;
   SerialKeyLine(const SerialKeyLine&) = delete;
@@ -60,6 +62,7 @@ class SerialKeyLine final : public KeyingLine {
   int fd_;
   SerialKeying keying_;
   bool inverted_;
+  LineRole role_;
   std::string path_;
   NoticeSink& notices_;
   Ioctl ioctl_;

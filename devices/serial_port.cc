@@ -6,6 +6,7 @@
 #include <sys/ioctl.h>
 #include <sys/stat.h>
 #include <sys/sysmacros.h>
+#include <termios.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -39,10 +40,11 @@ bool inGroup(gid_t group) {
   return false;
 }
 
-[[noreturn]] void throwInUse(const std::string& path) {
+[[noreturn]] void throwInUse(const std::string& path, std::string_view role) {
   const std::string holder = portHolder(path);
   throw PortOpenError(PortOpenError::Cause::kInUse,
-                      "cannot open the key line " + path + ": in use by " +
+                      "cannot open the " + std::string(role) + " " + path +
+                          ": in use by " +
                           (holder.empty() ? "another program" : holder));
 }
 
@@ -87,8 +89,22 @@ std::string groupToJoin(const std::string& path) {
   return "dialout";
 }
 
-int openSerialPort(const std::string& path) {
+bool clearHangUpOnClose(int fd) {
+  termios modes{};
+  if (::tcgetattr(fd, &modes) != 0 || (modes.c_cflag & HUPCL) == 0) {
+    return false;
+  }
+  modes.c_cflag &= ~static_cast<tcflag_t>(HUPCL);
+  int result;
+  do {
+    result = ::tcsetattr(fd, TCSANOW, &modes);
+  } while (result != 0 && errno == EINTR);
+  return result == 0;
+}
+
+int openSerialPort(const std::string& path, std::string_view role) {
   using Cause = PortOpenError::Cause;
+  const std::string the = "the " + std::string(role) + " ";
   int fd;
   do {
     fd = ::open(path.c_str(), O_RDWR | O_NOCTTY | O_NONBLOCK | O_CLOEXEC);
@@ -96,27 +112,27 @@ int openSerialPort(const std::string& path) {
   if (fd < 0) {
     const int error = errno;
     if (error == ENOENT) {
-      throw PortOpenError(Cause::kMissing, "cannot open the key line " + path +
-                                               ": no such device");
+      throw PortOpenError(Cause::kMissing,
+                          "cannot open " + the + path + ": no such device");
     }
     if (error == EACCES || error == EPERM) {
       const std::string group = groupToJoin(path);
       throw PortOpenError(Cause::kPermission,
-                          "cannot open the key line " + path +
+                          "cannot open " + the + path +
                               ": permission denied (the user must be in the " +
                               group + " group: sudo adduser $USER " + group +
                               ", then log in again)");
     }
     // A tty in exclusive mode refuses every other opener but root.
-    if (error == EBUSY) throwInUse(path);
-    throw PortOpenError(Cause::kOther, "cannot open the key line " + path +
-                                           ": " + reason(error));
+    if (error == EBUSY) throwInUse(path, role);
+    throw PortOpenError(Cause::kOther,
+                        "cannot open " + the + path + ": " + reason(error));
   }
   if (!::isatty(fd)) {
     ::close(fd);
-    throw PortOpenError(
-        Cause::kNotATty,
-        "cannot use " + path + " as a key line: not a serial port (not a tty)");
+    throw PortOpenError(Cause::kNotATty, "cannot use " + path + " as a " +
+                                             std::string(role) +
+                                             ": not a serial port (not a tty)");
   }
   // The lock keeps out a second keying program even when it runs as root;
   // the exclusive mode keeps out every other program that opens the port.
@@ -127,9 +143,9 @@ int openSerialPort(const std::string& path) {
   if (locked != 0) {
     const int error = errno;
     ::close(fd);
-    if (error == EWOULDBLOCK) throwInUse(path);
-    throw PortOpenError(Cause::kOther, "cannot lock the key line " + path +
-                                           ": " + reason(error));
+    if (error == EWOULDBLOCK) throwInUse(path, role);
+    throw PortOpenError(Cause::kOther,
+                        "cannot lock " + the + path + ": " + reason(error));
   }
   ::ioctl(fd, TIOCEXCL);
   return fd;

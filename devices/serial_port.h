@@ -5,6 +5,7 @@
 #pragma once
 
 #include <string>
+#include <string_view>
 
 #include "core/system/errors.h"
 
@@ -28,7 +29,14 @@ class PortOpenError : public DeviceError {
 // lock until it is closed. Throws PortOpenError: missing, permission denied
 // (naming the group to join), in use (naming the program that holds it),
 // not a tty, other causes.
-int openSerialPort(const std::string& path);
+// Messages name the port as `role` ("key line" or "PTT line").
+int openSerialPort(const std::string& path, std::string_view role = "key line");
+
+// Turns off the port's hang-up on close (HUPCL), under which the kernel
+// drops DTR and RTS when the port is closed: an interface keyed with the
+// line low would be keyed then. Returns true when it was on and is now off;
+// false when it was off already or the port has no such setting.
+bool clearHangUpOnClose(int fd);
 
 // The program holding an advisory lock on `path`'s device, as
 // "NAME (process PID)", or "" when no lock is found.

@@ -130,7 +130,13 @@ SignalWatch::SignalWatch() {
   sigemptyset(&action.sa_mask);
   action.sa_flags = SA_RESTART;
   for (std::size_t i = 0; i < std::size(kWatched); ++i) {
-    sigaction(kWatched[i], &action, &gPrevious[i]);
+    sigaction(kWatched[i], nullptr, &gPrevious[i]);
+    // An ending signal the caller chose to ignore (nohup's SIGHUP, SIGINT
+    // for a job started with &) stays ignored.
+    const bool ends = kWatched[i] == SIGINT || kWatched[i] == SIGTERM ||
+                      kWatched[i] == SIGHUP;
+    if (ends && gPrevious[i].sa_handler == SIG_IGN) continue;
+    sigaction(kWatched[i], &action, nullptr);
   }
   struct sigaction stop {};
   stop.sa_handler = onStop;

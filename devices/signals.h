@@ -1,5 +1,6 @@
 // The terminal's signal watch: SIGINT, SIGTERM, SIGHUP and SIGWINCH are turned
-// into bytes on a self-pipe that the key reader polls. Every other signal whose
+// into bytes on a self-pipe that the key reader polls (SIGINT, SIGTERM and
+// SIGHUP only when they were not ignored at start, as under nohup). Every other signal whose
 // default ends the process (the crashes, SIGQUIT, SIGPIPE, SIGUSR1...) puts the
 // key line up and the terminal back with async-signal-safe calls and re-raises,
 // so the process still ends with that signal's status. SIGTSTP, SIGTTIN and

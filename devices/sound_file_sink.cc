@@ -44,8 +44,7 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
     : path_(path),
       notices_(notices),
       rate_(style.rate),
-      renderer_(makeToneRenderer(style, style.rate)),
-      noise_(makeAirNoise(style, style.rate)) {
+      renderer_(style, style.rate) {
   const FileFormat format = formatOf(path);
   SF_INFO info{};
   info.samplerate = rate_;
@@ -83,8 +82,6 @@ void SoundFileSink::lay(const LaidSound& sound) {
   }
   // Nothing laid later reaches back before this sound's rising edge.
   renderTo(sampleAt(sound.start, rate_) - renderer_.leadSamples());
-  // The receiver stays tuned to the keyed signal.
-  if (noise_ && sound.keyed && sound.audible) noise_->retune(sound.hertz);
   renderer_.add(sound);
   end_ = sound.end;
 }
@@ -122,7 +119,6 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
     block_.resize(static_cast<std::size_t>(count));
     renderer_.render(written_, block_);
-    if (noise_) noise_->addTo(block_);
     if (sf_writef_float(file_, block_.data(), count) != count) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
                     sf_strerror(file_) + "); the first " + kept() +

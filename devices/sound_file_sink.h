@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-#include "core/sound/air_noise.h"
+#include "core/sound/render_step.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
@@ -54,8 +54,7 @@ class SoundFileSink final : public SoundSink {
   NoticeSink& notices_;
   int rate_;
   SNDFILE* file_ = nullptr;
-  ToneRenderer renderer_;
-  std::optional<AirNoise> noise_;
+  RenderStep renderer_;
   std::vector<float> block_;
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached

@@ -4,8 +4,7 @@
 #include "core/sound/silent_sink.h"
 #include "core/system/errors.h"
 #include "devices/alsa_default_route.h"
-#include "devices/alsa_sink.h"
-#include "devices/pulse_sink.h"
+#include "devices/paced_sink.h"
 #include "devices/sound_file_sink.h"
 
 namespace core {
@@ -21,14 +20,14 @@ std::unique_ptr<SoundSink> openDefaultDevice(const SoundChoice& choice,
                                              const SoundStyle& style) {
   if (const auto sink = pulseSinkBehindAlsaDefault()) {
     try {
-      return std::make_unique<PulseSink>(*sink, clock, epoch, notices, style,
+      return openPulseSink(*sink, clock, epoch, notices, style,
                                          choice.latency);
     } catch (const DeviceError&) {
       // The plugin may still reach a server the client library does not.
     }
   }
   try {
-    return std::make_unique<AlsaSink>("default", clock, epoch, notices, style,
+    return openAlsaSink("default", clock, epoch, notices, style,
                                       choice.latency);
   } catch (const DeviceError& e) {
     if (choice.named) throw;
@@ -70,11 +69,11 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
       break;
     case SoundChoice::Kind::kAlsa:
-      sink = std::make_unique<AlsaSink>(choice.name, clock, epoch, notices,
+      sink = openAlsaSink(choice.name, clock, epoch, notices,
                                         style, choice.latency);
       break;
     case SoundChoice::Kind::kPulse:
-      sink = std::make_unique<PulseSink>(choice.name, clock, epoch, notices,
+      sink = openPulseSink(choice.name, clock, epoch, notices,
                                          style, choice.latency);
       break;
     case SoundChoice::Kind::kDefault:

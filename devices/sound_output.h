@@ -33,6 +33,12 @@ class SoundOutput final {
 
   // From a sound's place on the timeline to when it is heard.
   Nanos latency() const { return sink_->latency(); }
+  // How long the screen waits to show what was written: the latency, once a
+  // tone has been laid (the screen follows the ear); nothing before, so the
+  // first screens come at once while the device starts.
+  Nanos screenDelay() const {
+    return sequencer_.sounded() ? latency() : Nanos(0);
+  }
   SoundSink& sink() { return *sink_; }
   ToneSequencer& sequencer() { return sequencer_; }
 

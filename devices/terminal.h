@@ -49,9 +49,13 @@ class TerminalSession {
   // std::system_error when the plain stream cannot be written.
   void present();
   // A device's notice shown at once without touching the 80x25 screen (see
-  // CursesRenderer::showNotice); on a plain stream it goes to standard error
-  // when that is a terminal. The caller prints it again after the run.
+  // CursesRenderer::showNotice); on a terminal with nowhere else to put it,
+  // on the bottom row for kBottomNoticeTime, the row then put back (from
+  // the key input's wait, or the first present() after it). On a plain
+  // stream it goes to standard error when that is a terminal. The caller
+  // prints it again after the run.
   void showNotice(const std::string& text);
+  static constexpr Nanos kBottomNoticeTime = std::chrono::seconds(4);
   // The terminal bell.
   void bell();
   // kFullScreen with standard output not a terminal: the text goes out as it
@@ -76,6 +80,8 @@ class TerminalSession {
 
   Mode mode_;
   Screen* screen_;
+  Clock& clock_;
+  std::optional<TimePoint> bottomNoticeUntil_;  // a notice on the bottom row
   bool utf8_ = false;
   SignalWatch watch_;
   std::unique_ptr<CursesRenderer> renderer_;

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/timerfd.h>
 #include <unistd.h>
 
 #include <cerrno>
@@ -12,11 +13,31 @@ namespace core {
 namespace {
 // How close to a deadline a wait stops polling and sleeps out the rest.
 constexpr Nanos kFinalStretch = std::chrono::microseconds(200);
+// With exact deadlines, how long before one the timer wakes the wait for
+// its final sleep: a wake from idle can come a few hundred microseconds
+// late on a loaded machine, and the sleep after it is exact.
+constexpr Nanos kExactLead = std::chrono::milliseconds(1);
 }  // namespace
 
 TerminalKeyInput::TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
                                    SignalWatch& watch, Clock& clock)
-    : fd_(fd), decoder_(std::move(decoder)), watch_(watch), clock_(clock) {}
+    : fd_(fd), decoder_(std::move(decoder)), watch_(watch), clock_(clock) {
+  timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+}
+
+TerminalKeyInput::~TerminalKeyInput() {
+  if (timerFd_ >= 0) ::close(timerFd_);
+}
+
+bool TerminalKeyInput::armTimer(TimePoint wake) {
+  if (timerFd_ < 0) return false;
+  // A time of zero would disarm the timer: a deadline that far back is due.
+  const auto ns = std::max<Nanos::rep>(1, wake.time_since_epoch().count());
+  itimerspec spec{};
+  spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  return ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
+}
 
 InputEvent TerminalKeyInput::next(TimePoint deadline) {
   bool polled = false;
@@ -33,6 +54,12 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       return InputEvent{InputEvent::Kind::kEnd, {}};
     }
     TimePoint now = clock_.now();
+    if (alarmAt_ && now >= *alarmAt_) {
+      alarmAt_.reset();
+      std::function<void()> alarm = std::move(alarm_);
+      alarm();
+      now = clock_.now();
+    }
     if (decoder_ && decoder_->waiting()) {
       push(decoder_->elapse(now - lastByte_));
       if (!queue_.empty()) continue;
@@ -42,18 +69,24 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       return InputEvent{InputEvent::Kind::kTimeout, {}};
 
     TimePoint wake = deadline;
+    if (alarmAt_) wake = std::min(wake, *alarmAt_);
     if (decoder_ && decoder_->waiting()) {
       wake = std::min(wake, lastByte_ + KeyDecoder::kEscapeTimeout);
     }
-    if (polled && wake != TimePoint::max() && wake - now <= kFinalStretch) {
+    const bool finalSleep = exactDeadlines_ || timerFd_ < 0;
+    const Nanos stretch = timerFd_ >= 0 ? kExactLead : kFinalStretch;
+    if (finalSleep && polled && wake != TimePoint::max() &&
+        wake - now <= stretch) {
       // The last stretch on the clock's absolute sleep, which is exact where
       // poll is not: the keyer's elements end on these deadlines.
       clock_.sleepUntil(wake);
       continue;
     }
+    const bool timed = wake != TimePoint::max() &&
+                       armTimer(exactDeadlines_ ? wake - kExactLead : wake);
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
-    if (wake != TimePoint::max()) {
+    if (!timed && wake != TimePoint::max()) {
       // The kernel lets poll overrun its timeout by about 0.5 % of it (the
       // slack of a non-realtime task), so it is asked to wake a little early.
       const Nanos remaining = wake - now;
@@ -63,17 +96,25 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
       timeoutPtr = &timeout;
     }
-    // Once the input has ended only the signals are watched.
-    pollfd fds[2] = {{watch_.fd(), POLLIN, 0}, {fd_, POLLIN, 0}};
-    const int ready = ppoll(fds, ended_ ? 1 : 2, timeoutPtr, nullptr);
+    // Once the input has ended only the signals (and the timer) are
+    // watched.
+    pollfd fds[3] = {{watch_.fd(), POLLIN, 0},
+                     {timed ? timerFd_ : -1, POLLIN, 0},
+                     {ended_ ? -1 : fd_, POLLIN, 0}};
+    const int ready = ppoll(fds, 3, timeoutPtr, nullptr);
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;
       throw std::system_error(errno, std::generic_category(),
                               "poll on standard input");
     }
+    if (fds[1].revents & POLLIN) {
+      std::uint64_t expirations = 0;
+      [[maybe_unused]] const ssize_t n =
+          ::read(timerFd_, &expirations, sizeof expirations);
+    }
     if (fds[0].revents & POLLIN) takeSignals();
-    if (!ended_ && (fds[1].revents & (POLLIN | POLLHUP | POLLERR))) {
+    if (!ended_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       readInput();
     }
   }

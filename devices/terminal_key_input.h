@@ -21,9 +21,21 @@ class TerminalKeyInput final : public KeyInput {
   // watch and clock must outlive this object.
   TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
                    SignalWatch& watch, Clock& clock);
+  ~TerminalKeyInput() override;
+  TerminalKeyInput(const TerminalKeyInput&) = delete;
+  TerminalKeyInput& operator=(const TerminalKeyInput&) = delete;
 
-  // Waits with poll() on the input and the signal pipe until `deadline`.
+  // Waits with poll() on the input, the signal pipe and a timer set to
+  // `deadline` on the monotonic clock: one wake-up per wait, at the
+  // deadline with the timer's precision (poll's own timeout has the
+  // scheduler's slack).
   InputEvent next(TimePoint deadline) override;
+  // For a program that keys a line on the deadlines themselves (the
+  // keyer): the timer wakes it a moment before each one and the clock's
+  // absolute sleep takes it to the deadline, a second wake-up that keeps
+  // the edges within tens of microseconds where a wake from idle can be
+  // later.
+  void setExactDeadlines(bool exact) { exactDeadlines_ = exact; }
 
   // Called, in the program's thread, when SIGWINCH arrived.
   void setResizeHandler(std::function<void()> handler) {
@@ -34,6 +46,13 @@ class TerminalKeyInput final : public KeyInput {
   void setContinueHandler(std::function<void()> handler) {
     onContinue_ = std::move(handler);
   }
+  // Calls `alarm` once, in the program's thread, inside the first wait that
+  // reaches `at`; the wait goes on. One alarm at a time: a new one replaces
+  // the last.
+  void setAlarm(TimePoint at, std::function<void()> alarm) {
+    alarmAt_ = at;
+    alarm_ = std::move(alarm);
+  }
   // The signal that asked to terminate (SIGTERM or SIGHUP), 0 before one did.
   int terminateSignal() const { return terminateSignal_; }
 
@@ -43,15 +62,22 @@ class TerminalKeyInput final : public KeyInput {
   void takeBytes(const char* bytes, std::size_t n);
   void push(std::vector<InputEvent> events);
 
+  // Sets the timer to `wake`; false when there is no timer.
+  bool armTimer(TimePoint wake);
+
   int fd_;
+  int timerFd_ = -1;  // a timerfd; -1: poll's timeout and a final sleep
   std::optional<KeyDecoder> decoder_;
   SignalWatch& watch_;
   Clock& clock_;
   std::deque<InputEvent> queue_;
   std::function<void()> onResize_;
   std::function<void()> onContinue_;
+  std::optional<TimePoint> alarmAt_;
+  std::function<void()> alarm_;
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
+  bool exactDeadlines_ = false;
   bool ended_ = false;
   bool endTold_ = false;
   int terminateSignal_ = 0;

@@ -135,28 +135,46 @@ void CursesRenderer::draw(const Screen& model, bool all) {
   const int rows = std::min(Screen::kRows, LINES);
   const int width = std::min(Screen::kColumns, COLS);
   for (int r = 1; r <= rows; ++r) {
+    // A notice holds the bottom row; the model's row comes back after it.
+    if (noticeOnBottomRow_ && r == LINES) continue;
+    const bool row = every || (bottomRowStale_ && r == LINES);
     for (int c = 1; c <= width; ++c) {
       const Cell& cell = model.cell(r, c);
       Cell& drawn = drawn_[r - 1][c - 1];
-      if (!every && drawn == cell) continue;
+      if (!row && drawn == cell) continue;
       putCell(r, c, cell);
       drawn = cell;
     }
   }
   drawnValid_ = true;
-  if (all) drawNotice();
+  if (!noticeOnBottomRow_) bottomRowStale_ = false;
+  if (all) drawNotice(false);
   move(std::min(model.row(), rows) - 1, std::min(model.column(), width) - 1);
   refresh();
 }
 
-void CursesRenderer::showNotice(const std::string& text) {
-  if (finished_) return;
+bool CursesRenderer::showNotice(const std::string& text) {
+  if (finished_) return false;
   notice_ = text;
-  drawNotice();
+  drawNotice(true);
   refresh();
+  return noticeOnBottomRow_;
 }
 
-void CursesRenderer::drawNotice() {
+void CursesRenderer::takeDownNotice() {
+  if (!noticeOnBottomRow_) return;
+  noticeOnBottomRow_ = false;
+  bottomRowStale_ = true;
+  if (finished_) return;
+  int row;
+  int column;
+  getyx(stdscr, row, column);
+  move(LINES - 1, 0);
+  clrtoeol();
+  move(row, column);
+}
+
+void CursesRenderer::drawNotice(bool fresh) {
   if (notice_.empty()) return;
   if (LINES > Screen::kRows) {
     move(Screen::kRows, 0);
@@ -175,9 +193,7 @@ void CursesRenderer::drawNotice() {
     std::fputs((notice_ + from).c_str(), out_);
     std::fflush(out_);
     noticeOnStatusLine_ = true;
-    return;
-  }
-  if (tigetflag("XT") > 0) {
+  } else if (tigetflag("XT") > 0) {
     // An xterm-like terminal without a status line: its title bar. The
     // user's own title is pushed first and put back by finish().
     refresh();
@@ -185,7 +201,23 @@ void CursesRenderer::drawNotice() {
     std::fputs(("\033]2;" + notice_ + "\007").c_str(), out_);
     std::fflush(out_);
     noticeInTitle_ = true;
+    return;
   }
+  // No row below and no title: the bottom row, over the model's, for a
+  // while; beside a status line too, which may be out of sight (tmux with
+  // its status off shows none).
+  if (!fresh && !noticeOnBottomRow_) return;
+  noticeOnBottomRow_ = true;
+  int row;
+  int column;
+  getyx(stdscr, row, column);
+  move(LINES - 1, 0);
+  clrtoeol();
+  attrset(A_BOLD);
+  // Short of the last cell, which would scroll some terminals.
+  addnstr(notice_.c_str(), COLS - 1);
+  attrset(A_NORMAL);
+  move(row, column);
 }
 
 void CursesRenderer::resize() {
@@ -220,6 +252,11 @@ void CursesRenderer::finish(const Screen* last) noexcept {
     std::fputs(clear.c_str(), out_);
   }
   if (noticeInTitle_) std::fputs("\033[23;2t", out_);
+  if (noticeOnBottomRow_) {
+    move(LINES - 1, 0);
+    clrtoeol();
+    refresh();
+  }
   endwin();
   if (last != nullptr && alternateScreen_) {
     const std::string text = screenAsText(*last, utf8_);

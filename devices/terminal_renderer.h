@@ -41,9 +41,14 @@ class CursesRenderer {
   // on the first row below it when the terminal has one, else on the
   // terminal's status line when terminfo names one (hs, tsl, fsl), else in
   // the title of a terminal that terminfo marks as taking xterm's titles
-  // (XT), else nowhere (the program prints it after the run). The latest
-  // one stays.
-  void showNotice(const std::string& text);
+  // (XT). Without a row below or a title, on the bottom row over the
+  // model's, beside a status line too (it may be out of sight, as tmux's
+  // with its status off). The latest one stays, but on the bottom row only
+  // until takeDownNotice(). Returns true when it went on the bottom row.
+  bool showNotice(const std::string& text);
+  // A notice on the bottom row is taken down: the next draw puts the model's
+  // row back.
+  void takeDownNotice();
   // Bytes that put the terminal back in a usable state (attributes off,
   // cursor shown, alternate screen left), for the crash path.
   std::string restoreBytes() const;
@@ -54,7 +59,8 @@ class CursesRenderer {
  private:
   short pairFor(int foreground, int background);
   void putCell(int row, int column, const Cell& cell);
-  void drawNotice();
+  // `fresh`: a new notice, which may take the bottom row.
+  void drawNotice(bool fresh);
 
   std::FILE* out_;
   screen* screen_ = nullptr;
@@ -69,6 +75,8 @@ class CursesRenderer {
   std::string notice_;
   bool noticeOnStatusLine_ = false;
   bool noticeInTitle_ = false;
+  bool noticeOnBottomRow_ = false;
+  bool bottomRowStale_ = false;  // the model's bottom row to be drawn anew
 };
 
 // The model's rows as plain text: trailing blanks trimmed, trailing empty

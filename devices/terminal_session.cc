@@ -39,7 +39,7 @@ class TerminalSession::Observer final : public ScreenObserver {
 };
 
 TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
-    : mode_(mode), screen_(screen) {
+    : mode_(mode), screen_(screen), clock_(clock) {
   if (mode == Mode::kFullScreen && screen == nullptr) {
     throw std::invalid_argument(
         "a full-screen terminal session needs a screen");
@@ -89,6 +89,8 @@ TerminalSession::TerminalSession(Mode mode, Screen* screen, Clock& clock)
   }
   keys_ = std::make_unique<TerminalKeyInput>(STDIN_FILENO, std::move(decoder),
                                              watch_, clock);
+  // The keyer keys its line on the deadlines of its waits.
+  keys_->setExactDeadlines(mode == Mode::kLines);
   keys_->setResizeHandler([this] {
     resized_ = true;
     present();
@@ -170,7 +172,14 @@ void TerminalSession::present() {
     return;
   }
   if (resized_) renderer_->resize();
-  if (resized_ || !drawnOnce_ || screen_->version() != drawnVersion_) {
+  bool noticeTakenDown = false;
+  if (bottomNoticeUntil_ && clock_.now() >= *bottomNoticeUntil_) {
+    renderer_->takeDownNotice();
+    bottomNoticeUntil_.reset();
+    noticeTakenDown = true;
+  }
+  if (resized_ || !drawnOnce_ || noticeTakenDown ||
+      screen_->version() != drawnVersion_) {
     renderer_->draw(*screen_, resized_);
     drawnVersion_ = screen_->version();
     drawnOnce_ = true;
@@ -180,7 +189,11 @@ void TerminalSession::present() {
 
 void TerminalSession::showNotice(const std::string& text) {
   if (renderer_) {
-    renderer_->showNotice(text);
+    if (renderer_->showNotice(text)) {
+      bottomNoticeUntil_ = clock_.now() + kBottomNoticeTime;
+      // Taken down on time even while the program waits for a key.
+      keys_->setAlarm(*bottomNoticeUntil_, [this] { present(); });
+    }
   } else if (isatty(STDERR_FILENO) == 1) {
     const std::string line = text + "\n";
     [[maybe_unused]] ssize_t n = write(STDERR_FILENO, line.data(), line.size());

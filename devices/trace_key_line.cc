@@ -15,10 +15,25 @@
 namespace core {
 namespace {
 
-// The trace a signal path closes: its descriptor (-1 when none is open) and
-// whether its last line says "on".
-std::atomic<int> gSignalTraceFd{-1};
-std::atomic<bool> gSignalTraceOn{false};
+// The traces a signal path closes (the key line's and PTT's): each one's
+// descriptor (-1 for a free slot) and whether its last line says "on".
+constexpr int kTraceSlots = 2;
+std::atomic<int> gSignalTraceFd[kTraceSlots] = {-1, -1};
+std::atomic<bool> gSignalTraceOn[kTraceSlots];
+
+// The first free slot, or the first one when both are taken.
+int takeSlot(int fd) {
+  for (int i = 0; i < kTraceSlots; ++i) {
+    int free = -1;
+    if (gSignalTraceFd[i].compare_exchange_strong(free, fd)) return i;
+  }
+  gSignalTraceFd[0] = fd;
+  return 0;
+}
+
+// Writes " off" with the monotonic time now into the slot's trace when its
+// last line says "on". Async-signal-safe.
+bool closeSlotFromSignal(int slot);
 
 bool writeAll(int fd, const char* data, std::size_t size) {
   while (size > 0) {
@@ -36,17 +51,16 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 }  // namespace
 
 TraceKeyLine::TraceKeyLine(const std::string& path, const Clock& clock,
-                           NoticeSink& notices)
-    : path_(path), clock_(clock), notices_(notices) {
+                           NoticeSink& notices, LineRole role)
+    : path_(path), role_(lineRoleName(role)), clock_(clock), notices_(notices) {
   do {
     fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
   } while (fd_ < 0 && errno == EINTR);
   if (fd_ < 0) {
-    throw DeviceError("cannot write the key line trace " + path + ": " +
+    throw DeviceError("cannot write the " + role_ + " trace " + path + ": " +
                       std::generic_category().message(errno));
   }
-  gSignalTraceFd = fd_;
-  gSignalTraceOn = false;
+  slot_ = takeSlot(fd_);
 }
 
 TraceKeyLine::~TraceKeyLine() {
@@ -57,7 +71,8 @@ TraceKeyLine::~TraceKeyLine() {
     }
   }
   int mine = fd_;
-  gSignalTraceFd.compare_exchange_strong(mine, -1);
+  if (gSignalTraceFd[slot_].load() == fd_) gSignalTraceOn[slot_] = false;
+  gSignalTraceFd[slot_].compare_exchange_strong(mine, -1);
   ::close(fd_);
 }
 
@@ -73,10 +88,11 @@ void TraceKeyLine::trace(bool on) {
   on_ = on;
   // Marked on before the line is written, so a signal in between still
   // closes the trace with "off".
-  if (on) gSignalTraceOn = true;
+  std::atomic<bool>& signalOn = gSignalTraceOn[slot_];
+  if (on) signalOn = true;
   // A stop's signal path has written this "off" already: on and off keep
   // alternating in the file.
-  if (!on && gSignalTraceFd.load() == fd_ && !gSignalTraceOn.load()) return;
+  if (!on && gSignalTraceFd[slot_].load() == fd_ && !signalOn.load()) return;
   // Whole microseconds, written as milliseconds with three decimals.
   const long long micros = clock_.now().time_since_epoch().count() / 1000;
   char line[64];
@@ -84,20 +100,30 @@ void TraceKeyLine::trace(bool on) {
                               micros / 1000, micros % 1000, on ? "on" : "off");
   if (!writeAll(fd_, line, static_cast<std::size_t>(n))) {
     working_ = false;
-    gSignalTraceOn = false;
-    notices_.loss("key line trace " + path_ + ": cannot write (" +
+    signalOn = false;
+    notices_.loss(role_ + " trace " + path_ + ": cannot write (" +
                   std::generic_category().message(errno) + "); the first " +
                   std::to_string(changes_) +
                   " changes are kept, the rest is lost");
     return;
   }
   ++changes_;
-  if (!on) gSignalTraceOn = false;
+  if (!on) signalOn = false;
 }
 
 bool closeTraceFromSignal() noexcept {
-  const int fd = gSignalTraceFd.load();
-  if (fd < 0 || !gSignalTraceOn.exchange(false)) return false;
+  bool written = false;
+  for (int slot = 0; slot < kTraceSlots; ++slot) {
+    written = closeSlotFromSignal(slot) || written;
+  }
+  return written;
+}
+
+namespace {
+
+bool closeSlotFromSignal(int slot) {
+  const int fd = gSignalTraceFd[slot].load();
+  if (fd < 0 || !gSignalTraceOn[slot].exchange(false)) return false;
   const int savedErrno = errno;
   timespec now{};
   clock_gettime(CLOCK_MONOTONIC, &now);
@@ -123,4 +149,5 @@ bool closeTraceFromSignal() noexcept {
   return written;
 }
 
+}  // namespace
 }  // namespace core

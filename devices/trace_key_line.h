@@ -5,6 +5,7 @@
 
 #include <string>
 
+#include "core/keyline/key_line_option.h"  // LineRole
 #include "core/system/notice_sink.h"
 #include "platform/clock.h"
 #include "platform/keying_line.h"
@@ -16,9 +17,9 @@ class TraceKeyLine final : public KeyingLine {
   // Creates or truncates `path`; throws DeviceError naming it if it cannot.
   // A write that fails later is reported once on `notices` as a loss, from
   // the thread that keys the line, and tracing stops. clock and notices must
-  // outlive it.
-  TraceKeyLine(const std::string& path, const Clock& clock,
-               NoticeSink& notices);
+  // outlive it. Messages name the trace by the line's `role`.
+  TraceKeyLine(const std::string& path, const Clock& clock, NoticeSink& notices,
+               LineRole role = LineRole::kKeyLine);
   // A line still on is traced off, then the file is closed.
   ~TraceKeyLine() override;
   TraceKeyLine(const TraceKeyLine&) = delete;
@@ -32,7 +33,9 @@ class TraceKeyLine final : public KeyingLine {
   void trace(bool on);
 
   int fd_;
+  int slot_;  // where the signal path finds this trace
   std::string path_;
+  std::string role_;
   const Clock& clock_;
   NoticeSink& notices_;
   bool on_ = false;
@@ -40,9 +43,10 @@ class TraceKeyLine final : public KeyingLine {
   long changes_ = 0;  // lines in the file
 };
 
-// Async-signal-safe: when the most recently opened trace's last line says
-// "on", adds the "off" line with the time now, for signal paths where
-// destructors do not run. Returns true when it wrote one; errno is kept.
+// Async-signal-safe: adds the "off" line with the time now to each open
+// trace (the key line's and PTT's) whose last line says "on", for signal
+// paths where destructors do not run, in the order they were opened.
+// Returns true when it wrote one; errno is kept.
 bool closeTraceFromSignal() noexcept;
 
 }  // namespace core

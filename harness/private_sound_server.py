@@ -49,6 +49,13 @@ class PrivateSoundServer:
             "PULSE_SERVER": "unix:" + socket,
         })
         self._point_alsa_at_server()
+        self._socket = socket
+        self._log_level = log_level
+        self._serve()
+
+    def _serve(self):
+        """Starts the server, its keep-alive stream and the recording."""
+        rate, socket, log_level = self.rate, self._socket, self._log_level
         self._server = self._spawn([
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
             "--disallow-exit", "--use-pid-file=no",
@@ -239,6 +246,14 @@ class PrivateSoundServer:
         """Kills the server as a crash would, leaving its clients cut off."""
         self._server.kill()
         self._server.wait(timeout=5)
+
+    def restart_server(self):
+        """After kill_server(): a new server on the same socket, with a new
+        keep-alive stream and a new recording (what was recorded is dropped)."""
+        self._reader.join(5)
+        with self._lock:
+            self._blocks = []
+        self._serve()
 
     def stop_recording(self):
         """Ends the recording; what was recorded is kept."""

@@ -42,14 +42,17 @@ core::Nanos parseMillis(std::string_view option, std::string_view text,
 }
 
 core::KeyLineChoice parsePtt(std::string_view value) {
-  const std::string_view kinds[] = {"rts:", "dtr:"};
+  const std::string_view kinds[] = {"rts:", "dtr:", "trace:"};
   for (std::string_view kind : kinds) {
     if (value.substr(0, kind.size()) == kind) {
-      return core::parseKeyLineOption(value);
+      core::KeyLineChoice ptt = core::parseKeyLineOption(value, "--ptt");
+      ptt.role = core::LineRole::kPtt;
+      return ptt;
     }
   }
-  throw core::UsageError("--ptt needs rts:PATH or dtr:PATH, not \"" +
-                         std::string(value) + "\"");
+  throw core::UsageError(
+      "--ptt needs rts:PATH, dtr:PATH or trace:PATH, not \"" +
+      std::string(value) + "\"");
 }
 
 // The keyer's options, each stored into `options` as it is parsed.
@@ -62,13 +65,12 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
       "Esc then a rate in wpm changes the rate; Esc 0 keys the PARIS test, "
       "Esc 1 ends,\n"
       "Esc 2 sets the weighting.\n");
-  parser
-      .value("key-line", "DEVICE",
-             "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
-             "trace:PATH (a file of the changes) or none",
-             [&options](std::string_view v) {
-               options.keyLine = core::parseKeyLineOption(v);
-             });
+  parser.value("key-line", "DEVICE",
+               "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
+               "trace:PATH (a file of the changes) or none",
+               [&options](std::string_view v) {
+                 options.keyLine = core::parseKeyLineOption(v);
+               });
   core::addSoundDeviceOptions(parser, options.sound)
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "
@@ -82,22 +84,24 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
           [&options](std::string_view v) {
             options.listen = parseListenOption(v);
           })
-      .value("ptt", "rts:PATH|dtr:PATH",
+      .value("ptt", "rts:PATH|dtr:PATH|trace:PATH",
              "a transmitter's push-to-talk on a modem line, up around the "
-             "keying",
+             "keying (trace:PATH writes its changes to a file)",
              [&options](std::string_view v) { options.ptt = parsePtt(v); })
       .value("ptt-lead", "MS",
              "PTT up this long before the first key-down (0 to 50, default "
              "0)",
              [&options, &pttTiming](std::string_view v) {
-               options.pttLead = parseMillis("--ptt-lead", v, kLongestPttLeadMs);
+               options.pttLead =
+                   parseMillis("--ptt-lead", v, kLongestPttLeadMs);
                pttTiming = true;
              })
       .value("ptt-tail", "MS",
              "PTT held this long after the last key-up (0 to 10000, default "
              "200)",
              [&options, &pttTiming](std::string_view v) {
-               options.pttTail = parseMillis("--ptt-tail", v, kLongestPttTailMs);
+               options.pttTail =
+                   parseMillis("--ptt-tail", v, kLongestPttTailMs);
                pttTiming = true;
              })
       .flag("invert", 0, "key down is the key line low",
@@ -146,8 +150,10 @@ core::ListenAddress parseListenOption(std::string_view value) {
       std::from_chars(port.data(), port.data() + port.size(), number);
   if (address.host.empty() || port.empty() || error != std::errc() ||
       end != port.data() + port.size() || number > 65535) {
-    throw core::UsageError("--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
-                           "not \"" + std::string(value) + "\"");
+    throw core::UsageError(
+        "--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
+        "not \"" +
+        std::string(value) + "\"");
   }
   address.port = static_cast<std::uint16_t>(number);
   return address;

@@ -18,6 +18,7 @@
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
+#include "devices/standard_descriptors.h"
 #include "devices/terminal.h"
 #include "devices/udp_port.h"
 #include "linesend/keyer.h"
@@ -175,6 +176,7 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int main(int argc, char* argv[]) {
+  core::openClosedStandardDescriptors();
   try {
     return run(argc, argv);
   } catch (const core::UsageError& e) {

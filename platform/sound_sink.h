@@ -40,6 +40,9 @@ class SoundSink {
   // changes keeps this one until that lay(), so a key line scheduled with it
   // follows at the exact lengths laid.
   virtual Nanos latencyForLay() { return latency(); }
+  // False while the output is still starting in the background (a device
+  // not yet playing steadily): a sound laid then may not be heard in full.
+  virtual bool ready() const { return true; }
 };
 
 }  // namespace core

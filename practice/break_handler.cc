@@ -19,6 +19,10 @@ int BreakHandler::run(const std::function<int()>& body) {
       devices_.sound.drain();
     } catch (const core::BreakRequested&) {
       stopSoundAndLine();
+    } catch (const core::TerminateRequested&) {
+      // SIGTERM or SIGHUP while the last sounds play out.
+      stopSoundAndLine();
+      return kTerminatedStatus;
     }
     return 0;
   } catch (const core::TerminateRequested&) {

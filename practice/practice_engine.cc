@@ -1,6 +1,10 @@
 #include "practice/practice_engine.h"
 
 #include <algorithm>
+#include <cstdlib>
+
+#include "practice/speed_test_run.h"
+#include "practice/word_list.h"
 
 namespace practice {
 
@@ -43,6 +47,7 @@ int PracticeEngine::run() {
 int PracticeEngine::startUpAndPractise() {
   console_.clear();
   console_.hideKeyLabels();
+  if (options_.speedTest) return speedTest();
   SetupDialogue(edition_, console_, devices_.files, devices_.timeOfDay,
                 options_)
       .run(settings_);
@@ -72,7 +77,45 @@ int PracticeEngine::startUpAndPractise() {
     reviewed = weakestCharacters(KochLesson(edition_.alphabet(), lesson, false, order),
                                  record_.history);
   }
+  if (settings_.material) settings_.materialCharacters = lessonCharacters();
   return loop_.run(settings_, lesson, review, reviewed, order);
+}
+
+std::string PracticeEngine::lessonCharacters() const {
+  if (!options_.kochLesson) return "";
+  const int lesson = *options_.kochLesson != 0
+                         ? *options_.kochLesson
+                         : std::max(record_.history.lesson, 1);
+  const KochLesson koch(edition_.alphabet(), lesson, false,
+                        options_.kochOrder
+                            ? kochOrderOf(edition_.alphabet(), *options_.kochOrder)
+                            : courseOrder());
+  std::string characters;
+  for (const std::string& c : koch.characters()) characters += c;
+  return characters;
+}
+
+int PracticeEngine::speedTest() {
+  MaterialChoice choice;
+  if (options_.material) {
+    choice = *options_.material;
+  } else if (options_.source) {
+    choice.kind = MaterialChoice::Kind::kGroups;  // random
+  }
+  choice.words = options_.words.value_or(kCommonWordCount);
+  const std::uint32_t seed =
+      options_.materialSeed.value_or(materialSeed(devices_.timeOfDay.now()));
+  MaterialStream items(makeMaterialSource(choice, seed, lessonCharacters()),
+                       edition_.alphabet());
+  const float start = options_.wordsPerMinute
+                          ? std::strtof(options_.wordsPerMinute->c_str(), nullptr)
+                          : kSpeedTestStart;
+  SpeedTest test(start, materialName(choice));
+  record_.speedTest = test.result();
+  SpeedTestRun(console_, sound_, sender_, controls_, edition_.alphabet(),
+               options_.spacing)
+      .run(test, items, *record_.speedTest);
+  return 0;
 }
 
 int runPractice(const Edition& edition, PracticeDevices& devices,

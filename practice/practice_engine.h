@@ -40,6 +40,10 @@ class PracticeEngine {
 
  private:
   int startUpAndPractise();
+  // The speed test in place of the set-up and the practice loop.
+  int speedTest();
+  // The characters of the Koch lesson asked for; "" without --koch.
+  std::string lessonCharacters() const;
 
   const Edition& edition_;
   PracticeDevices& devices_;

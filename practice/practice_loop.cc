@@ -61,6 +61,13 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
         if (record_.history.find(c) == nullptr) introduce(c);
     }
   }
+  if (settings.material) {
+    materialKind_ = materialName(*settings.material);
+    material_.emplace(makeMaterialSource(*settings.material,
+                                         settings.materialSeed,
+                                         settings.materialCharacters),
+                      alphabet_);
+  }
   const core::TimePoint start = console_.now();
   struct Practised {
     PracticeConsole& console;
@@ -70,7 +77,19 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
   } practised{console_, start, record_.practised};
   for (;;) {
     unsigned char c;
-    if (settings.randomSource || settings.kochSource) {
+    if (material_) {
+      if (material_->atItemEnd()) {
+        record_.items.record(materialKind_, itemTrials_);
+        itemTrials_.clear();
+        ++groupsSent_;
+        if (limitReached(start)) return finishPractice(settings);
+      }
+      if (!limits_.any() && !settings.responseMode && console_.inputEnded())
+        throw core::InputEnded{};
+      const std::optional<unsigned char> next = nextMaterialCharacter();
+      if (!next) continue;
+      c = *next;
+    } else if (settings.randomSource || settings.kochSource) {
       if (random_.groupCharacterCount == kGroupLength) {
         ++groupsSent_;
         if (limitReached(start)) return finishPractice(settings);
@@ -119,6 +138,16 @@ unsigned char PracticeLoop::nextGroupCharacter(
       }));
 }
 
+std::optional<unsigned char> PracticeLoop::nextMaterialCharacter() {
+  MaterialUnit unit = material_->next();
+  if (!unit.prosign()) return static_cast<unsigned char>(unit.text.at(0));
+  skippedInARow_ = 0;
+  currentCharacter_ = std::move(unit.text);
+  sender_.sendCode(unit.code, now_);
+  console_.write(currentCharacter_);
+  return std::nullopt;
+}
+
 void PracticeLoop::drillAndRecord(int row) {
   Trial trial;
   try {
@@ -135,6 +164,7 @@ void PracticeLoop::drillAndRecord(int row) {
   }
   record_.history.record(trial);
   record_.run.record(trial);
+  if (material_) itemTrials_.push_back(trial);
   if (!koch_) return;
   if (const auto added = koch_->advanceIfKnown(record_.history)) {
     record_.lesson = koch_->lesson();

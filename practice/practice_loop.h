@@ -11,11 +11,14 @@
 #include "core/morse/alphabet.h"
 #include "core/morse/sender.h"
 #include "practice/edition.h"
+#include "practice/item_statistics.h"
 #include "practice/koch_lesson.h"
+#include "practice/material_stream.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"
 #include "practice/response_drill.h"
 #include "practice/setup_dialogue.h"
+#include "practice/speed_test.h"
 #include "practice/statistics.h"
 
 namespace practice {
@@ -48,6 +51,10 @@ struct PracticeRecord {
   bool review = false;
   // How long the loop practised, from its start to its end however it ended.
   std::chrono::nanoseconds practised{0};
+  // A speed test: how it stood at its last answer.
+  std::optional<SpeedTestResult> speedTest;
+  // A drill over practice material: its items by kind.
+  ItemStatistics items;
 };
 
 // All references must outlive this object.
@@ -76,7 +83,7 @@ class PracticeLoop {
   const RandomGroups& randomGroups() const { return random_; }
   // The Koch lesson of a Koch run.
   const std::optional<KochLesson>& kochLesson() const { return koch_; }
-  // Random groups sent whole.
+  // Random groups (or items of material) sent whole.
   int groupsSent() const { return groupsSent_; }
   // While a new Koch character is being introduced (not drilled).
   bool introducing() const { return introducing_; }
@@ -86,6 +93,9 @@ class PracticeLoop {
   // The next character of a group source: random or the Koch lesson's.
   unsigned char nextGroupCharacter(const PracticeSettings& settings);
   void drillAndRecord(int row);
+  // The next unit of the material: a prosign is sent here whole (and not
+  // drilled); returns the character to look up, or nullopt after a prosign.
+  std::optional<unsigned char> nextMaterialCharacter();
   // The lesson on row 3 of the status corner.
   void showLesson(const std::string& added);
   // A new Koch character: sounded three times, its name and code on row 3.
@@ -111,6 +121,10 @@ class PracticeLoop {
   int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;
+  std::optional<MaterialStream> material_;
+  std::string materialKind_;
+  // The trials of the material's item being drilled.
+  std::vector<Trial> itemTrials_;
 };
 
 }  // namespace practice

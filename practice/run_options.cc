@@ -1,11 +1,15 @@
 #include "practice/run_options.h"
 
 #include <charconv>
+#include <chrono>
 #include <cmath>
+#include <string>
 
 #include "core/morse/sender.h"
+#include "platform/clock.h"
 #include "platform/tone_sound.h"
 #include "core/system/errors.h"
+#include "practice/word_list.h"
 
 namespace practice {
 
@@ -35,6 +39,19 @@ std::optional<double> number(std::string_view value) {
 void setSource(RunOptions& options, std::string_view value) {
   if (value.empty()) refuse("source", value, "needs random, keyboard or a file name");
   options.source = std::string(value);
+  options.material = materialOf(value);
+}
+
+void setWords(RunOptions& options, std::string_view value) {
+  int words = 0;
+  const char* end = value.data() + value.size();
+  const auto [stop, error] = std::from_chars(value.data(), end, words);
+  if (value.empty() || error != std::errc() || stop != end || words < 1 ||
+      words > kCommonWordCount)
+    refuse("words", value,
+           "takes how many of the commonest words, 1 to " +
+               std::to_string(kCommonWordCount));
+  options.words = words;
 }
 
 void setResponse(RunOptions& options, std::string_view value) {
@@ -75,9 +92,15 @@ void setGroups(RunOptions& options, std::string_view value) {
 }
 
 void setMinutes(RunOptions& options, std::string_view value) {
+  // The run's length must fit the clock's nanoseconds.
+  constexpr auto kLongest =
+      std::chrono::duration_cast<std::chrono::minutes>(core::Nanos::max())
+          .count();
   const auto minutes = number(value);
-  if (!minutes || *minutes <= 0)
-    refuse("minutes", value, "takes a number of minutes above 0");
+  if (!minutes || *minutes <= 0 || *minutes > static_cast<double>(kLongest))
+    refuse("minutes", value,
+           "takes a number of minutes above 0, up to " +
+               std::to_string(kLongest));
   options.minutes = *minutes;
 }
 
@@ -123,10 +146,39 @@ void setReview(RunOptions& options, std::string_view value) {
 }
 
 void checkRunOptions(const RunOptions& options) {
-  if (options.kochLesson && (options.source || options.response))
+  using Kind = MaterialChoice::Kind;
+  const std::optional<MaterialChoice>& material = options.material;
+  if (options.kochLesson && material) {
+    // A Koch lesson then limits the material to its characters.
+    if (!material->kochLimitable())
+      throw core::UsageError(
+          "a Koch lesson (--koch) limits words, abbreviations and calls; "
+          "QSOs and exchanges need the whole alphabet");
+  } else if (options.kochLesson && (options.source || options.response) &&
+             !(options.speedTest && options.source &&
+               *options.source == "random")) {
     throw core::UsageError(
         "a Koch lesson (--koch) is its own source: --source and --response "
         "do not go with it");
+  }
+  if (options.speedTest) {
+    if (options.source && !material && *options.source != "random")
+      throw core::UsageError(
+          "the speed test (--speed-test) draws calls, words, abbreviations "
+          "or random groups: not a file or the keyboard");
+    if (material && !material->kochLimitable())
+      throw core::UsageError(
+          "the speed test (--speed-test) takes one call or word at a time: "
+          "not QSOs or exchanges");
+    if (options.response || options.effectiveWordsPerMinute)
+      throw core::UsageError(
+          "the speed test (--speed-test) sets its own speed and answers: "
+          "--response and --effective-wpm do not go with it");
+  }
+  if (options.words && (!material || material->kind != Kind::kWords))
+    throw core::UsageError("--words goes with --source=words");
+  if (options.cutNumbers && (!material || material->kind != Kind::kExchange))
+    throw core::UsageError("--cut-numbers goes with --source=exchange");
   if (options.wordsPerMinute) {
     checkEffectiveSpeed(options,
                         static_cast<float>(*number(*options.wordsPerMinute)));

@@ -10,12 +10,25 @@
 #include <string_view>
 
 #include "core/morse/element_timing.h"
+#include "practice/material_choice.h"
 
 namespace practice {
 
 struct RunOptions {
   // The source answer: "random", "keyboard" or a file name.
   std::optional<std::string> source;
+  // The practice material the source names (calls, words, a QSO...), when
+  // it names one; the set-up then opens no file.
+  std::optional<MaterialChoice> material;
+  // --words: how many of the commonest words; --cut-numbers: exchanges with
+  // cut numbers.
+  std::optional<int> words;
+  bool cutNumbers = false;
+  // The material's seed; drawn from the time of day when not given.
+  std::optional<std::uint32_t> materialSeed;
+  // --speed-test: the speed test over the material (calls when no source
+  // is given, groups for random) instead of a practice run.
+  bool speedTest = false;
   // The answer to the response question.
   std::optional<bool> response;
   // The speed answer, written as given.
@@ -59,6 +72,7 @@ struct RunOptions {
 // Each option's value checked and stored; throws core::UsageError with a
 // message that names the option and what it takes.
 void setSource(RunOptions& options, std::string_view value);
+void setWords(RunOptions& options, std::string_view value);
 void setResponse(RunOptions& options, std::string_view value);
 void setWordsPerMinute(RunOptions& options, std::string_view value);
 void setToneFrequency(RunOptions& options, std::string_view value);

@@ -6,6 +6,7 @@
 #include <vector>
 
 #include "core/console/number_format.h"
+#include "practice/word_list.h"
 
 namespace practice {
 
@@ -64,7 +65,7 @@ void SetupDialogue::run(PracticeSettings& settings) {
   if (!options_.unattended()) settings.typedKey = console_.waitKey();
   console_.clear();
 
-  if (options_.kochLesson) {
+  if (options_.kochLesson && !options_.material) {
     // The lesson is the source and always a response drill: no menu.
     settings.sourceName = kKochSourceName;
     settings.kochSource = true;
@@ -124,6 +125,15 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
   if (isOneOf(name, edition_.randomAnswers)) {
     settings.randomSource = true;
     seedGroups(settings);
+    return;
+  }
+  if (options_.material && options_.source && name == *options_.source) {
+    settings.randomSource = false;
+    settings.material = *options_.material;
+    settings.material->words = options_.words.value_or(kCommonWordCount);
+    settings.material->cutNumbers = options_.cutNumbers;
+    settings.materialSeed =
+        options_.materialSeed.value_or(materialSeed(timeOfDay_.now()));
     return;
   }
   openPracticeFile(settings);

@@ -6,11 +6,13 @@
 
 #include <cstdint>
 #include <memory>
+#include <optional>
 #include <string>
 
 #include "platform/file_system.h"
 #include "platform/key_input.h"
 #include "practice/edition.h"
+#include "practice/material_choice.h"
 #include "practice/practice_platform.h"
 #include "practice/random_source.h"
 #include "practice/run_options.h"
@@ -43,6 +45,13 @@ struct PracticeSettings {
 
   // A Koch lesson: a response drill over the lesson's characters.
   bool kochSource = false;
+
+  // Practice material (calls, words, QSOs...) instead of a file, drawn with
+  // the seed; only of `materialCharacters` when that is not empty (a Koch
+  // lesson's).
+  std::optional<MaterialChoice> material;
+  std::uint32_t materialSeed = 0;
+  std::string materialCharacters;
 
   bool keyboardSource() const { return sourceName == kKeyboardSourceName; }
 };

@@ -7,9 +7,15 @@
 
 namespace core {
 
+std::string_view lineRoleName(LineRole role) {
+  return role == LineRole::kPtt ? "PTT line" : "key line";
+}
+
 KeyLineChoice defaultKeyLineChoice() { return {}; }
 
-KeyLineChoice parseKeyLineOption(std::string_view value) {
+KeyLineChoice parseKeyLineOption(std::string_view value,
+                                 std::string_view option) {
+  const std::string given = std::string(option) + "=" + std::string(value);
   using Kind = KeyLineChoice::Kind;
   if (value == "none") return {Kind::kNone, "", true};
   static constexpr std::array<std::pair<std::string_view, Kind>, 4> kPrefixes =
@@ -23,14 +29,13 @@ KeyLineChoice parseKeyLineOption(std::string_view value) {
     if (value.starts_with(prefix)) {
       const std::string_view path = value.substr(prefix.size());
       if (path.empty()) {
-        throw UsageError("--key-line=" + std::string(value) +
-                         ": a path is missing after '" + std::string(prefix) +
+        throw UsageError(given + " needs a path after '" + std::string(prefix) +
                          "'");
       }
       return {kind, std::string(path), true};
     }
   }
-  throw UsageError("--key-line=" + std::string(value) +
+  throw UsageError(given +
                    ": unknown key line (use break:PATH, dtr:PATH, rts:PATH, "
                    "trace:PATH or none)");
 }

@@ -9,6 +9,10 @@ namespace core {
 
 inline constexpr std::string_view kDefaultKeyLinePort = "/dev/ttyS0";
 
+// What a line is for, as its messages name it: "key line" or "PTT line".
+enum class LineRole { kKeyLine, kPtt };
+std::string_view lineRoleName(LineRole role);
+
 struct KeyLineChoice {
   enum class Kind {
     kBreak,  // break state of a serial port (transmit data)
@@ -24,6 +28,7 @@ struct KeyLineChoice {
   bool named = false;
   // Keyed with the line low (--invert): a serial line's idle level is high.
   bool inverted = false;
+  LineRole role = LineRole::kKeyLine;
   bool operator==(const KeyLineChoice&) const = default;
 };
 
@@ -31,7 +36,9 @@ struct KeyLineChoice {
 KeyLineChoice defaultKeyLineChoice();
 
 // "break:PATH", "dtr:PATH", "rts:PATH", "trace:PATH" or "none". Throws
-// core::UsageError for anything else, an empty PATH included.
-KeyLineChoice parseKeyLineOption(std::string_view value);
+// core::UsageError for anything else, an empty PATH included, its message
+// quoting `option`=value.
+KeyLineChoice parseKeyLineOption(std::string_view value,
+                                 std::string_view option = "--key-line");
 
 }  // namespace core

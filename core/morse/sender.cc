@@ -35,8 +35,13 @@ TimePoint MorseSender::sendTone(Ticks duration, const SendParameters& now) {
 }
 
 TimePoint MorseSender::sendCharacter(int row, const SendParameters& now) {
+  return sendCode(alphabet_.code(row), now);
+}
+
+TimePoint MorseSender::sendCode(std::string_view code,
+                                const SendParameters& now) {
   TimePoint lastToneEnd = sound_.heardEnd();
-  forEachElement(alphabet_.code(row), [&](Element element) {
+  forEachElement(code, [&](Element element) {
     // Durations are read at each element: a speed change applies at once.
     const ElementTiming& timing = now.timing();
     lastToneEnd =

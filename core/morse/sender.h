@@ -2,6 +2,8 @@
 // key line on exactly while each element tone sounds.
 #pragma once
 
+#include <string_view>
+
 #include "core/morse/alphabet.h"
 #include "core/morse/element_timing.h"
 #include "platform/tone_sound.h"
@@ -33,6 +35,9 @@ class MorseSender {
   // classic and standard spacing). Returns when the last element tone is
   // heard to end (see ToneSound::heardEnd).
   TimePoint sendCharacter(int row, const SendParameters& now);
+  // The same for a code of '.' and '-' that no row holds (a prosign sent as
+  // one character).
+  TimePoint sendCode(std::string_view code, const SendParameters& now);
   // The word gap's silence (6 units classic, 4 standard, after a character
   // gap); the key line is not touched.
   void sendWordGap(const SendParameters& now);

@@ -3,6 +3,12 @@
 #include <algorithm>
 
 namespace core {
+namespace {
+
+// How often an output that is starting is asked whether it is ready.
+constexpr Nanos kReadyPoll{2'000'000};
+
+}  // namespace
 
 ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
                              KeyLineScheduler* keyLine)
@@ -36,6 +42,17 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
     stopAt(positionAt(clock_.now()));
     return;
   }
+  // An output still starting holds a keyed tone back until it plays
+  // steadily: the tone is then laid from that moment, and heard in full
+  // where its key line keys it. The wait is the clock's, not the waiter's,
+  // so the screen is not brought up to date before the tone is laid (an
+  // echo would come before its tone); keys and signals wait for it, a
+  // quarter of a second at the start, as they waited for the device to open.
+  // An unkeyed tone (the keyer's side tone, whose line is keyed already)
+  // never waits: it is heard from when the output plays.
+  if (keyed && audible(hertz)) {
+    while (!sink_.ready()) clock_.sleepUntil(clock_.now() + kReadyPoll);
+  }
   Ticks start = end_;
   const TimePoint previousEnd = timeAt(end_);
   const TimePoint now = clock_.now();
@@ -62,6 +79,7 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   // first.
   if (now < previousEnd) waiter_.waitUntil(previousEnd);
   end_ = sound.end;
+  sounded_ = sounded_ || sound.audible;
   sink_.lay(sound);
 }
 

@@ -35,6 +35,8 @@ class ToneSequencer final : public ToneSound {
   Ticks positionAt(TimePoint time) const;
   // The end of the last sound laid.
   Ticks end() const { return end_; }
+  // Whether an audible sound has been laid yet.
+  bool sounded() const { return sounded_; }
 
  private:
   void stopAt(Ticks at);
@@ -45,6 +47,7 @@ class ToneSequencer final : public ToneSound {
   KeyLineScheduler* keyLine_;
   TimePoint epoch_;
   Ticks end_{0};
+  bool sounded_ = false;
   // When the last keyed tone is heard to end: a cut before it releases the
   // line.
   TimePoint keyedUntil_{};

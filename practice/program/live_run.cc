@@ -80,9 +80,10 @@ int runLive(const char* program, const Edition& edition,
   std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
       options.sound, clock, keyboard, scheduler.get(), notices, options.style);
   // The screen follows the ear as the key line does: what is written is
-  // shown when the sound laid by then is heard (at once with no device).
+  // shown when the sound laid by then is heard (at once with no device, and
+  // before the first tone).
   core::SoundOutput* heard = sound.get();
-  keyboard.setIdleHookDelay([heard] { return heard->latency(); });
+  keyboard.setIdleHookDelay([heard] { return heard->screenDelay(); });
   struct ForgetDelay {
     core::Keyboard& keyboard;
     ~ForgetDelay() { keyboard.setIdleHookDelay({}); }

@@ -3,6 +3,7 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <optional>
 #include <iostream>
 #include <random>
 #include <string>
@@ -16,11 +17,14 @@
 #include "cwsuite_version.h"
 #include "devices/disk_state_store.h"
 #include "devices/system_time_of_day.h"
+#include "devices/standard_descriptors.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
+#include "practice/program/material_loading.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
 #include "practice/progress_report.h"
+#include "practice/program/speed_test_scores.h"
 #include "practice/statistics_file.h"
 
 namespace practice {
@@ -36,6 +40,7 @@ void printSummary(const PracticeRecord& record, const Edition& edition,
                     ? formatTable(record.run,
                                   worstFirst(record.run, edition.alphabet(), order))
                     : formatTable(record.run));
+  if (!record.items.empty()) std::cout << "\n" << formatItemTable(record.items);
   if (record.review) {
     std::cout << "Koch lesson " << record.lesson << " reviewed";
     if (record.history.lesson != 0)
@@ -87,6 +92,7 @@ int showProgress(const char* program, const Edition& edition,
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
+  core::openClosedStandardDescriptors();
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
   core::NoticeLog notices;
@@ -102,6 +108,9 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.run.review) reviewCharacters(edition.alphabet(), *options.run.review);
     if (options.run.kochOrder) kochOrderOf(edition.alphabet(), *options.run.kochOrder);
+    // Read now, so that a damaged file is refused plainly.
+    loadMaterial(options.run);
+    if (options.render) checkMaterialLesson(edition, options.run, 0);
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -136,9 +145,14 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
         history = loadStatistics(store, statisticsPath);
         store.checkWritable(statisticsPath);
       }
+      checkMaterialLesson(edition, options.run, history.lesson);
+      // The best scores too: a damaged file is refused before the test.
+      std::optional<SpeedTestScores> scores;
+      if (options.run.speedTest) scores.emplace(store, program);
       PracticeRecord record;
       status = runLive(program, edition, options, notices, std::move(history),
                        record);
+      if (scores && record.speedTest) scores->finish(*record.speedTest);
       // The table belongs to runs that keep statistics: a plain run ends
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {

@@ -58,8 +58,22 @@ core::OptionParser programOptionParser(const char* program,
   parser
       .value("source", "SOURCE",
              "answers the source question: random, keyboard or a file (the "
-             "introduction then takes no key)",
+             "introduction then takes no key); or practice material: calls, "
+             "scp:FILE (the calls of a super-check-partial file), words, "
+             "abbreviations, qso, exchange or exchange:zone",
              [&run](std::string_view v) { setSource(run, v); })
+      .value("words", "N",
+             "with --source=words: the N commonest words (default 500)",
+             [&run](std::string_view v) { setWords(run, v); })
+      .flag("cut-numbers", '\0',
+            "with --source=exchange: numbers cut, T for 0, A for 1, N for 9",
+            [&run] { run.cutNumbers = true; })
+      .flag("speed-test", '\0',
+            "50 calls (or --source=words, abbreviations, scp:FILE, random), "
+            "each sounded once from --wpm (default 20): right answers raise "
+            "the speed, wrong ones lower it; the best scores are kept in "
+            "$XDG_STATE_HOME/cwsuite",
+            [&run] { run.speedTest = true; })
       .value("response", "yes|no", "answers the response question",
              [&run](std::string_view v) { setResponse(run, v); })
       .value("wpm", "N", "answers the speed question",

@@ -19,9 +19,15 @@ namespace practice {
 
 void checkRenderable(const Edition& edition, const RenderRequest& request) {
   const RunOptions& run = request.run;
-  if (run.kochLesson) {
+  // A Koch lesson with practice material only limits the material's
+  // characters; alone it is a drill that waits for the keyboard.
+  if (run.kochLesson && !run.material) {
     throw core::UsageError(
         "--render cannot run a Koch lesson: it waits for the keyboard");
+  }
+  if (run.speedTest) {
+    throw core::UsageError(
+        "--render cannot run the speed test: it waits for the keyboard");
   }
   if (!run.source) {
     throw core::UsageError(
@@ -46,6 +52,11 @@ void checkRenderable(const Edition& edition, const RenderRequest& request) {
     throw core::UsageError(
         "--render needs --groups or --minutes to end a "
         "random run");
+  }
+  if (run.material && !run.groups && !run.minutes) {
+    throw core::UsageError(
+        "--render needs --groups (items) or --minutes to end a run of "
+        "practice material");
   }
   using Sound = core::SoundChoice::Kind;
   if (request.sound.kind != Sound::kFile &&

@@ -60,5 +60,20 @@ TEST(KeyLineOptionTest, RefusesWhatItDoesNotKnow) {
   }
 }
 
+TEST(KeyLineOptionTest, MessagesQuoteTheOptionGiven) {
+  for (const char* value : {"rts:", "dtr:", "trace:", "cts:/dev/ttyS0"}) {
+    SCOPED_TRACE(value);
+    try {
+      parseKeyLineOption(value, "--ptt");
+      ADD_FAILURE() << "accepted";
+    } catch (const UsageError& e) {
+      const std::string message = e.what();
+      EXPECT_EQ(message.find("--ptt=" + std::string(value)), 0u) << message;
+      EXPECT_EQ(message.find("--key-line"), std::string::npos) << message;
+      EXPECT_EQ(message.find("::"), std::string::npos) << message;
+    }
+  }
+}
+
 }  // namespace
 }  // namespace core

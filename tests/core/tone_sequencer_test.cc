@@ -222,4 +222,56 @@ TEST(ToneSequencerKeyLineTest, KeyedEdgesAreScheduledBeforeTheRequestWaits) {
   EXPECT_TRUE(sound.keyLineChanges()[0].second);
 }
 
+// An output still starting in the background: silences and an unkeyed
+// tone (a keyer's side tone) are laid at once, a keyed tone waits until
+// the output is ready and is laid from then, its key line keyed where it
+// is heard, in full.
+TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
+  using namespace std::chrono_literals;
+  core::ManualClock clock;
+  const core::TimePoint origin = clock.now();
+  struct StartingSink final : core::SoundSink {
+    core::ManualClock& clock;
+    core::TimePoint readyAt;
+    std::vector<core::LaidSound> laid;
+    StartingSink(core::ManualClock& c, core::TimePoint at)
+        : clock(c), readyAt(at) {}
+    void lay(const core::LaidSound& s) override { laid.push_back(s); }
+    void cut(Ticks) override {}
+    core::Nanos latency() const override { return 15ms; }
+    bool ready() const override { return clock.now() >= readyAt; }
+  } sink(clock, origin + 250ms);
+  WatchingWaiter waiter(clock);
+  test_support::RecordingKeyLineScheduler keyLine(clock, origin);
+  core::ToneSequencer seq(clock, waiter, sink, &keyLine, origin);
+  seq.request(core::kSilenceHertz, Ticks(0));
+  seq.request(core::kSilenceHertz, Ticks(0.05f));
+  clock.advance(100ms);
+  seq.request(700, Ticks(0.05f));
+  EXPECT_EQ(clock.now(), origin + 100ms);
+  EXPECT_TRUE(waiter.waits.empty());
+  ASSERT_EQ(sink.laid.size(), 2u);
+  EXPECT_TRUE(keyLine.changes().empty());
+  seq.request(600, Ticks(1.092f), true);
+  // Waited on the clock (the screen is not brought up to date before the
+  // tone is laid), in short steps until ready, never past it by more than
+  // one.
+  EXPECT_TRUE(waiter.waits.empty());
+  EXPECT_GE(clock.now(), origin + 250ms);
+  EXPECT_LT(clock.now(), origin + 255ms);
+  ASSERT_EQ(sink.laid.size(), 3u);
+  const core::LaidSound& tone = sink.laid[2];
+  const Ticks startedAt =
+      std::chrono::duration_cast<Ticks>(clock.now() - origin);
+  EXPECT_NEAR(tone.start.count(), startedAt.count(), 1e-6);
+  EXPECT_NEAR((tone.end - tone.start).count(), 1.092, 1e-6);
+  // The key line follows the tone as heard: from its start plus the latency.
+  ASSERT_EQ(keyLine.changes().size(), 2u);
+  const double latencyTicks = Ticks(15ms).count();
+  EXPECT_NEAR(keyLine.changes()[0].first, tone.start.count() + latencyTicks,
+              1e-6);
+  EXPECT_NEAR(keyLine.changes()[1].first, tone.end.count() + latencyTicks,
+              1e-6);
+}
+
 }  // namespace

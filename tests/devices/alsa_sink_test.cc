@@ -2,7 +2,7 @@
 // reports its latency (adaptive or fixed), never runs ahead of real time,
 // stops at once, and a PCM that does not exist is refused by name.
 #include "core/system/clock_waiter.h"
-#include "devices/alsa_sink.h"
+#include "devices/paced_sink.h"
 
 #include <gtest/gtest.h>
 
@@ -29,9 +29,9 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
   const core::TimePoint epoch = clock.now();
   long written = 0;
   {
-    core::AlsaSink sink("null", clock, epoch, notices);
-    EXPECT_EQ(sink.latency(), core::LatencyPlan::kAdaptiveShortest);
-    core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
+    auto sink = core::openAlsaSink("null", clock, epoch, notices);
+    EXPECT_EQ(sink->latency(), core::LatencyPlan::kAdaptiveShortest);
+    core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
     for (int i = 0; i < 4; ++i) {
       seq.request(600, Ticks(0.546f), true);
       seq.request(core::kSilenceHertz, Ticks(0.546f));
@@ -39,7 +39,7 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
     seq.drain();
     const double elapsed =
         std::chrono::duration<double>(clock.now() - epoch).count();
-    const core::AlsaSink::Stats stats = sink.stats();
+    const core::SoundCounters stats = sink->stats();
     written = stats.framesWritten;
     // The null PCM takes samples as fast as given: the thread must hold back
     // to real time, plus the steady fill, behind it by the render lag.
@@ -55,18 +55,18 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
 
 TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {
   const core::TimePoint epoch = clock.now();
-  core::AlsaSink sink("null", clock, epoch, notices, {}, 40ms);
-  EXPECT_EQ(sink.latency(), 40ms);
-  EXPECT_EQ(sink.latencyForLay(), 40ms);
-  core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
+  auto sink = core::openAlsaSink("null", clock, epoch, notices, {}, 40ms);
+  EXPECT_EQ(sink->latency(), 40ms);
+  EXPECT_EQ(sink->latencyForLay(), 40ms);
+  core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
   seq.request(600, Ticks(0.2f), true);
   seq.drain();
   clock.sleepUntil(clock.now() + 20ms);
-  const core::AlsaSink::Stats stats = sink.stats();
+  const core::SoundCounters stats = sink->stats();
   // The null PCM keeps no time: nothing is skipped or moved for it.
   EXPECT_EQ(stats.framesSkipped, 0);
   EXPECT_EQ(stats.latencyChanges, 0);
-  EXPECT_EQ(sink.latency(), 40ms);
+  EXPECT_EQ(sink->latency(), 40ms);
   // Written up to now less the lag, plus the fill of a 40 ms latency.
   const double elapsed =
       std::chrono::duration<double>(clock.now() - epoch).count();
@@ -76,8 +76,8 @@ TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {
 
 TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {
   const core::TimePoint epoch = clock.now();
-  core::AlsaSink sink("null", clock, epoch, notices);
-  core::ToneSequencer seq(clock, waiter, sink, nullptr, epoch);
+  auto sink = core::openAlsaSink("null", clock, epoch, notices);
+  core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
   seq.request(600, Ticks(1000));
   // The stop of Ctrl-Break and of the keyer's side tone.
   seq.request(core::kSilenceHertz, Ticks(0));
@@ -87,12 +87,12 @@ TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {
   seq.request(600, Ticks(0.5f));
   EXPECT_LT(clock.now() - before, 1s);
   seq.drain();
-  EXPECT_FALSE(sink.stats().failed);
+  EXPECT_FALSE(sink->stats().failed);
 }
 
 TEST_F(AlsaSinkTest, APcmThatDoesNotExistIsRefusedByName) {
   try {
-    core::AlsaSink sink("no_such_pcm_here", clock, clock.now(), notices);
+    auto sink = core::openAlsaSink("no_such_pcm_here", clock, clock.now(), notices);
     FAIL() << "opened";
   } catch (const core::DeviceError& e) {
     EXPECT_NE(std::string(e.what()).find("no_such_pcm_here"), std::string::npos)

@@ -6,7 +6,7 @@
 #include "core/keyline/no_key_line.h"
 #include "core/sound/tone_sequencer.h"
 #include "core/system/clock_waiter.h"
-#include "devices/alsa_sink.h"
+#include "devices/paced_sink.h"
 #include "devices/key_line_scheduler.h"
 #include "devices/monotonic_clock.h"
 
@@ -26,8 +26,8 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
     core::KeyLineThread keyLine(line, clock, core::initKeyingLine(line));
     core::NoticeLog notices;
     const core::TimePoint epoch = clock.now();
-    core::AlsaSink sink("null", clock, epoch, notices, style);
-    core::ToneSequencer seq(clock, waiter, sink, &keyLine, epoch);
+    auto sink = core::openAlsaSink("null", clock, epoch, notices, style);
+    core::ToneSequencer seq(clock, waiter, *sink, &keyLine, epoch);
     for (int i = 0; i < 150; ++i) {
       seq.request(600 + i, core::Ticks(0.05f), true);
       if (i % 3 == 0) seq.request(600, core::Ticks(0));
@@ -35,7 +35,7 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
       seq.request(core::kSilenceHertz, core::Ticks(0.02f));
     }
     seq.drain();
-    const core::AlsaSink::Stats stats = sink.stats();
+    const core::SoundCounters stats = sink->stats();
     EXPECT_FALSE(stats.failed);
     EXPECT_GT(stats.framesWritten, 0);
     EXPECT_EQ(notices.text(), "");

@@ -177,7 +177,7 @@ TEST_F(KeyLineDeviceTest, PttOnTheKeyPortSharesItsLockedDescriptor) {
     ADD_FAILURE() << "a pty's RTS was taken";
   } catch (const DeviceError& e) {
     EXPECT_EQ(std::string(e.what()),
-              "key line " + ptyPath +
+              "PTT line " + ptyPath +
                   ": the port cannot set RTS (Inappropriate ioctl for device)");
   }
   // The key line still keys its port.

@@ -2,7 +2,7 @@
 // the message naming the output as the user gave it, and no server is
 // started in its place. (Playing through a real server is the soundchain
 // test's, with a private server.)
-#include "devices/pulse_sink.h"
+#include "devices/paced_sink.h"
 
 #include <gtest/gtest.h>
 #include <stdlib.h>
@@ -55,7 +55,7 @@ TEST_F(PulseSinkTest, NoServerIsRefusedNamingTheOutput) {
                         Case{"speakers", "sound device pulse:speakers: "}}) {
     SCOPED_TRACE(c.sink);
     try {
-      core::PulseSink sink(c.sink, clock, clock.now(), notices);
+      auto sink = core::openPulseSink(c.sink, clock, clock.now(), notices);
       ADD_FAILURE() << "opened without a server";
     } catch (const core::DeviceError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos)

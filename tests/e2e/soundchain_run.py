@@ -151,7 +151,10 @@ def check_recording(samples, text, trace, failures):
     if not failures.check(len(tones) == len(expected),
                           "%d tones recorded, %d elements in %r" % (len(tones), len(expected), text)):
         return
-    failures.check(tones[0].start > 0.1 and len(samples) / RATE - tones[-1].end > 0.1,
+    # Silence on both sides (the first tone may come a few tens of
+    # milliseconds into the recording: the program draws its screen and takes
+    # keys while the sound device starts).
+    failures.check(tones[0].start > 0.02 and len(samples) / RATE - tones[-1].end > 0.1,
                    "the recording does not hold the whole run")
     low = [i for i, tone in enumerate(tones) if tone.peak < 0.9 * steady]
     failures.check(not low, "tones below the steady level (cut): %s" % low)

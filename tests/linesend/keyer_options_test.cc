@@ -91,7 +91,8 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   EXPECT_FALSE(none.ptt);
   EXPECT_FALSE(none.invert);
 
-  EXPECT_EQ(parse({"--listen"}).listen, (core::ListenAddress{"127.0.0.1", 6789}));
+  EXPECT_EQ(parse({"--listen"}).listen,
+            (core::ListenAddress{"127.0.0.1", 6789}));
   EXPECT_EQ(parse({"--listen=7000"}).listen,
             (core::ListenAddress{"127.0.0.1", 7000}));
   EXPECT_EQ(parse({"--listen=0.0.0.0:6790"}).listen,
@@ -106,16 +107,30 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   EXPECT_TRUE(o.invert);
   EXPECT_EQ(parse({"--ptt=dtr:/dev/ttyS1"}).ptt->kind,
             core::KeyLineChoice::Kind::kDtr);
+  const KeyerOptions traced = parse({"--ptt=trace:/tmp/ptt.log"});
+  EXPECT_EQ(traced.ptt->kind, core::KeyLineChoice::Kind::kTrace);
+  EXPECT_EQ(traced.ptt->path, "/tmp/ptt.log");
+  EXPECT_EQ(traced.ptt->role, core::LineRole::kPtt);
+  EXPECT_EQ(o.ptt->role, core::LineRole::kPtt);
+  EXPECT_EQ(o.keyLine.role, core::LineRole::kKeyLine);
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--listen=70000"},        {"--listen=:7000"},   {"--listen=x"},
-      {"--listen=1.2.3.4:"},     {"--listen", "7000"}, {"--ptt=break:/dev/ttyS0"},
-      {"--ptt=trace:/tmp/x"},    {"--ptt=none"},       {"--ptt=rts:"},
+      {"--listen=70000"},
+      {"--listen=:7000"},
+      {"--listen=x"},
+      {"--listen=1.2.3.4:"},
+      {"--listen", "7000"},
+      {"--ptt=break:/dev/ttyS0"},
+      {"--ptt=trace:"},
+      {"--ptt=none"},
+      {"--ptt=rts:"},
       {"--ptt=rts:/dev/x", "--ptt-lead=51"},
       {"--ptt=rts:/dev/x", "--ptt-tail=-1"},
-      {"--ptt-lead=10"},         {"--invert=yes"},
+      {"--ptt-lead=10"},
+      {"--invert=yes"},
       // Without --ptt even the default values are refused, not ignored.
-      {"--ptt-tail=200"},        {"--ptt-lead=0"},
+      {"--ptt-tail=200"},
+      {"--ptt-lead=0"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(::testing::PrintToString(args));

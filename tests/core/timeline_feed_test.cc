@@ -1,0 +1,284 @@
+// The timeline feed against model devices on the manual clock: a card that
+// never rewrites, a server that takes writes ahead and over, one that
+// stalls, and a server whose answers run early by up to a period. Tones
+// are laid as the sequencer lays them (each at its start, the latency asked
+// for first), the passes come as the paced sink runs them, and every tone
+// must be heard latency() after its place on the timeline.
+#include "core/sound/timeline_feed.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+#include <vector>
+
+#include "core/sound/server_stream_plan.h"
+#include "core/sound/stall_jump.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/model_pcm_stream.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+using core::ModelPcmStream;
+using core::Nanos;
+using core::TimePoint;
+using Kind = ModelPcmStream::Kind;
+
+// The tones' edges: the first sample heard of a tone is half the rise before
+// its nominal start.
+constexpr double kRise = 0.002;
+constexpr Nanos kHalfRise = 1ms;
+constexpr Nanos kToneEvery = 120ms;
+constexpr Nanos kToneLength = 48ms;
+
+double ms(Nanos d) { return std::chrono::duration<double, std::milli>(d).count(); }
+
+struct Heard {
+  std::vector<Nanos> errors;  // heard onset against place + latency
+  core::SoundCounters counters;
+  int dryRuns = 0;
+  int lateRewrites = 0;
+  bool allHeard = false;
+  Nanos endLatency{0};
+};
+
+// Starts the feed on `device`, then lays a tone every kToneEvery for
+// `seconds` and plays it all out.
+// Passes due in [lateFrom, lateFrom + lateFor) after the first tone do not
+// come (the render thread held up).
+Heard play(const ModelPcmStream::Setup& setup, core::LatencyPlan plan,
+           double seconds, Nanos lateFrom = Nanos(0),
+           Nanos lateFor = Nanos(0)) {
+  core::ManualClock clock;
+  ModelPcmStream device(clock, setup);
+  core::SoundStyle style;
+  style.riseSeconds = kRise;
+  const TimePoint epoch = clock.now();
+  core::TimelineFeed feed(clock, epoch, device, plan, style);
+  feed.startFill();
+  while (!feed.startPass()) device.waitStarting(clock.now() + 1ms);
+  feed.begin();
+  const bool rewrites = device.rewrites();
+  const Nanos passEvery = rewrites ? core::kServerPass : feed.period();
+  TimePoint nextPass = clock.now();
+  const TimePoint firstTone = clock.now() + 100ms;
+  const TimePoint last = firstTone + std::chrono::duration_cast<Nanos>(
+                                         std::chrono::duration<double>(seconds));
+  std::vector<TimePoint> due;  // when each tone should be heard
+  TimePoint nextTone = firstTone;
+  for (;;) {
+    const bool laying = nextTone <= last;
+    const TimePoint next =
+        laying ? std::min(nextPass, nextTone) : nextPass;
+    if (!laying && next > last + 300ms) break;
+    clock.sleepUntil(next);
+    if (laying && clock.now() == nextTone) {
+      const Nanos latency = feed.latencyForLay();
+      core::LaidSound sound;
+      sound.start = std::chrono::duration_cast<core::Ticks>(nextTone - epoch);
+      sound.end = std::chrono::duration_cast<core::Ticks>(nextTone - epoch +
+                                                          kToneLength);
+      sound.hertz = 700;
+      sound.audible = true;
+      sound.keyed = true;
+      due.push_back(nextTone + latency);
+      nextTone += kToneEvery;
+      // A sound that changes what is written wakes the render thread.
+      if (feed.lay(sound) && nextPass <= clock.now() + passEvery) {
+        device.prepare();
+        feed.pass();
+        nextPass = clock.now() + passEvery;
+        device.finish(nextPass);
+      }
+      continue;
+    }
+    device.prepare();
+    if (clock.now() >= firstTone + lateFrom &&
+        clock.now() < firstTone + lateFrom + lateFor) {
+      nextPass = firstTone + lateFrom + lateFor;
+      continue;
+    }
+    feed.pass();
+    nextPass = clock.now() + passEvery;
+    device.finish(nextPass);
+  }
+  device.catchUp();
+  Heard heard;
+  heard.counters = feed.counters();
+  heard.dryRuns = device.dryRuns();
+  heard.lateRewrites = device.lateRewrites();
+  heard.endLatency = feed.latencyForLay();
+
+  const std::vector<TimePoint>& onsets = device.onsets();
+  heard.allHeard = onsets.size() == due.size();
+  for (std::size_t i = 0; i < std::min(onsets.size(), due.size()); ++i) {
+    heard.errors.push_back(onsets[i] + kHalfRise - due[i]);
+  }
+
+  return heard;
+}
+
+// The largest error of the tones from `from` on.
+Nanos worstFrom(const Heard& heard, std::size_t from) {
+  Nanos worst{0};
+  for (std::size_t i = from; i < heard.errors.size(); ++i) {
+    worst = std::max(worst, std::chrono::abs(heard.errors[i]));
+  }
+  return worst;
+}
+
+ModelPcmStream::Setup card() {
+  ModelPcmStream::Setup s;
+  s.kind = Kind::kCard;
+  s.bufferFrames = 3840;  // 80 ms
+  s.startFrames = core::samplesIn(
+      core::LatencyPlan::fillOf(core::LatencyPlan::kAdaptiveShortest),
+      core::kSampleRate);
+  s.outputDelay = 1ms;
+  return s;
+}
+
+ModelPcmStream::Setup server(Kind kind) {
+  ModelPcmStream::Setup s;
+  s.kind = kind;
+  s.bufferFrames = 9600;  // 200 ms
+  s.startFrames = 144;    // a quarter of the fill
+  s.outputDelay = 3ms;
+  s.period = 1024 * 1'000'000'000LL / 48000 * 1ns;  // PipeWire's graph
+  return s;
+}
+
+TEST(TimelineFeedTest, EveryToneIsHeardOnItsPlaceOnEachModelDevice) {
+  struct Case {
+    const char* name;
+    ModelPcmStream::Setup setup;
+    core::LatencyPlan plan;
+  };
+  const core::LatencyPlan server15(Nanos(0), core::kServerStreamShortest);
+  const Case cases[] = {
+      {"card, adaptive", card(), core::LatencyPlan()},
+      {"card, fixed 40 ms", card(), core::LatencyPlan(40ms)},
+      {"server", server(Kind::kServer), server15},
+      {"server, fixed 30 ms", server(Kind::kServer), core::LatencyPlan(30ms)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Heard heard = play(c.setup, c.plan, 4);
+    ASSERT_TRUE(heard.allHeard);
+    EXPECT_EQ(heard.dryRuns, 0);
+    EXPECT_EQ(heard.lateRewrites, 0);
+    EXPECT_EQ(heard.counters.underruns, 0);
+    EXPECT_EQ(heard.counters.framesSkipped, 0);
+    EXPECT_EQ(heard.counters.framesAdded, 0);
+    EXPECT_EQ(heard.counters.framesDropped, 0);
+    EXPECT_EQ(heard.counters.latencyChanges, 0);
+    EXPECT_LE(worstFrom(heard, 0), 100us)
+        << "worst " << ms(worstFrom(heard, 0)) << " ms";
+    // A server's queue is written again for each tone laid into it.
+    EXPECT_EQ(heard.counters.replaced > 0, c.setup.kind != Kind::kCard);
+  }
+}
+
+// Each answer early by up to a period: the latest of the last answers is
+// followed, so the heard time is never taken for a stall (nothing skipped
+// or added at once), stays within a period, and is drawn in by the drift
+// correction, never away.
+TEST(TimelineFeedTest, AServerWhoseAnswersRunEarlyIsFollowedWithinAPeriod) {
+  const ModelPcmStream::Setup early = server(Kind::kEarlyServer);
+  const Heard heard =
+      play(early, core::LatencyPlan(Nanos(0), core::kServerStreamShortest), 6);
+  ASSERT_TRUE(heard.allHeard);
+  EXPECT_EQ(heard.dryRuns, 0);
+  EXPECT_EQ(heard.lateRewrites, 0);
+  EXPECT_EQ(heard.counters.framesSkipped, 0);
+  EXPECT_LT(worstFrom(heard, 0), early.period / 2)
+      << "worst " << ms(worstFrom(heard, 0)) << " ms";
+  for (std::size_t i = 1; i < heard.errors.size(); ++i) {
+    EXPECT_LE(std::chrono::abs(heard.errors[i]),
+              std::chrono::abs(heard.errors[0]))
+        << "tone " << i;
+  }
+  EXPECT_LT(std::chrono::abs(heard.errors.back()),
+            std::chrono::abs(heard.errors.front()) / 2);
+}
+
+// A device that stops taking frames for 40 ms holds them beyond its fill:
+// all but less than the stall rule's threshold is skipped at once, the rest
+// drawn in by the drift correction; the tones before it are untouched.
+TEST(TimelineFeedTest, AStallIsMadeGoodAtOnceByFramesSkipped) {
+  struct Case {
+    const char* name;
+    ModelPcmStream::Setup setup;
+    core::LatencyPlan plan;
+  };
+  ModelPcmStream::Setup stallingCard = card();
+  ModelPcmStream::Setup stallingServer = server(Kind::kServer);
+  for (ModelPcmStream::Setup* s : {&stallingCard, &stallingServer}) {
+    s->stallAt = 2s;
+    s->stallFor = 40ms;
+  }
+  const Case cases[] = {
+      {"card", stallingCard, core::LatencyPlan()},
+      {"server", stallingServer,
+       core::LatencyPlan(Nanos(0), core::kServerStreamShortest)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Heard heard = play(c.setup, c.plan, 6);
+    ASSERT_TRUE(heard.allHeard);
+    EXPECT_EQ(heard.lateRewrites, 0);
+    const double stallFrames = 40 * 48;
+    EXPECT_GE(static_cast<double>(heard.counters.framesSkipped),
+              0.75 * stallFrames);
+    EXPECT_LE(static_cast<double>(heard.counters.framesSkipped), stallFrames);
+    // The stall comes at the 14th tone (the device started 250 ms before the
+    // first of them).
+    for (std::size_t i = 0; i < 13; ++i) {
+      EXPECT_LE(std::chrono::abs(heard.errors[i]), 100us) << "tone " << i;
+    }
+    EXPECT_LE(worstFrom(heard, 16), core::kStallJump)
+        << "worst " << ms(worstFrom(heard, 16)) << " ms";
+    EXPECT_LE(std::chrono::abs(heard.errors.back()), 3ms)
+        << ms(heard.errors.back());
+    for (std::size_t i = 17; i < heard.errors.size(); ++i) {
+      EXPECT_LE(std::chrono::abs(heard.errors[i]),
+                std::chrono::abs(heard.errors[i - 1]) + 20us)
+          << "tone " << i;
+    }
+  }
+}
+
+// Passes that do not come for longer than what is queued: the device runs
+// dry once, the latency grows by a step (changed in a silence), and every
+// tone laid after that is heard at the new one, but for the few
+// milliseconds the refill left, drawn in by the drift correction.
+TEST(TimelineFeedTest, ADeviceThatRunsDryGetsALongerLatency) {
+  struct Case {
+    const char* name;
+    ModelPcmStream::Setup setup;
+    core::LatencyPlan plan;
+    Nanos lateFor;
+  };
+  const Case cases[] = {
+      {"card", card(), core::LatencyPlan(), 40ms},
+      {"server", server(Kind::kServer),
+       core::LatencyPlan(Nanos(0), core::kServerStreamShortest), 130ms},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Heard heard = play(c.setup, c.plan, 3, 1010ms, c.lateFor);
+    ASSERT_TRUE(heard.allHeard);
+    EXPECT_EQ(heard.dryRuns, 1);
+    EXPECT_EQ(heard.lateRewrites, 0);
+    EXPECT_EQ(heard.counters.underruns, 1);
+    EXPECT_EQ(heard.counters.latencyChanges, 1);
+    EXPECT_EQ(heard.endLatency, c.plan.wanted() + core::LatencyPlan::kGrowth);
+    EXPECT_LE(worstFrom(heard, 10), 5ms)
+        << "worst " << ms(worstFrom(heard, 10)) << " ms";
+    EXPECT_LE(std::chrono::abs(heard.errors.back()), 1ms)
+        << ms(heard.errors.back());
+  }
+}
+
+}  // namespace
