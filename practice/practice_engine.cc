@@ -77,6 +77,15 @@ int PracticeEngine::startUpAndPractise() {
     reviewed = weakestCharacters(KochLesson(edition_.alphabet(), lesson, false, order),
                                  record_.history);
   }
+  if (options_.copyTestMinutes) {
+    record_.lesson = lesson;
+    CopyTest test(console_, sender_, controls_, edition_.alphabet(),
+                  KochLesson(edition_.alphabet(), lesson, true, order).characters(),
+                  [this] { return randomFraction(settings_.randomState); });
+    record_.copyTest = test.run(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::ratio<60>>(*options_.copyTestMinutes)));
+    return 0;
+  }
   if (settings_.material) settings_.materialCharacters = lessonCharacters();
   return loop_.run(settings_, lesson, review, reviewed, order);
 }

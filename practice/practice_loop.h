@@ -10,6 +10,7 @@
 
 #include "core/morse/alphabet.h"
 #include "core/morse/sender.h"
+#include "practice/copy_test.h"
 #include "practice/edition.h"
 #include "practice/item_statistics.h"
 #include "practice/koch_lesson.h"
@@ -51,6 +52,8 @@ struct PracticeRecord {
   bool review = false;
   // How long the loop practised, from its start to its end however it ended.
   std::chrono::nanoseconds practised{0};
+  // A copy test's score, once it was scored.
+  std::optional<CopyScore> copyTest;
   // A speed test: how it stood at its last answer.
   std::optional<SpeedTestResult> speedTest;
   // A drill over practice material: its items by kind.

@@ -4,6 +4,7 @@
 #include <cstdio>
 #include <map>
 
+#include "practice/copy_test.h"
 #include "practice/koch_lesson.h"
 
 namespace practice {
@@ -117,6 +118,8 @@ ProgressReport::ProgressReport(const Statistics& history,
       times.insert(times.end(), figures.answerMs.begin(), figures.answerMs.end());
     }
     row.medianMs = percentile(times, 50);
+    row.copySent = s.copySent;
+    row.copyRight = s.copyRight;
     sessions_.push_back(std::move(row));
   }
 }
@@ -160,6 +163,12 @@ std::string ProgressReport::text() const {
     std::string line = s.date + "  L" + std::to_string(s.lesson);
     line.resize(22, ' ');
     line += format("%5.1f min  ", s.minutes);
+    if (s.copySent != 0) {
+      out += line + "copy test " + percent(s.copyRight, s.copySent) +
+             (s.copyRight * 100 >= kCopyTestPassPercent * s.copySent ? " passed\n"
+                                                                    : " not passed\n");
+      continue;
+    }
     line += bar(s.trials == 0 ? 0 : static_cast<double>(s.rightFirst) / s.trials,
                 kAccuracyCells);
     line += " " + percent(s.rightFirst, s.trials) + "  ";

@@ -39,6 +39,8 @@ class ProgressReport {
     int trials = 0;
     int rightFirst = 0;
     std::optional<int> medianMs;
+    int copySent = 0;
+    int copyRight = 0;
   };
 
   int lesson() const { return lesson_; }

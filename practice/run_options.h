@@ -51,6 +51,8 @@ struct RunOptions {
   // The Koch order by name or as the characters (see kochOrderOf);
   // none: the course's.
   std::optional<std::string> kochOrder;
+  // A copy test of this many minutes (with kochLesson set).
+  std::optional<double> copyTestMinutes;
   // A review (with kochLesson set): these characters, or "" for the
   // weakest of the lesson, drilled without moving the lesson.
   std::optional<std::string> review;
@@ -83,6 +85,8 @@ void setSpacing(RunOptions& options, std::string_view value);
 // "" for --koch without a lesson.
 void setKochLesson(RunOptions& options, std::string_view value);
 void setStatisticsFile(RunOptions& options, std::string_view value);
+// "" for --copy-test without minutes (2); 1 to 5; a Koch source too.
+void setCopyTest(RunOptions& options, std::string_view value);
 // "" for --review without characters; a Koch source too.
 void setReview(RunOptions& options, std::string_view value);
 // The checks between options, once all are set; throws core::UsageError.

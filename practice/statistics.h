@@ -55,6 +55,9 @@ struct Session {
   int lesson = 0;
   double minutes = 0;
   std::map<std::string, SessionCharacter> characters;
+  // A copy test: the characters sent and copied right (none: 0 sent).
+  int copySent = 0;
+  int copyRight = 0;
 };
 
 // The session a run's statistics make.

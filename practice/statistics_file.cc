@@ -173,6 +173,17 @@ void parseSession(const std::vector<std::string_view>& f, Statistics& s) {
   s.sessions.push_back(std::move(session));
 }
 
+void parseCopy(const std::vector<std::string_view>& f, Statistics& s) {
+  if (s.sessions.empty()) throw LineError("a copy line before any session");
+  if (f.size() != 3) throw LineError("a copy line has 3 fields");
+  Session& session = s.sessions.back();
+  if (session.copySent != 0) throw LineError("a second copy line");
+  session.copySent = count(f[1], "count sent");
+  session.copyRight = count(f[2], "count right");
+  if (session.copySent == 0 || session.copyRight > session.copySent)
+    throw LineError("bad copy counts");
+}
+
 void parseSeen(const std::vector<std::string_view>& f, Statistics& s) {
   if (s.sessions.empty()) throw LineError("a seen line before any session");
   if (f.size() != 5) throw LineError("a seen line has 5 fields");
@@ -211,6 +222,9 @@ std::string formatStatistics(const Statistics& statistics) {
     std::snprintf(minutesText, sizeof minutesText, "%.2f", session.minutes);
     out += "session " + session.date + " " + std::to_string(session.lesson) + " " +
            minutesText + "\n";
+    if (session.copySent != 0)
+      out += "copy " + std::to_string(session.copySent) + " " +
+             std::to_string(session.copyRight) + "\n";
     for (const auto& [character, c] : session.characters) {
       out += "seen " + shownKey(character) + " " + std::to_string(c.trials) + " " +
              std::to_string(c.rightFirst) + " " + timesText(c.answerMs) + "\n";
@@ -248,6 +262,8 @@ Statistics parseStatistics(std::string_view text) {
         parseSession(f, s);
       } else if (f[0] == "seen" && version != kHexVersion) {
         parseSeen(f, s);
+      } else if (f[0] == "copy" && version != kHexVersion) {
+        parseCopy(f, s);
       } else {
         throw LineError("not a statistics line");
       }

@@ -160,7 +160,15 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
                      options.run.kochOrder
                          ? kochOrderOf(edition.alphabet(), *options.run.kochOrder)
                          : courseOrder());
-        if (!record.run.empty()) {
+        if (record.copyTest && record.copyTest->sent > 0) {
+          // A copy test is a session of its own, with its score.
+          Session session = sessionOf(record.run, core::localDateAndMinute(),
+                                      record.lesson, *options.run.copyTestMinutes);
+          session.copySent = record.copyTest->places();
+          session.copyRight = record.copyTest->right;
+          record.run.sessions.push_back(std::move(session));
+          saveStatistics(store, statisticsPath, record.run);
+        } else if (!record.run.empty()) {
           // The run joins the history as one session.
           const std::chrono::duration<double, std::ratio<60>> minutes =
               record.practised;

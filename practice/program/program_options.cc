@@ -96,6 +96,10 @@ core::OptionParser programOptionParser(const char* program,
              "the order of the Koch lessons: course (default), alphabet, or "
              "your own as the characters in order",
              [&run](std::string_view v) { run.kochOrder = std::string(v); })
+      .optionalValue("copy-test", "MINUTES",
+                     "a copy test of the lesson, 1 to 5 minutes (default 2): "
+                     "groups copied as they come, then scored",
+                     [&run](std::string_view v) { setCopyTest(run, v); })
       .optionalValue("review", "CHARS",
                      "drill CHARS, or the lesson's weakest characters, as a "
                      "Koch lesson does, without moving the lesson",

@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "cwdrill/cwdrill_edition.h"
+#include "practice/progress_report.h"
 #include "tests/support/memory_state_store.h"
 
 namespace practice {
@@ -93,6 +95,23 @@ TEST(StatisticsFileTest, KeepsTheHistoryReadably) {
   EXPECT_EQ(merged.sessions[1].lesson, 4);
 }
 
+TEST(StatisticsFileTest, ACopyTestIsASessionWithItsScore) {
+  const std::string text =
+      "cwsuite statistics 2\nlesson 4\n"
+      "session 2027-01-02T20:15 4 2.00\ncopy 50 46\n"
+      "session 2027-01-03T20:15 4 3.25\nseen K 1 1 300\n";
+  const Statistics s = parseStatistics(text);
+  ASSERT_EQ(s.sessions.size(), 2u);
+  EXPECT_EQ(s.sessions[0].copySent, 50);
+  EXPECT_EQ(s.sessions[0].copyRight, 46);
+  EXPECT_EQ(s.sessions[1].copySent, 0);
+  EXPECT_EQ(formatStatistics(s), text);
+  const ProgressReport report(s, cwdrill::cwdrillEdition().alphabet());
+  EXPECT_NE(report.text().find("2027-01-02T20:15  L4    2.0 min  copy test  92% passed"),
+            std::string::npos)
+      << report.text();
+}
+
 TEST(StatisticsFileTest, AFileOfTheFirstVersionStillLoads) {
   const Statistics old = parseStatistics(
       "cwsuite statistics 1\n"
@@ -124,6 +143,8 @@ TEST(StatisticsFileTest, DamageIsRefusedAndTheFileLeftAlone) {
       {"#!/bin/sh\nrm -rf /\n", "not a cwsuite statistics file"},
       {"cwsuite statistics 3\n", "version not known"},
       {"cwsuite statistics 2\nseen K 1 1 -\n", "before any session"},
+      {"cwsuite statistics 2\ncopy 5 4\n", "before any session"},
+      {"cwsuite statistics 2\nsession 2027-01-02T10:00 1 2\ncopy 5 6\n", "bad copy counts"},
       {"cwsuite statistics 2\nsession 2027-01-02 1 2.5\n", "bad date"},
       {"cwsuite statistics 2\nsession 2027-01-02T10:00 1 -2\n", "bad minutes"},
       {"cwsuite statistics 2\nsession 2027-01-02T10:00 1 2\nseen K 1 2 -\n",
