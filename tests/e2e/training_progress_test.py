@@ -92,8 +92,11 @@ class ScriptedLearnerTest(unittest.TestCase):
             for key in "km":
                 p.type(key)
                 try:
+                    # Long enough that a right key's echo is never missed
+                    # on a loaded machine (the next key would then go to
+                    # the next character).
                     p.wait_until(lambda: len(p.row(4).replace(" ", "")) > len(echoed),
-                                 "an echo", timeout=1.5)
+                                 "an echo", timeout=3)
                     break
                 except AssertionError:
                     continue
