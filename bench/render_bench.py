@@ -5,7 +5,11 @@ Usage: render_bench.py BUILD_DIR [--text FILE] [--cwtiming PATH] [--keep DIR]
 
 Renders the same text at 20 wpm with `cwdrill --render` (WAV and MP3) and with
 ebook2cw (MP3 at 48 kHz), and prints side by side: the time each took (wall
-and CPU) and how many times faster than real time that is, the element and
+and CPU) and how many times faster than real time that is; then the speed
+of a long WAV render beside two limit programs the bench builds with cc
+(one ready block written over and over, and one sin() a sample, both
+through libsndfile into the same folder), and of Vorbis and Opus beside
+ebook2cw's Vorbis on one longer text; then the element and
 gap errors the timing analyser measures in each, and the keying sidebands
 (carrier to sideband in dB, from a Hann-windowed averaged spectrum) of
 cwdrill at every --rise and of ebook2cw's default ramp. The timing analyser
@@ -110,6 +114,121 @@ def sideband_db(x, rate, carrier, offset):
     return 10 * np.log10(side / peak)
 
 
+LIMITS_C = r"""
+#include <math.h>
+#include <sndfile.h>
+#include <stdlib.h>
+#include <string.h>
+/* limits copy|sin OUT.wav FRAMES RATE: 16-bit mono WAV through libsndfile,
+   one ready block written over and over, or 0.5 sin() of a 600 Hz phase
+   computed a sample and rounded by the library. */
+enum { kBlock = 4800 };
+int main(int argc, char** argv) {
+  if (argc != 5) return 2;
+  const int sine = strcmp(argv[1], "sin") == 0;
+  const long long frames = atoll(argv[3]);
+  const int rate = atoi(argv[4]);
+  SF_INFO info = {0};
+  info.samplerate = rate;
+  info.channels = 1;
+  info.format = SF_FORMAT_WAV | SF_FORMAT_PCM_16;
+  SNDFILE* f = sf_open(argv[2], SFM_WRITE, &info);
+  if (!f) return 1;
+  static short ready[kBlock];
+  static float block[kBlock];
+  for (int i = 0; i < kBlock; ++i)
+    ready[i] = (short)lrint(16383.5 * sin(2 * M_PI * ((600LL * i) % rate) / rate));
+  for (long long n = 0; n < frames; n += kBlock) {
+    const long long count = frames - n < kBlock ? frames - n : kBlock;
+    if (sine) {
+      for (long long i = 0; i < count; ++i)
+        block[i] = (float)(0.5 * sin(2 * M_PI * (double)((600LL * (n + i)) % rate) / rate));
+      if (sf_writef_float(f, block, count) != count) return 1;
+    } else if (sf_writef_short(f, ready, count) != count) {
+      return 1;
+    }
+  }
+  return sf_close(f) != 0;
+}
+"""
+
+
+def frames_of(path):
+    info = SfInfo()
+    f = _sf.sf_open(path.encode(), 0x10, ctypes.byref(info))
+    if not f:
+        raise RuntimeError("cannot read " + path)
+    _sf.sf_close(f)
+    return info.frames, info.samplerate
+
+
+def best_of(runs, cmd, out, **kw):
+    """The least CPU of `runs` runs of cmd (writing out afresh each time)."""
+    best = None
+    for _ in range(runs):
+        if os.path.exists(out):
+            os.unlink(out)
+        wall, cpu = run_timed(cmd, **kw)
+        if best is None or cpu < best[1]:
+            best = (wall, cpu)
+    return best
+
+
+def throughput(cwdrill, ebook2cw, work, text):
+    groups = 1000
+    print(f"\nA long render beside the limits (--source=random --groups={groups}, "
+          "48 kHz 16-bit WAV, least CPU of 3 runs, every file written afresh):")
+    wav = os.path.join(work, "long.wav")
+    ours = best_of(3, [cwdrill, "--render", "--source=random", f"--groups={groups}",
+                       "--seed=1", f"--wpm={WPM}", f"--sound=file:{wav}"], wav)
+    frames, rate = frames_of(wav)
+    audio = frames / rate
+    os.unlink(wav)
+    source = os.path.join(work, "limits.c")
+    limits = os.path.join(work, "limits")
+    with open(source, "w") as f:
+        f.write(LIMITS_C)
+    subprocess.run(["cc", "-O2", "-o", limits, source, "-lsndfile", "-lm"], check=True)
+    rows = [("cwdrill --render .wav", ours)]
+    for name, mode in (("limit: a ready block copied", "copy"),
+                       ("limit: sin() a sample", "sin")):
+        out = os.path.join(work, f"{mode}.wav")
+        rows.append((name, best_of(3, [limits, mode, out, str(frames), str(rate)], out)))
+        os.unlink(out)
+    print(f"  {'':34} {'audio s':>9} {'wall s':>8} {'cpu s':>7} {'x real time (cpu)':>18}"
+          f" {'of the block copy':>18}")
+    copy_cpu = rows[1][1][1]
+    for name, (wall, cpu) in rows:
+        print(f"  {name:34} {audio:9.1f} {wall:8.3f} {cpu:7.3f} {audio / max(cpu, 1e-6):18.0f}"
+              f" {copy_cpu / max(cpu, 1e-6):18.2f}")
+
+    # Lossy formats on a longer text: MORSE.TXT twenty times over.
+    long_text = os.path.join(work, "long.txt")
+    with open(text, "rb") as f:
+        body = f.read()
+    with open(long_text, "wb") as f:
+        f.write(body * 20)
+    print(f"\nVorbis and Opus ({os.path.getsize(long_text)} bytes of text, 48 kHz, one run each):")
+    print(f"  {'':34} {'audio s':>9} {'wall s':>8} {'cpu s':>7} {'x real time (cpu)':>18}")
+    lossy = []
+    for ext in ("ogg", "opus"):
+        out = os.path.join(work, f"long.{ext}")
+        wall, cpu = run_timed([cwdrill, "--render", f"--source={long_text}", f"--wpm={WPM}",
+                               f"--sound=file:{out}"])
+        frames, rate = frames_of(out)
+        lossy.append((f"cwdrill --render .{ext}", wall, cpu, frames / rate))
+        os.unlink(out)
+    if ebook2cw:
+        prefix = os.path.join(work, "eb_long")
+        wall, cpu = run_timed([ebook2cw, "-O", "-w", str(WPM), "-s", "48000", "-c", "", "-p",
+                               "-o", prefix, long_text], stderr=subprocess.DEVNULL, cwd=work)
+        frames, rate = frames_of(prefix + ".ogg")
+        lossy.append(("ebook2cw -O -s 48000 (.ogg)", wall, cpu, frames / rate))
+        os.unlink(prefix + ".ogg")
+    for name, wall, cpu, audio in lossy:
+        print(f"  {name:34} {audio:9.1f} {wall:8.3f} {cpu:7.3f} {audio / max(cpu, 1e-6):18.0f}")
+
+
 def main():
     p = argparse.ArgumentParser(description=__doc__.splitlines()[0])
     p.add_argument("build")
@@ -155,6 +274,8 @@ def main():
     print(f"  {'':34} {'audio s':>9} {'wall s':>8} {'cpu s':>7} {'x real time (cpu)':>18}")
     for name, wall, cpu, audio in rows:
         print(f"  {name:34} {audio:9.1f} {wall:8.3f} {cpu:7.3f} {audio / max(cpu, 1e-6):18.0f}")
+
+    throughput(cwdrill, ebook2cw, work, text)
 
     print("\nElement and gap errors against the ideal (cwtiming.py, ms):")
     if cwtiming is None:

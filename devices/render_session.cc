@@ -13,7 +13,9 @@
 #include <cstring>
 #include <deque>
 #include <filesystem>
+#include <system_error>
 
+#include "devices/standard_descriptors.h"
 #include "devices/terminal_glyphs.h"
 
 namespace core {
@@ -70,8 +72,7 @@ class RenderSession::Observer final : public ScreenObserver {
   Observer(bool utf8, RenderSession& session)
       : utf8_(utf8), session_(session) {}
   void textWritten(std::string_view text) override {
-    const std::string out = plainStreamText(text, utf8_);
-    std::fwrite(out.data(), 1, out.size(), stdout);
+    session_.textWritten(plainStreamText(text, utf8_));
     for (char c : text) {
       if (static_cast<unsigned char>(c) > ' ') session_.letterEchoed();
     }
@@ -137,6 +138,9 @@ RenderSession::RenderSession(Screen& screen, RenderClock& clock)
   // Only the character type: number formatting must stay the C locale's.
   std::setlocale(LC_CTYPE, "");
   utf8_ = std::strcmp(nl_langinfo(CODESET), "UTF-8") == 0;
+  // A standard output closed at start now writes to /dev/null: the text
+  // would be lost without a word.
+  if (standardDescriptorWasClosed(STDOUT_FILENO)) outputError_ = EBADF;
   keys_ = std::make_unique<Keys>(watch_, clock, *this);
   observer_ = std::make_unique<Observer>(utf8_, *this);
   screen_.setObserver(observer_.get());
@@ -150,7 +154,32 @@ RenderSession::~RenderSession() {
 
 KeyInput& RenderSession::keys() { return *keys_; }
 
-void RenderSession::present() { std::fflush(stdout); }
+void RenderSession::textWritten(const std::string& text) {
+  errno = 0;
+  if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() &&
+      outputError_ == 0) {
+    outputError_ = errno != 0 ? errno : EIO;
+  }
+}
+
+void RenderSession::checkOutput() {
+  if (outputError_ == 0 && std::ferror(stdout)) outputError_ = EIO;
+  if (outputError_ != 0) {
+    const int error = outputError_;
+    outputError_ = 0;
+    std::clearerr(stdout);
+    throw std::system_error(error, std::generic_category(),
+                            "cannot write the standard output");
+  }
+}
+
+void RenderSession::present() {
+  errno = 0;
+  if (std::fflush(stdout) != 0 && outputError_ == 0) {
+    outputError_ = errno != 0 ? errno : EIO;
+  }
+  checkOutput();
+}
 
 int RenderSession::terminateSignal() const { return keys_->terminateSignal(); }
 

@@ -27,7 +27,13 @@ class RenderSession {
   RenderSession& operator=(const RenderSession&) = delete;
 
   KeyInput& keys();
+  // Flushes the text; throws std::system_error ("cannot write the standard
+  // output") once any of it could not be written (a full disk, /dev/full, a
+  // closed descriptor), so the run ends saying so rather than with 0.
   void present();
+  // Throws as present() does when a write has already failed; cheap enough
+  // for every wait.
+  void checkOutput();
   // SIGTERM or SIGHUP when one asked the run to end, else 0.
   int terminateSignal() const;
 
@@ -46,6 +52,7 @@ class RenderSession {
   class Keys;
   class Observer;
   void letterEchoed();
+  void textWritten(const std::string& text);
   void clockMoved(TimePoint now);
 
   Screen& screen_;
@@ -55,6 +62,7 @@ class RenderSession {
   std::unique_ptr<Observer> observer_;
   bool utf8_ = false;
   bool progressShown_ = false;
+  int outputError_ = 0;  // errno of the first failed write of the text
   int percent_ = -1;
   long lettersExpected_ = 0;
   long lettersEchoed_ = 0;

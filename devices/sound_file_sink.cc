@@ -1,13 +1,21 @@
 #include "devices/sound_file_sink.h"
 
+#include <fcntl.h>
+#include <poll.h>
 #include <sndfile.h>
+#include <sys/stat.h>
+#include <unistd.h>
 
 #include <algorithm>
 #include <cctype>
+#include <cerrno>
 #include <cstdio>
+#include <cstring>
+#include <filesystem>
 #include <vector>
 
 #include "core/sound/air_sound.h"
+#include "core/sound/pcm16.h"
 #include "core/system/errors.h"
 
 namespace core {
@@ -15,7 +23,7 @@ namespace {
 
 struct FileFormat {
   int format;
-  bool lossy;
+  bool lossy;  // else 16-bit PCM, written as the samples devices take
 };
 
 FileFormat formatOf(const std::string& path) {
@@ -36,21 +44,53 @@ FileFormat formatOf(const std::string& path) {
 }
 
 constexpr std::int64_t kBlock = 4800;
+// How often a WAV file's header is brought up to date, in seconds of sound.
+constexpr std::int64_t kHeaderSeconds = 10;
+
+// Opens `path` for writing without blocking: a FIFO with no reader yet
+// (ENXIO) is tried again every few milliseconds, waiting on `waiter`
+// meanwhile, whose exceptions end the wait. Returns the descriptor, in
+// blocking mode, or -1 with errno set.
+int openForWriting(const std::string& path, Clock* clock, Waiter* waiter) {
+  for (;;) {
+    const int fd = ::open(path.c_str(),
+                          O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC,
+                          0666);
+    if (fd >= 0) {
+      ::fcntl(fd, F_SETFL, ::fcntl(fd, F_GETFL) & ~O_NONBLOCK);
+      return fd;
+    }
+    if (errno == EINTR) continue;
+    if (errno != ENXIO || waiter == nullptr || clock == nullptr) return -1;
+    // A real pause, then the waiter: a rendered run's clock does not sleep.
+    ::poll(nullptr, 0, 10);
+    waiter->waitUntil(clock->now() + std::chrono::milliseconds(10));
+  }
+}
 
 }  // namespace
 
 SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
-                             const SoundStyle& style)
+                             const SoundStyle& style, Clock* clock,
+                             Waiter* waiter, std::int64_t plainFrames)
     : path_(path),
       notices_(notices),
       rate_(style.rate),
-      renderer_(style, style.rate) {
+      renderer_(style, style.rate),
+      plainFrames_(plainFrames) {
   const FileFormat format = formatOf(path);
   SF_INFO info{};
   info.samplerate = rate_;
   info.channels = 1;
   info.format = format.format;
-  file_ = sf_open(path.c_str(), SFM_WRITE, &info);
+  pcm16_ = !format.lossy;
+  wav_ = (format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+  const int fd = openForWriting(path, clock, waiter);
+  if (fd < 0) {
+    throw DeviceError("cannot write the sound file " + path + ": " +
+                      std::strerror(errno));
+  }
+  file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
   if (file_ == nullptr) {
     // libsndfile's message names the rates a format can take.
     throw DeviceError("cannot write the sound file " + path + ": " +
@@ -98,9 +138,15 @@ void SoundFileSink::finish() {
   if (started_) {
     renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
   }
+  // A write the encoder took in but could not pass on.
+  const int failed = sf_error(file_);
   const int closed = sf_close(file_);
   file_ = nullptr;
-  if (closed != 0) {
+  if (failed != SF_ERR_NO_ERROR) {
+    notices_.loss("sound file " + path_ + ": writing failed (" +
+                  sf_error_number(failed) + "); the first " + kept() +
+                  " are kept, the rest is lost");
+  } else if (closed != 0) {
     notices_.loss("sound file " + path_ + ": closing failed (" +
                   sf_error_number(closed) + "); " + kept() +
                   " were written, the file may not play");
@@ -114,12 +160,95 @@ std::string SoundFileSink::kept() const {
   return seconds;
 }
 
+bool SoundFileSink::toRf64() {
+  // A stream (a FIFO, a pipe) has no header to mend: it goes on as it is.
+  std::error_code error;
+  if (!std::filesystem::is_regular_file(path_, error)) {
+    rf64_ = true;
+    return true;
+  }
+  // The plain WAV is complete up to here; its sound is copied into an RF64
+  // file beside it, which then takes its name and goes on.
+  const int closed = sf_close(file_);
+  file_ = nullptr;
+  const std::filesystem::path target = std::filesystem::canonical(path_, error);
+  const std::string temporary = target.string() + ".rf64-partial";
+  const auto fail = [&](const std::string& why) {
+    std::filesystem::remove(temporary, error);
+    notices_.loss("sound file " + path_ + ": past 4 GiB a WAV file must be " +
+                  "RF64, and rewriting it as one failed (" + why +
+                  "); the first " + kept() + " are kept, the rest is lost");
+    return false;
+  };
+  if (closed != 0) return fail(sf_error_number(closed));
+  if (error) return fail(error.message());
+  SF_INFO in{};
+  SNDFILE* from = sf_open(target.c_str(), SFM_READ, &in);
+  if (from == nullptr) return fail(sf_strerror(nullptr));
+  SF_INFO out{};
+  out.samplerate = rate_;
+  out.channels = 1;
+  out.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
+  SNDFILE* to = sf_open(temporary.c_str(), SFM_WRITE, &out);
+  if (to == nullptr) {
+    sf_close(from);
+    return fail(sf_strerror(nullptr));
+  }
+  std::vector<std::int16_t> samples(1 << 16);
+  const auto size = static_cast<sf_count_t>(samples.size());
+  for (;;) {
+    const sf_count_t got = sf_readf_short(from, samples.data(), size);
+    if (got <= 0) break;
+    if (sf_writef_short(to, samples.data(), got) != got) {
+      const std::string why = sf_strerror(to);
+      sf_close(from);
+      sf_close(to);
+      return fail(why);
+    }
+  }
+  sf_close(from);
+  std::filesystem::rename(temporary, target, error);
+  if (error) {
+    sf_close(to);
+    return fail(error.message());
+  }
+  file_ = to;
+  rf64_ = true;
+  return true;
+}
+
+std::int64_t SoundFileSink::write(std::int64_t count, bool silence) {
+  if (wav_ && !rf64_ && written_ - firstSample_ + count > plainFrames_) {
+    if (!toRf64()) return -1;
+  }
+  if (!pcm16_) {
+    if (silence) std::fill(block_.begin(), block_.end(), 0.0f);
+    return sf_writef_float(file_, block_.data(), count);
+  }
+  // 16-bit files get the samples the sound devices take, rounded here in
+  // one pass rather than by the library's float path.
+  pcm_.resize(block_.size());
+  if (silence) {
+    std::fill(pcm_.begin(), pcm_.end(), std::int16_t{0});
+  } else {
+    toPcm16(block_, pcm_);
+  }
+  return sf_writef_short(file_, pcm_.data(), count);
+}
+
 void SoundFileSink::renderTo(std::int64_t sample) {
   while (file_ != nullptr && written_ < sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
     block_.resize(static_cast<std::size_t>(count));
-    renderer_.render(written_, block_);
-    if (sf_writef_float(file_, block_.data(), count) != count) {
+    // A gap without noise is zeros in any form: no rendering, no rounding.
+    const bool silence =
+        !renderer_.noisy() && renderer_.silentIn(written_, count);
+    if (!silence) renderer_.render(written_, block_);
+    const std::int64_t wrote = write(count, silence);
+    if (file_ == nullptr) return;  // the loss is told
+    // An encoder that buffers (MP3) may take the samples and fail to write
+    // its frames later: the file's error says so.
+    if (wrote != count || sf_error(file_) != SF_ERR_NO_ERROR) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
                     sf_strerror(file_) + "); the first " + kept() +
                     " are kept, the rest is lost");
@@ -129,6 +258,11 @@ void SoundFileSink::renderTo(std::int64_t sample) {
     }
     written_ += count;
     renderer_.forget(written_);
+    sinceHeader_ += count;
+    if (wav_ && sinceHeader_ >= kHeaderSeconds * rate_) {
+      sinceHeader_ = 0;
+      sf_command(file_, SFC_UPDATE_HEADER_NOW, nullptr, 0);
+    }
   }
 }
 

@@ -14,6 +14,8 @@
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
+#include "platform/clock.h"
+#include "platform/waiter.h"
 #include "platform/sound_sink.h"
 
 typedef struct sf_private_tag SNDFILE;
@@ -24,6 +26,14 @@ namespace core {
 inline constexpr const char* kSoundFileExtensions =
     ".wav, .flac, .ogg, .opus or .mp3";
 
+// The frames of 16-bit mono sound a plain WAV file holds: its RIFF sizes
+// count bytes in 32 bits, and the header takes some of them. Past it a WAV
+// file must become RF64.
+inline constexpr std::int64_t kPlainWavHeaderBytes = 4096;  // with room to spare
+constexpr std::int64_t plainWavFrames(int bytesPerFrame = 2) {
+  return (0xFFFFFFFFLL - kPlainWavHeaderBytes) / bytesPerFrame;
+}
+
 class SoundFileSink final : public SoundSink {
  public:
   // Creates or truncates `path`; throws DeviceError naming it if it cannot,
@@ -31,8 +41,17 @@ class SoundFileSink final : public SoundSink {
   // style's rate. A write that fails later is reported once on `notices`
   // as a loss, saying how much was kept, and the file is left as it is. The
   // style's seed must be settled. notices must outlive this object.
+  //
+  // A FIFO with no reader yet is waited for in steps on `waiter` (when
+  // given, with `clock`), so keys and signals end the wait as the waiter's
+  // exceptions. A .wav file's header is brought up to date every few
+  // seconds of sound, so a file cut short by a fatal signal still plays
+  // what it holds; once the sound would pass `plainFrames` (a plain WAV's
+  // limit, smaller in tests) the file is rewritten as RF64 and goes on.
   SoundFileSink(const std::string& path, NoticeSink& notices,
-                const SoundStyle& style = {});
+                const SoundStyle& style = {}, Clock* clock = nullptr,
+                Waiter* waiter = nullptr,
+                std::int64_t plainFrames = plainWavFrames());
   // Renders what is laid to its end and closes the file.
   ~SoundFileSink() override;
   SoundFileSink(const SoundFileSink&) = delete;
@@ -47,6 +66,12 @@ class SoundFileSink final : public SoundSink {
 
  private:
   void renderTo(std::int64_t sample);
+  // The file turned into RF64 with what it holds; false (after a loss) when
+  // that failed.
+  bool toRf64();
+  // Writes `count` samples, block_'s or (silence) zeros; returns how many
+  // were written.
+  std::int64_t write(std::int64_t count, bool silence);
   // How much of the timeline is in the file, as "12.3 s".
   std::string kept() const;
 
@@ -56,6 +81,12 @@ class SoundFileSink final : public SoundSink {
   SNDFILE* file_ = nullptr;
   RenderStep renderer_;
   std::vector<float> block_;
+  std::vector<std::int16_t> pcm_;
+  bool pcm16_ = false;  // a 16-bit PCM format, written as such
+  bool wav_ = false;    // a .wav file, plain or RF64
+  bool rf64_ = false;   // RF64 now, or a stream no header limits
+  std::int64_t plainFrames_;
+  std::int64_t sinceHeader_ = 0;  // frames written since the header was
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached
   std::int64_t firstSample_ = 0;  // timeline sample of the file's first

@@ -66,7 +66,8 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
       sink = std::make_unique<SilentSink>();
       break;
     case SoundChoice::Kind::kFile:
-      sink = std::make_unique<SoundFileSink>(choice.name, notices, style);
+      sink = std::make_unique<SoundFileSink>(choice.name, notices, style,
+                                             &clock, &waiter);
       break;
     case SoundChoice::Kind::kAlsa:
       sink = openAlsaSink(choice.name, clock, epoch, notices,

@@ -6,10 +6,18 @@
 #include <cerrno>
 
 namespace core {
+namespace {
+
+// Bit fd set for each standard descriptor found closed; written once at
+// start, before any thread.
+int gFoundClosed = 0;
+
+}  // namespace
 
 void openClosedStandardDescriptors() noexcept {
   for (int fd = 0; fd <= 2; ++fd) {
     if (::fcntl(fd, F_GETFD) != -1 || errno != EBADF) continue;
+    gFoundClosed |= 1 << fd;
     // open() takes the lowest free descriptor: this one, since those below
     // it are open by now.
     int opened;
@@ -21,6 +29,10 @@ void openClosedStandardDescriptors() noexcept {
       ::close(opened);
     }
   }
+}
+
+bool standardDescriptorWasClosed(int fd) noexcept {
+  return fd >= 0 && fd <= 2 && (gFoundClosed & (1 << fd)) != 0;
 }
 
 }  // namespace core

@@ -10,4 +10,9 @@ namespace core {
 // serves as input and output). Async-signal-safe calls only; never throws.
 void openClosedStandardDescriptors() noexcept;
 
+// True when `fd` (0, 1 or 2) was closed when openClosedStandardDescriptors()
+// ran: what is written there now goes nowhere, and a program whose output
+// is the point (a rendered run's text) says so.
+bool standardDescriptorWasClosed(int fd) noexcept;
+
 }  // namespace core

@@ -45,6 +45,9 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   KeyInput& keys();
+  // The keys' waits also watch `fd` (not owned), e.g. a network port: they
+  // end with kReady while it can be read.
+  void watchBesideKeys(int fd);
   // Brings the terminal up to date; cheap when nothing changed. Throws
   // std::system_error when the plain stream cannot be written.
   void present();

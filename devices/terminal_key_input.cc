@@ -96,12 +96,13 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
       timeoutPtr = &timeout;
     }
-    // Once the input has ended only the signals (and the timer) are
-    // watched.
-    pollfd fds[3] = {{watch_.fd(), POLLIN, 0},
+    // Once the input has ended only the signals (the timer and the watched
+    // descriptor) are watched: a negative descriptor is skipped by poll.
+    pollfd fds[4] = {{watch_.fd(), POLLIN, 0},
                      {timed ? timerFd_ : -1, POLLIN, 0},
-                     {ended_ ? -1 : fd_, POLLIN, 0}};
-    const int ready = ppoll(fds, 3, timeoutPtr, nullptr);
+                     {ended_ ? -1 : fd_, POLLIN, 0},
+                     {watched_, POLLIN, 0}};
+    const int ready = ppoll(fds, 4, timeoutPtr, nullptr);
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;
@@ -116,6 +117,10 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
     if (fds[0].revents & POLLIN) takeSignals();
     if (!ended_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       readInput();
+    }
+    // Keys and signals first; the watched source when nothing else came.
+    if (queue_.empty() && watched_ >= 0 && (fds[3].revents & POLLIN)) {
+      return InputEvent{InputEvent::Kind::kReady, {}};
     }
   }
 }

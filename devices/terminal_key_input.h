@@ -25,10 +25,10 @@ class TerminalKeyInput final : public KeyInput {
   TerminalKeyInput(const TerminalKeyInput&) = delete;
   TerminalKeyInput& operator=(const TerminalKeyInput&) = delete;
 
-  // Waits with poll() on the input, the signal pipe and a timer set to
-  // `deadline` on the monotonic clock: one wake-up per wait, at the
-  // deadline with the timer's precision (poll's own timeout has the
-  // scheduler's slack).
+  // Waits with poll() on the input, the signal pipe, the watched descriptor
+  // and a timer set to `deadline` on the monotonic clock: one wake-up per
+  // wait, at the deadline with the timer's precision (poll's own timeout has
+  // the scheduler's slack).
   InputEvent next(TimePoint deadline) override;
   // For a program that keys a line on the deadlines themselves (the
   // keyer): the timer wakes it a moment before each one and the clock's
@@ -36,6 +36,10 @@ class TerminalKeyInput final : public KeyInput {
   // the edges within tens of microseconds where a wake from idle can be
   // later.
   void setExactDeadlines(bool exact) { exactDeadlines_ = exact; }
+
+  // Also waits on `fd` (not owned; -1: none): next() gives kReady while it
+  // can be read. The last stretch before a deadline does not look at it.
+  void watch(int fd) { watched_ = fd; }
 
   // Called, in the program's thread, when SIGWINCH arrived.
   void setResizeHandler(std::function<void()> handler) {
@@ -81,6 +85,7 @@ class TerminalKeyInput final : public KeyInput {
   bool ended_ = false;
   bool endTold_ = false;
   int terminateSignal_ = 0;
+  int watched_ = -1;
 };
 
 }  // namespace core

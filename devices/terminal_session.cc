@@ -159,6 +159,8 @@ void TerminalSession::restoreKeys() noexcept {
 
 KeyInput& TerminalSession::keys() { return *keys_; }
 
+void TerminalSession::watchBesideKeys(int fd) { keys_->watch(fd); }
+
 void TerminalSession::present() {
   if (!renderer_) {
     // A stream that cannot be written (a full disk, a closed reader with

@@ -1,6 +1,7 @@
 #include "devices/trace_key_line.h"
 
 #include <fcntl.h>
+#include <poll.h>
 #include <time.h>
 #include <unistd.h>
 
@@ -53,9 +54,21 @@ bool writeAll(int fd, const char* data, std::size_t size) {
 TraceKeyLine::TraceKeyLine(const std::string& path, const Clock& clock,
                            NoticeSink& notices, LineRole role)
     : path_(path), role_(lineRoleName(role)), clock_(clock), notices_(notices) {
-  do {
-    fd_ = ::open(path.c_str(), O_WRONLY | O_CREAT | O_TRUNC | O_CLOEXEC, 0666);
-  } while (fd_ < 0 && errno == EINTR);
+  // Without blocking: a FIFO with no reader yet (ENXIO) is tried again
+  // every 10 ms, a wait any signal that ends the program ends.
+  for (;;) {
+    fd_ = ::open(path.c_str(),
+                 O_WRONLY | O_CREAT | O_TRUNC | O_NONBLOCK | O_CLOEXEC, 0666);
+    if (fd_ >= 0) {
+      ::fcntl(fd_, F_SETFL, ::fcntl(fd_, F_GETFL) & ~O_NONBLOCK);
+      break;
+    }
+    if (errno == ENXIO) {
+      ::poll(nullptr, 0, 10);
+    } else if (errno != EINTR) {
+      break;
+    }
+  }
   if (fd_ < 0) {
     throw DeviceError("cannot write the " + role_ + " trace " + path + ": " +
                       std::generic_category().message(errno));

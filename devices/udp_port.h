@@ -25,6 +25,8 @@ class UdpPort final : public DatagramPort {
   void reply(const Datagram& to, std::string_view bytes) override;
 
   std::uint16_t boundPort() const { return boundPort_; }
+  // The socket, to wait on beside other inputs (readable: a datagram waits).
+  int descriptor() const { return fd_; }
 
  private:
   int fd_ = -1;

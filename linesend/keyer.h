@@ -1,45 +1,26 @@
-// The line keyer: start-up and banner, the key loop, the Escape commands, and
-// the sending engine that keys the line and the side tone in delay steps
-// counted against absolute deadlines. Program thread only; every reference
-// passed in must outlive the Keyer.
+// The line keyer: start-up and banner, and the key loop that serves the
+// keyboard (its keys through the ElementKeyer, its Escape through the
+// KeyerDialogs) and, with a network port, a NetworkSession beside it.
+// Program thread only; every reference passed in must outlive the Keyer.
 #pragma once
 
-#include <array>
-#include <deque>
+#include <cstddef>
 #include <functional>
+#include <memory>
 #include <string>
 
 #include "core/morse/alphabet.h"
+#include "linesend/element_keyer.h"
 #include "linesend/keyer_console.h"
+#include "linesend/keyer_dialogs.h"
 #include "linesend/keyer_timing.h"
-#include "linesend/network_command.h"
+#include "linesend/network_session.h"
 #include "platform/clock.h"
 #include "platform/datagram_port.h"
 #include "platform/keying_line.h"
 #include "platform/tone_sound.h"
 
 namespace linesend {
-
-inline constexpr int kSideToneHertz = 600;
-// Each side-tone request's length, an upper bound: key-up always stops it.
-inline constexpr core::Ticks kSideToneTicks{250};
-// 0.5 ms makes a dot 1.2 s divided by the rate, the standard length.
-inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
-inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
-// How often the keyer looks at its network port while it keys (an abort is
-// seen within this), and while it waits for work: each look is a wake-up, and
-// at 5 ms an idle keyer took 0.7 % of a core; at 20 ms a logger's first
-// message after a pause starts at most 20 ms late.
-inline constexpr core::Nanos kNetworkSlice = std::chrono::milliseconds(1);
-inline constexpr core::Nanos kNetworkIdleSlice = std::chrono::milliseconds(20);
-
-// A transmitter's push-to-talk line, keyed around the key line: up `lead`
-// before the first key-down, down `tail` after the last key-up.
-struct PttLine {
-  core::KeyingLine* line = nullptr;  // none: no PTT
-  core::Nanos lead{};
-  core::Nanos tail{};
-};
 
 class Keyer {
  public:
@@ -49,6 +30,7 @@ class Keyer {
   Keyer(const core::MorseAlphabet& alphabet, core::KeyingLine& line,
         core::ToneSound& sound, core::Clock& clock, KeyerConsole& console,
         core::Nanos step = kDefaultStep);
+  ~Keyer();
 
   // Start-up, then the key loop until the end command, Ctrl-Break or the end
   // of the input. On every way out, a thrown one included, the key line is
@@ -57,20 +39,18 @@ class Keyer {
 
   // The steps of the program, open for tests.
   void startUp();
-  // Waits n delay steps from the previous deadline (or from now, after the
-  // keyer waited for the operator), taking keys in meanwhile. n < 1: none.
-  void delaySteps(float n);
-  void keyDot();
-  void keyDash();
-  void keyCharacter(int row);
-  void keyWordGap();
-  void runParisTest();
+  void delaySteps(float n) { elements_.delaySteps(n); }
+  void keyDot() { elements_.keyDot(); }
+  void keyDash() { elements_.keyDash(); }
+  void keyCharacter(int row) { elements_.keyCode(alphabet_.code(row)); }
+  void keyWordGap() { elements_.keyWordGap(); }
+  void runParisTest() { dialogs_.runParisTest(); }
   // False when the end command was given (its report is written).
-  bool commandDialog();
-  void weightingDialog();
+  bool commandDialog() { return dialogs_.commandDialog(); }
+  void weightingDialog() { dialogs_.weightingDialog(); }
 
   // Options, before runKeyer().
-  void setPtt(const PttLine& ptt);
+  void setPtt(const PttLine& ptt) { elements_.setPtt(ptt); }
   // Serves a logging program's keyer commands from `port` beside the
   // keyboard; the end of the input then no longer ends the program.
   void listen(core::DatagramPort& port);
@@ -78,85 +58,37 @@ class Keyer {
   // command), with the line up; returns false to refuse it (the key line
   // given to the Keyer must then forward to the new port). Without one
   // every such command is refused.
-  void setDeviceChanger(std::function<bool(const std::string&)> changer) {
-    changeDevice_ = std::move(changer);
+  void setDeviceChanger(std::function<bool(const std::string&)> changer);
+  // The keying rate at start-up and after the network's reset (25 wpm unless
+  // set).
+  void setStartRate(float wpm) { elements_.setStartRate(wpm); }
+  // The longest the key line stays down without a break, whatever keys it
+  // (kDefaultLongestKeyDown unless set); then it goes up, said once.
+  void setLongestKeyDown(core::Nanos longest) {
+    elements_.setLongestKeyDown(longest);
+  }
+  // Bounds the network's queue of text (kQueueLimitBytes unless set).
+  void setQueueLimit(std::size_t bytes);
+  // Texts (and other queued commands) the network sent beyond the bound.
+  long droppedTexts() const { return session_ ? session_->droppedTexts() : 0; }
+
+  KeyerTiming& timing() { return elements_.timing(); }
+  const core::KeyLineValues& lineValues() const {
+    return elements_.lineValues();
   }
 
-  KeyerTiming& timing() { return timing_; }
-  const core::KeyLineValues& lineValues() const { return values_; }
-
  private:
-  struct Queued {
-    NetworkCommand command;
-    core::Datagram from;
-  };
-  // Thrown at an element's end when the network's abort came.
-  struct Aborted {};
-
-  // After a wait for the operator the step count starts from now (or from
-  // the end of a space not waited out yet).
-  void restartCountIfIdle();
-  // `afterKeyUp` runs right after the key-up; a `trailing` element is the
-  // last one with nothing queued after it: its space is counted but not
-  // waited, so PTT's tail starts at its key-up.
-  void keyElement(float markSteps, const std::function<void()>& afterKeyUp,
-                  bool trailing);
-  void keyCharacter(int row, const std::function<void()>& afterLastKeyUp,
-                    bool trailing);
-  void countSteps(float n);
-  // Waits out a space that was counted but not waited (see keyElement).
-  void waitForCountedSpace();
-  // The key-up and key-down values of the line as it is now found.
-  void initLineValues();
   void keyTyped(const core::Lookup& found);
-  void silenceSideTone();
-  void release();
-
-  // The network port: takes what has arrived; true when the keyer should
-  // stop waiting (work while idle, an abort while keying).
-  bool pollNetwork();
-  void takeCommand(NetworkCommand command, core::Datagram from);
-  void keyQueued();
-  void keyNetworkText(const std::string& text);
-  void tune(int seconds);
-  bool abortNow() const { return aborting_ && !wordMode_; }
-  void setSpeed(float wpm);
-  void resetNetworkSettings();
-  // PTT up now, then its lead, before a key-down.
-  void raisePtt();
-  void dropPtt();
-  // With PTT up and nothing to key: waits out the tail, then drops it.
-  void holdPttTail();
   bool nothingMoreToKey() const;
 
   const core::MorseAlphabet& alphabet_;
-  core::KeyingLine& line_;
-  core::ToneSound& sound_;
   core::Clock& clock_;
   KeyerConsole& console_;
-  core::Nanos step_;
-  KeyerTiming timing_;
-  core::KeyLineValues values_;
-  core::TimePoint deadline_{};
-  bool lineDown_ = false;
-  bool toneOn_ = false;
-  int toneHertz_ = kSideToneHertz;
-
-  PttLine ptt_;
-  core::KeyLineValues pttValues_;
-  core::Nanos startLead_{};
-  bool pttOn_ = false;
-  bool pttHeld_ = false;  // the network's PTT on: held until its PTT off
-  core::TimePoint lastKeyUp_{};
-
-  core::DatagramPort* port_ = nullptr;
+  ElementKeyer elements_;
+  KeyerDialogs dialogs_;
+  std::unique_ptr<NetworkSession> session_;
   std::function<bool(const std::string&)> changeDevice_;
-  std::deque<Queued> queue_;
-  int weighting_ = 0;  // percent of a dot added to each mark
-  bool wordMode_ = false;
-  bool keying_ = false;
-  bool aborting_ = false;
-  bool exitRequested_ = false;
+  std::size_t queueLimit_ = kQueueLimitBytes;
 };
 
 }  // namespace linesend

@@ -1,6 +1,9 @@
 #include "linesend/keyer_alphabet.h"
 
+#include <algorithm>
 #include <array>
+#include <utility>
+#include <vector>
 #include <string_view>
 
 namespace linesend {
@@ -27,10 +30,40 @@ constexpr std::array<std::string_view, 60> kCharacters = {
     ";", ":", "+", "'", "\"", "@", "_", "\\", "]", "[", "{", "}", "|", "<", ">",
 };
 
+// The keyer's rows with "@", "<" and ">" coded as a logger means them, and
+// three more prosigns; "=" (BT) is the keyer's already.
+constexpr std::array<std::pair<std::string_view, std::string_view>, 6>
+    kNetworkMeanings = {{{"@", ".--.-."},
+                         {"<", "...-.-"},
+                         {">", "-...-.-"},
+                         {"*", ".-.-."},
+                         {"!", "...-."},
+                         {"&", ".-..."}}};
+
 }  // namespace
 
 const core::MorseAlphabet& keyerAlphabet() {
   static const core::MorseAlphabet alphabet(kCodes, kCharacters);
+  return alphabet;
+}
+
+const core::MorseAlphabet& networkAlphabet() {
+  static const core::MorseAlphabet alphabet = [] {
+    std::vector<std::string_view> codes(kCodes.begin(), kCodes.end());
+    std::vector<std::string_view> characters(kCharacters.begin(),
+                                             kCharacters.end());
+    for (const auto& [character, code] : kNetworkMeanings) {
+      const auto at = std::find(characters.begin(), characters.end(),
+                                character);
+      if (at != characters.end()) {
+        codes[static_cast<std::size_t>(at - characters.begin())] = code;
+      } else {
+        characters.push_back(character);
+        codes.push_back(code);
+      }
+    }
+    return core::MorseAlphabet(codes, characters);
+  }();
   return alphabet;
 }
 

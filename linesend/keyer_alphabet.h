@@ -8,4 +8,9 @@ namespace linesend {
 
 const core::MorseAlphabet& keyerAlphabet();
 
+// What a logging program's text is keyed with: the keyer's alphabet with the
+// network keyer protocol's prosigns: "*" AR, "<" SK, ">" BK, "!" SN, "&" AS,
+// "=" BT and "@" as ".--.-.". The keyboard keeps the keyer's own table.
+const core::MorseAlphabet& networkAlphabet();
+
 }  // namespace linesend

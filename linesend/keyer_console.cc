@@ -104,15 +104,23 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline,
   // After the end of the input the wait still takes signals until the
   // deadline.
   for (;;) {
-    const core::TimePoint until =
-        poll_ ? std::min(deadline, clock_->now() + slice_) : deadline;
-    switch (typeAhead_.takeIn(until)) {
+    switch (typeAhead_.takeIn(deadline)) {
       case Kind::kTimeout:
-        if (poll_) {
-          const bool work = poll_();
-          if (until < deadline && !(work && interruptible)) continue;
-        }
         return;
+      case Kind::kReady:
+        if (poll_) {
+          // Near the deadline the port is left for after it: the last
+          // stretch is slept out on the clock.
+          if (clock_->now() + kLookMargin >= deadline) {
+            clock_->sleepUntil(deadline);
+            return;
+          }
+          // One bounded look at the port: the deadline is checked after it,
+          // so a stream of datagrams cannot hold the wait past it.
+          const bool work = poll_(deadline);
+          if ((work && interruptible) || clock_->now() >= deadline) return;
+        }
+        break;
       case Kind::kTerminate:
         throw core::TerminateRequested{};
       case Kind::kBreak:
@@ -125,24 +133,24 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline,
   }
 }
 
-void KeyerConsole::setBackground(core::Clock& clock, core::Nanos slice,
-                                 core::Nanos idleSlice,
-                                 std::function<bool()> poll) {
+void KeyerConsole::setBackground(core::Clock& clock,
+                                 std::function<bool(core::TimePoint)> poll) {
   clock_ = &clock;
-  slice_ = slice;
-  idleSlice_ = idleSlice;
   poll_ = std::move(poll);
 }
 
 bool KeyerConsole::waitForKeyOrWork() {
   if (!poll_) return false;
   for (;;) {
-    if (poll_()) return true;
+    if (poll_(core::TimePoint::max())) return true;
     if (!typeAhead_.empty()) return false;
     idle_ = true;
-    // After the end of the input the port is still served; signals still
-    // come through a wait with a deadline.
-    if (typeAhead_.takeIn(clock_->now() + idleSlice_) == Kind::kTerminate) {
+    // The port wakes the wait. After the end of the input a wait needs a
+    // deadline to go on taking signals: a long one, so idle costs nothing.
+    const core::TimePoint until = typeAhead_.ended()
+                                      ? clock_->now() + kEndedInputGuard
+                                      : core::TimePoint::max();
+    if (typeAhead_.takeIn(until) == Kind::kTerminate) {
       throw core::TerminateRequested{};
     }
   }

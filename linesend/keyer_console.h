@@ -17,6 +17,12 @@
 namespace linesend {
 
 inline constexpr unsigned char kBreakCharacter = 3;
+// After the end of the input, a wait for work wakes this often (for signals
+// it needs a deadline); the network's datagrams wake it at once.
+inline constexpr core::Nanos kEndedInputGuard = std::chrono::seconds(60);
+// The last stretch of a wait in which the network port is not looked at:
+// what waits there is taken after the deadline, which is kept.
+inline constexpr core::Nanos kLookMargin = std::chrono::microseconds(300);
 
 // The same class serves the program (a TerminalSession's keys, stdout) and
 // the tests (scripted keys on a manual clock, a string stream).
@@ -46,16 +52,17 @@ class KeyerConsole {
 
   // Takes input into the type-ahead until `deadline`, then returns. A
   // Ctrl-Break runs the break handler the moment it arrives. With a
-  // background poll set, an `interruptible` wait also returns early once the
-  // poll asks it to. Throws core::TerminateRequested.
+  // background poll set, the poll runs whenever the input says its watched
+  // source is ready, and an `interruptible` wait returns early once the poll
+  // asks it to. Throws core::TerminateRequested.
   void takeInputUntil(core::TimePoint deadline, bool interruptible = false);
 
-  // A poll run between slices of every wait, at most `slice` apart while
-  // keying and `idleSlice` apart while waiting for the operator (the network
-  // keyer's port). It returns true when it has work for the keyer. The last
-  // slice of a wait ends exactly at its deadline.
-  void setBackground(core::Clock& clock, core::Nanos slice,
-                     core::Nanos idleSlice, std::function<bool()> poll);
+  // The poll run when the key input's watched source (the network keyer's
+  // port) is ready, and more than kLookMargin before the wait's deadline: it
+  // takes a bounded share of what waits, ending by the deadline it is given
+  // where it can, and returns true when it has work for the keyer.
+  void setBackground(core::Clock& clock,
+                     std::function<bool(core::TimePoint)> poll);
   // Waits for the operator until a key (or Ctrl-Break) waits, the input has
   // ended, or the poll has work. True for the poll's work. Without a
   // background poll it returns false at once. Throws
@@ -86,9 +93,7 @@ class KeyerConsole {
   std::ostream& out_;
   std::function<void()> onBreak_;
   core::Clock* clock_ = nullptr;
-  core::Nanos slice_{};
-  core::Nanos idleSlice_{};
-  std::function<bool()> poll_;
+  std::function<bool(core::TimePoint)> poll_;
   bool idle_ = true;
 };
 

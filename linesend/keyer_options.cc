@@ -65,12 +65,13 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
       "Esc then a rate in wpm changes the rate; Esc 0 keys the PARIS test, "
       "Esc 1 ends,\n"
       "Esc 2 sets the weighting.\n");
-  parser.value("key-line", "DEVICE",
-               "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
-               "trace:PATH (a file of the changes) or none",
-               [&options](std::string_view v) {
-                 options.keyLine = core::parseKeyLineOption(v);
-               });
+  parser
+      .value("key-line", "DEVICE",
+             "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
+             "trace:PATH (a file of the changes) or none",
+             [&options](std::string_view v) {
+               options.keyLine = core::parseKeyLineOption(v);
+             });
   core::addSoundDeviceOptions(parser, options.sound)
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "
@@ -92,17 +93,51 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
              "PTT up this long before the first key-down (0 to 50, default "
              "0)",
              [&options, &pttTiming](std::string_view v) {
-               options.pttLead =
-                   parseMillis("--ptt-lead", v, kLongestPttLeadMs);
+               options.pttLead = parseMillis("--ptt-lead", v, kLongestPttLeadMs);
                pttTiming = true;
              })
       .value("ptt-tail", "MS",
              "PTT held this long after the last key-up (0 to 10000, default "
              "200)",
              [&options, &pttTiming](std::string_view v) {
-               options.pttTail =
-                   parseMillis("--ptt-tail", v, kLongestPttTailMs);
+               options.pttTail = parseMillis("--ptt-tail", v, kLongestPttTailMs);
                pttTiming = true;
+             })
+      .value("network-ports", "PATH[,PATH]...|off",
+             "where the network's device command may move the key line "
+             "besides real serial ports, or off (default: serial ports only)",
+             [&options](std::string_view v) {
+               options.networkPorts.clear();
+               options.networkPortsOff = v == "off";
+               if (options.networkPortsOff) return;
+               // Every piece between commas is a path.
+               for (;;) {
+                 const auto comma = v.find(',');
+                 const std::string_view path = v.substr(0, comma);
+                 if (path.empty()) {
+                   throw core::UsageError(
+                       "--network-ports needs PATH[,PATH]... or off");
+                 }
+                 options.networkPorts.emplace_back(path);
+                 if (comma == std::string_view::npos) break;
+                 v.remove_prefix(comma + 1);
+               }
+             })
+      .value("longest-key-down", "S",
+             "the key line is let up after this many seconds down without a "
+             "break, whatever keys it (1 to 600, default 15)",
+             [&options](std::string_view v) {
+               long seconds = 0;
+               const auto [end, error] =
+                   std::from_chars(v.data(), v.data() + v.size(), seconds);
+               if (v.empty() || error != std::errc() ||
+                   end != v.data() + v.size() || seconds < 1 ||
+                   seconds > kLongestKeyDownS) {
+                 throw core::UsageError(
+                     "--longest-key-down needs a whole number of seconds "
+                     "from 1 to 600, not \"" + std::string(v) + "\"");
+               }
+               options.longestKeyDown = std::chrono::seconds(seconds);
              })
       .flag("invert", 0, "key down is the key line low",
             [&options] { options.invert = true; })
@@ -150,10 +185,8 @@ core::ListenAddress parseListenOption(std::string_view value) {
       std::from_chars(port.data(), port.data() + port.size(), number);
   if (address.host.empty() || port.empty() || error != std::errc() ||
       end != port.data() + port.size() || number > 65535) {
-    throw core::UsageError(
-        "--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
-        "not \"" +
-        std::string(value) + "\"");
+    throw core::UsageError("--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
+                           "not \"" + std::string(value) + "\"");
   }
   address.port = static_cast<std::uint16_t>(number);
   return address;

@@ -6,6 +6,7 @@
 #include <optional>
 #include <string>
 #include <string_view>
+#include <vector>
 
 #include "core/keyline/key_line_option.h"
 #include "core/sound/sound_option.h"
@@ -18,6 +19,8 @@ namespace linesend {
 inline constexpr long kLongestStepMicros = 1'000'000;
 inline constexpr long kLongestPttTailMs = 10'000;
 inline constexpr long kDefaultPttTailMs = 200;
+inline constexpr long kDefaultLongestKeyDownS = 15;
+inline constexpr long kLongestKeyDownS = 600;
 
 struct KeyerOptions {
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
@@ -29,6 +32,12 @@ struct KeyerOptions {
   std::optional<core::KeyLineChoice> ptt;
   core::Nanos pttLead{};
   core::Nanos pttTail = std::chrono::milliseconds(kDefaultPttTailMs);
+  // --network-ports: where the network's device command may move the key
+  // line besides real serial ports (listed paths), or off.
+  std::vector<std::string> networkPorts;
+  bool networkPortsOff = false;
+  // --longest-key-down: the longest continuous key-down, whatever asks for it.
+  core::Nanos longestKeyDown = std::chrono::seconds(kDefaultLongestKeyDownS);
   // --invert: key down is the line low.
   bool invert = false;
   bool help = false;

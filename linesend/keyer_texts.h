@@ -45,6 +45,20 @@ inline constexpr std::string_view kWeightingPrompt =
 
 // The end command: a line end, the stop report, a line end, one more.
 inline constexpr std::string_view kStopReport = "\nSTOP in line 1480\n\n";
+// Said once, the first time the network's queue is full.
+inline constexpr std::string_view kQueueFullNotice =
+    "The network queue is full: what comes beyond it is dropped.";
+
+// After the end command, when the network sent more than the queue held.
+inline constexpr std::string_view kDroppedReport =
+    " network datagrams were dropped: the queue was full.";
+// A tune cut to what is left of its budget (10 s in any 30 s).
+inline constexpr std::string_view kTuneLimitNotice =
+    "Tuning is limited to 10 s in any 30 s: the rest is not keyed.";
+// The key line down longer than the longest key-down: it was let up.
+inline constexpr std::string_view kKeyDownLimitNotice =
+    "The key line was down too long without a break: it is let up.";
+
 // Ctrl-Break: a line end, the message, a line end.
 inline constexpr std::string_view kBreakReport = "\n*Break*\n";
 

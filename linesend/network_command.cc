@@ -76,13 +76,24 @@ NetworkCommand escaped(char code, std::string_view rest) {
 }  // namespace
 
 NetworkCommand parseDatagram(std::string_view datagram) {
+  // A datagram ends at its first NUL: loggers send whole buffers, with what
+  // was left in memory after the terminator.
+  datagram = datagram.substr(0, datagram.find('\0'));
   if (datagram.size() >= 2 && datagram[0] == kEscape) {
     return escaped(datagram[1], datagram.substr(2));
   }
   if (!datagram.empty() && datagram[0] == kEscape) return {};
+  // A caret ends the text and asks for it back once keyed.
+  const std::size_t caret = datagram.find('^');
+  const bool replies = caret != std::string_view::npos;
+  if (replies) datagram = datagram.substr(0, caret);
   std::string text;
   for (const char c : datagram) {
     if (c != '\r' && c != '\n') text += c;
+  }
+  if (replies) {
+    if (datagram.empty()) return {};
+    return {Kind::kText, 0, std::move(text), std::string(datagram) + "\r\n"};
   }
   if (text.empty()) return {};
   return {Kind::kText, 0, std::move(text)};

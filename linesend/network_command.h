@@ -5,6 +5,7 @@
 
 #include <string>
 #include <string_view>
+#include <utility>
 
 namespace linesend {
 
@@ -19,7 +20,8 @@ inline constexpr int kSpeedStepWpm = 2;
 
 struct NetworkCommand {
   enum class Kind {
-    kText,       // `text`: characters to key, "+" and "-" speed marks
+    kText,       // `text`: characters to key, "+" and "-" speed marks;
+                 // `reply` (a caret's) goes back after its last key-up
     kReset,      // back to the start-up settings
     kSpeed,      // `value` wpm
     kTone,       // `value` Hz, 0 for no side tone
@@ -31,18 +33,26 @@ struct NetworkCommand {
     kPtt,        // `value` 1 on, 0 off
     kTune,       // key down for `value` seconds
     kPttLead,    // `value` ms before the first key-down
-    kReply,      // `text`: answer the sender with it once keyed up to here
+    kReply,      // `text`: "h" and it go back after the next text's last
+                 // key-up
     kIgnored,    // accepted and ignored (band bits, sound system, volume), an
                  // unknown code, a value out of range, an empty text
   };
+  NetworkCommand() = default;
+  NetworkCommand(Kind k, int v, std::string t = {}, std::string r = {})
+      : kind(k), value(v), text(std::move(t)), reply(std::move(r)) {}
+
   Kind kind = Kind::kIgnored;
   int value = 0;
   std::string text;
+  std::string reply;  // kText: the bytes sent back, empty for none
   bool operator==(const NetworkCommand&) const = default;
 };
 
-// One datagram. Text loses its line ends; a command's value is a whole
-// number, spaces and a line end around it allowed.
+// One datagram, up to its first NUL. Text loses its line ends; a caret ends
+// it, and what was before it comes back with "\r\n" once keyed. A
+// command's value is a whole number, spaces and a line end around it
+// allowed.
 NetworkCommand parseDatagram(std::string_view datagram);
 
 }  // namespace linesend

@@ -35,6 +35,8 @@ struct InputEvent {
     kBreak,      // Ctrl-C typed, or SIGINT
     kEnd,        // the input has ended (redirected input at its end)
     kTerminate,  // SIGTERM or SIGHUP: end the run now
+    kReady,      // a source watched beside the keys (the network keyer's
+                 // port) has something to take
   };
   Kind kind = Kind::kTimeout;
   PcKey key;

@@ -14,6 +14,7 @@ InputEvent::Kind TypeAhead::takeIn(TimePoint deadline) {
   InputEvent event = input_.next(deadline);
   switch (event.kind) {
     case Kind::kTimeout:
+    case Kind::kReady:
       break;
     case Kind::kEnd:
       ended_ = true;

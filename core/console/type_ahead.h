@@ -26,7 +26,8 @@ class TypeAhead {
   // Takes one event from the input by `deadline` and returns its kind: a
   // key or a Ctrl-Break is buffered (or diverted); kTimeout at the deadline;
   // kEnd when the input has ended, at once for a wait without a deadline
-  // once it has; kTerminate for SIGTERM or SIGHUP, which is also remembered.
+  // once it has; kTerminate for SIGTERM or SIGHUP, which is also remembered;
+  // kReady when a watched source beside the keys has something.
   InputEvent::Kind takeIn(TimePoint deadline);
 
   bool empty() const { return events_.empty(); }

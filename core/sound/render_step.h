@@ -28,6 +28,8 @@ class RenderStep {
   // noise runs on from one call to the next, whatever `first`.
   void render(std::int64_t first, std::span<float> out);
 
+  // True when noise is added: no stretch of the timeline is silent.
+  bool noisy() const { return noise_.has_value(); }
   bool silentIn(std::int64_t first, std::int64_t count) const {
     return tones_.silentIn(first, count);
   }

@@ -1,12 +1,20 @@
 // Samples of the sound timeline: sines with raised-cosine edges whose
 // half-amplitude points sit exactly on each sound's nominal start and end.
-// Not thread-safe: a sink with a render thread locks around it.
+// The sine is read from a table of one turn at the rate (whole hertz make
+// the phase an exact integer index), so no sample costs a sin(); a tone at
+// full strength is copied from one period of its pitch, and an edge's
+// raised cosine turns by a fixed angle a sample from the exact value where
+// each block's stretch of it begins. Not thread-safe: a sink with a render
+// thread locks around it; the table is shared read-only between renderers.
 #pragma once
 
 #include <cstdint>
 #include <deque>
+#include <map>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/sound/fading.h"
 #include "core/sound/samples.h"
@@ -59,13 +67,27 @@ class ToneRenderer {
     double hertz;
     std::int64_t firstSample;  // the span of samples it touches
     std::int64_t endSample;
+    // Samples [steadyFirst, steadyEnd) have an envelope of exactly 1.
+    std::int64_t steadyFirst;
+    std::int64_t steadyEnd;
+    // Those samples, one period of the pitch: amplitude x sine at sample
+    // n is (*period)[n % period->size()].
+    std::shared_ptr<const std::vector<float>> period;
   };
+  std::shared_ptr<const std::vector<float>> periodOf(std::int64_t hertz);
   void place(Tone& tone) const;
   double envelope(const Tone& tone, double t) const;
+  // Adds `tone` over samples [from, to) of the block starting at `first`.
+  void renderTone(const Tone& tone, std::int64_t first, std::int64_t from,
+                  std::int64_t to, float* out) const;
 
   int rate_;
   double edgeSamples_;
   float amplitude_;
+  // sin(2 pi k / rate) for k in [0, rate).
+  std::shared_ptr<const std::vector<double>> sine_;
+  // The periods of the pitches in use, by hertz.
+  std::map<std::int64_t, std::shared_ptr<const std::vector<float>>> periods_;
   std::deque<Tone> tones_;
   std::optional<Fading> fading_;
 };

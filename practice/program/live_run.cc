@@ -77,8 +77,18 @@ int runLive(const char* program, const Edition& edition,
     scheduler = std::make_unique<core::KeyLineThread>(
         *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
-  std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
-      options.sound, clock, keyboard, scheduler.get(), notices, options.style);
+  std::unique_ptr<core::SoundOutput> sound;
+  try {
+    // A sound file that is a FIFO with no reader is waited for on the
+    // keyboard: Ctrl-Break and the terminating signals end the wait.
+    sound = core::openSoundOutput(options.sound, clock, keyboard,
+                                  scheduler.get(), notices, options.style);
+  } catch (const core::TerminateRequested&) {
+    const int signal = session.terminateSignal();
+    return signal != 0 ? 128 + signal : kTerminatedStatus;
+  } catch (const core::BreakRequested&) {
+    return 0;
+  }
   // The screen follows the ear as the key line does: what is written is
   // shown when the sound laid by then is heard (at once with no device, and
   // before the first tone).

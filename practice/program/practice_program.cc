@@ -3,13 +3,17 @@
 #include <chrono>
 #include <cstdint>
 #include <exception>
+#include <filesystem>
 #include <optional>
+#include <system_error>
 #include <iostream>
 #include <random>
 #include <string>
 #include <utility>
 
 #include "core/options/option_parser.h"
+#include "devices/free_disk_space.h"
+#include "practice/program/render_size.h"
 #include "core/sound/sound_style_option.h"
 #include "core/system/errors.h"
 #include "core/system/notice_sink.h"
@@ -88,6 +92,25 @@ int showProgress(const char* program, const Edition& edition,
   return 0;
 }
 
+// A render larger than the disk its file is on is said before it starts,
+// with its length and size; it then runs as asked.
+void warnOfLargeRender(const char* program, const RenderRequest& request) {
+  std::uintmax_t sourceBytes = 0;
+  if (request.run.source && *request.run.source != "random") {
+    std::error_code error;
+    sourceBytes = std::filesystem::file_size(*request.run.source, error);
+    if (error) sourceBytes = 0;
+  }
+  const std::optional<RenderSize> size = renderSize(request, sourceBytes);
+  if (!size) return;
+  const std::optional<std::uintmax_t> free =
+      core::freeDiskSpace(request.sound.name);
+  if (!free) return;
+  const std::string warning =
+      renderSizeWarning(*size, request.sound.name, *free);
+  if (!warning.empty()) std::cerr << program << ": " << warning << std::endl;
+}
+
 }  // namespace
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
@@ -129,6 +152,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
           (static_cast<std::uint64_t>(randomness()) << 32) | randomness();
     }
     if (options.render) {
+      warnOfLargeRender(program, renderRequest(options));
       status = renderPractice(edition, renderRequest(options), notices);
     } else {
       // The statistics are read before the terminal is taken: a file that

@@ -93,7 +93,8 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
   if (request.run.groups) session.countGroups(*request.run.groups);
   if (request.run.minutes) session.timeMinutes(*request.run.minutes);
   core::Keyboard keyboard(clock, session.keys());
-  keyboard.setIdleHook([&notices] {
+  keyboard.setIdleHook([&notices, &session] {
+    session.checkOutput();
     if (notices.lost()) throw OutputLost{};
   });
   std::unique_ptr<core::RenderKeyLine> scheduler;
@@ -101,8 +102,16 @@ int renderPractice(const Edition& edition, const RenderRequest& request,
     scheduler = std::make_unique<core::RenderKeyLine>(
         *keyingLine, core::initKeyingLine(*keyingLine), clock);
   }
-  std::unique_ptr<core::SoundOutput> sound = core::openSoundOutput(
-      request.sound, clock, keyboard, scheduler.get(), notices, request.style);
+  std::unique_ptr<core::SoundOutput> sound;
+  try {
+    // A FIFO with no reader is waited for on the keyboard.
+    sound = core::openSoundOutput(request.sound, clock, keyboard,
+                                  scheduler.get(), notices, request.style);
+  } catch (const core::TerminateRequested&) {
+    return 128 + session.terminateSignal();
+  } catch (const core::BreakRequested&) {
+    return 0;
+  }
   core::DiskFileSystem disk;
   const std::unique_ptr<core::FileSystem> files = session.countingFiles(disk);
   core::SystemTimeOfDay timeOfDay;

@@ -5,6 +5,8 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
+#include <cmath>
 #include <cstdint>
 #include <vector>
 
@@ -31,6 +33,31 @@ TEST(Pcm16Test, ScalesClipsAndRounds) {
   }
   // Nothing past the input is touched.
   EXPECT_EQ(out.back(), 99);
+}
+
+TEST(Pcm16Test, RoundsEveryStepAndEveryTieAsLrintDoes) {
+  // Around every one of the 65535 steps: the step, the ties half a step
+  // either side (to even), and the floats just beside each.
+  std::vector<float> in;
+  for (int step = -32768; step <= 32768; ++step) {
+    for (double offset : {-0.5, 0.0, 0.5}) {
+      const auto x = static_cast<float>((step + offset) / 32767);
+      in.push_back(x);
+      in.push_back(std::nextafter(x, 2.0f));
+      in.push_back(std::nextafter(x, -2.0f));
+    }
+  }
+  std::vector<std::int16_t> out(in.size());
+  core::toPcm16(in, out);
+  std::size_t wrong = 0;
+  for (std::size_t i = 0; i < in.size(); ++i) {
+    const auto expected = static_cast<std::int16_t>(
+        std::lrint(std::clamp(in[i], -1.0f, 1.0f) * 32767));
+    if (out[i] != expected && wrong++ < 5) {
+      ADD_FAILURE() << in[i] << " gave " << out[i] << ", not " << expected;
+    }
+  }
+  EXPECT_EQ(wrong, 0u);
 }
 
 }  // namespace

@@ -5,10 +5,13 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <chrono>
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 #include <numbers>
+#include <utility>
 #include <vector>
 
 namespace {
@@ -248,6 +251,161 @@ TEST(ToneRendererTest, EveryRiseKeepsItsSidebandsSixtyDbDownFromTwoOverRise) {
     EXPECT_LT(db, -60);
   }
   EXPECT_LT(sidebandDb(0.010, 3000, 400) + 20, sidebandDb(0.001, 3000, 400));
+}
+
+}  // namespace
+
+namespace {
+
+// The samples as the direct formula gives them, one sin() and one envelope
+// a sample: the renderer's tables and edge curves must reproduce it. Tones
+// are laid as the renderer lays them: edges no longer than the tone, and
+// tones that meet share one edge width.
+class DirectRenderer {
+ public:
+  DirectRenderer(int rate, double edgeSeconds, float amplitude)
+      : rate_(rate), edge_(edgeSeconds * rate), amplitude_(amplitude) {}
+
+  void add(const LaidSound& s) {
+    Tone t{core::samplePosition(s.start, rate_),
+           core::samplePosition(s.end, rate_), 0, 0, s.hertz};
+    t.rise = t.fall = std::min(edge_, t.end - t.start);
+    if (!tones_.empty() && std::abs(tones_.back().end - t.start) < 1e-9 * rate_) {
+      tones_.back().fall = t.rise = std::min(tones_.back().fall, t.rise);
+    }
+    tones_.push_back(t);
+  }
+
+  // The sample at n, and whether every tone sounding there is at full
+  // strength (envelope exactly 1). n grows from call to call.
+  std::pair<float, bool> at(std::int64_t n) {
+    float sum = 0;
+    bool steady = true;
+    while (from_ < tones_.size() && spanOf(tones_[from_]).second <= n) ++from_;
+    for (std::size_t i = from_; i < tones_.size(); ++i) {
+      const Tone& t = tones_[i];
+      const auto [spanFirst, spanEnd] = spanOf(t);
+      if (spanFirst > n) break;
+      if (n >= spanEnd) continue;
+      double envelope = 1;
+      if (edge_ > 0) {
+        const auto x = static_cast<double>(n);
+        envelope = raised((x - t.start) / t.rise + 0.5) *
+                   raised((t.end - x) / t.fall + 0.5);
+      }
+      steady = steady && envelope == 1;
+      const double phase =
+          2 * std::numbers::pi *
+          static_cast<double>((static_cast<std::int64_t>(t.hertz) * n) % rate_) /
+          rate_;
+      sum += static_cast<float>(amplitude_ * envelope * std::sin(phase));
+    }
+    return {sum, steady};
+  }
+
+ private:
+  struct Tone {
+    double start, end, rise, fall;
+    int hertz;
+  };
+  // The samples a tone touches.
+  std::pair<std::int64_t, std::int64_t> spanOf(const Tone& t) const {
+    if (edge_ <= 0) return {std::llround(t.start), std::llround(t.end)};
+    return {static_cast<std::int64_t>(std::floor(t.start - t.rise / 2)),
+            static_cast<std::int64_t>(std::ceil(t.end + t.fall / 2)) + 1};
+  }
+  static double raised(double x) {
+    if (x <= 0) return 0;
+    if (x >= 1) return 1;
+    return 0.5 - 0.5 * std::cos(std::numbers::pi * x);
+  }
+  int rate_;
+  double edge_;
+  float amplitude_;
+  std::vector<Tone> tones_;
+  std::size_t from_ = 0;
+};
+
+std::int16_t pcm(float x) {
+  return static_cast<std::int16_t>(std::lrint(std::clamp(x, -1.0f, 1.0f) * 32767));
+}
+
+// At several rates and pitches, from the epoch and hours on, shaped and hard
+// keyed: elements of uneven length (some shorter than an edge), tones that
+// meet with a change of pitch, rendered in uneven blocks. Every sample at
+// full strength is the formula's to the bit, an edge's within a millionth,
+// and every one within one step of 16-bit PCM.
+TEST(ToneRendererTest, EverySampleMatchesTheDirectFormulaOverLongRuns) {
+  struct Case {
+    int rate;
+    std::vector<int> pitches;
+  };
+  const Case cases[] = {
+      {8000, {600, 1000, 3599}},
+      {22050, {601, 997, 9922}},
+      {44100, {600, 700, 19845}},
+      {48000, {600, 601, 2999, 21600}},
+      {96000, {440, 1234, 43200}},
+  };
+  const double hours[] = {0, 10, 200};
+  double worstOfAll = 0;
+  std::int64_t pcmDiffering = 0, samples = 0;
+  for (const Case& c : cases) {
+    for (double edgeSeconds : {core::kEdgeSeconds, 0.002, 0.0}) {
+      for (double startHours : hours) {
+        SCOPED_TRACE(testing::Message() << c.rate << " Hz, edge " << edgeSeconds
+                                        << " s, from " << startHours << " h");
+        const float amplitude = 0.37f;
+        core::ToneRenderer r(c.rate, edgeSeconds, amplitude);
+        DirectRenderer direct(c.rate, edgeSeconds, amplitude);
+        // 18.2 ticks a second; an uneven start, then 20 s of keying.
+        double t = startHours * 3600 * 18.2 + 0.3141;
+        const double end = t + 20 * 18.2;
+        std::uint32_t seed = 12345;
+        const auto next = [&seed] {
+          seed = seed * 1664525u + 1013904223u;
+          return seed >> 8;
+        };
+        while (t < end) {
+          const double length = 0.02 + (next() % 1000) * 0.0011;
+          const int hertz = c.pitches[next() % c.pitches.size()];
+          const LaidSound s{Ticks(t), Ticks(t + length), hertz, true, false};
+          r.add(s);
+          direct.add(s);
+          // Every fourth tone is met by the next; the others leave a gap.
+          t += length + (next() % 4 == 0 ? 0.0 : 0.01 + (next() % 100) * 0.01);
+        }
+        const std::int64_t first =
+            core::sampleAt(Ticks(startHours * 3600 * 18.2), c.rate) - 500;
+        const std::int64_t last = core::sampleAt(Ticks(end + 2), c.rate);
+        std::vector<float> block;
+        std::int64_t steadyWrong = 0, pcmWrong = 0, pcmOff = 0;
+        double worstEdge = 0;
+        for (std::int64_t at = first; at < last;) {
+          block.resize(std::min<std::int64_t>(1009 + (at % 3) * 331, last - at));
+          r.render(at, block);
+          for (std::size_t i = 0; i < block.size(); ++i) {
+            const auto [want, steady] = direct.at(at + static_cast<std::int64_t>(i));
+            if (steady && block[i] != want) ++steadyWrong;
+            worstEdge = std::max(worstEdge, static_cast<double>(std::abs(block[i] - want)));
+            const int off = std::abs(pcm(block[i]) - pcm(want));
+            if (off > 1) ++pcmWrong;
+            if (off == 1) ++pcmOff;
+          }
+          at += static_cast<std::int64_t>(block.size());
+        }
+        EXPECT_EQ(steadyWrong, 0);
+        EXPECT_LT(worstEdge, 1e-6);
+        EXPECT_EQ(pcmWrong, 0);
+        worstOfAll = std::max(worstOfAll, worstEdge);
+        pcmDiffering += pcmOff;
+        samples += last - first;
+      }
+    }
+  }
+  std::printf("%lld samples: worst difference %.3g, %lld of them one PCM step off\n",
+              static_cast<long long>(samples), worstOfAll,
+              static_cast<long long>(pcmDiffering));
 }
 
 }  // namespace

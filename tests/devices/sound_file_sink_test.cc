@@ -127,6 +127,46 @@ TEST_F(SoundFileSinkTest, FlacAndOggCarryTheSameLengthOfSound) {
   }
 }
 
+// A plain WAV's sizes are 32-bit byte counts: 16-bit mono fits 12.4 hours
+// at 48 kHz and 6.2 at 96 kHz, and no more than 4 GiB of samples.
+TEST(PlainWavLimitTest, SixteenBitMonoFitsUnderFourGibibytesWithItsHeader) {
+  constexpr std::int64_t frames = core::plainWavFrames();
+  EXPECT_LE(frames * 2 + core::kPlainWavHeaderBytes, 0xFFFFFFFFLL);
+  EXPECT_GT(frames * 2 + core::kPlainWavHeaderBytes + 2, 0xFFFFFFFFLL);
+  EXPECT_NEAR(static_cast<double>(frames) / 48000 / 3600, 12.43, 0.01);
+  EXPECT_NEAR(static_cast<double>(frames) / 96000 / 3600, 6.21, 0.01);
+  EXPECT_EQ(core::plainWavFrames(4), frames / 2);
+}
+
+// The switch to RF64 at a plain WAV's limit, with the limit made small: the
+// file is plain below it, RF64 past it, and every sample is the one a
+// plain file of no limit holds, across the joint.
+TEST_F(SoundFileSinkTest, PastThePlainLimitAWavBecomesRf64WithEverySampleKept) {
+  const auto render = [&](const std::string& name, std::int64_t limit) {
+    core::SoundFileSink sink(path(name), notices, {}, nullptr, nullptr, limit);
+    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+    for (int i = 0; i < 5; ++i) {
+      seq.request(600 + 100 * i, Ticks(3.3), true);
+      seq.request(core::kSilenceHertz, Ticks(2.1));
+    }
+  };
+  render("plain.wav", core::plainWavFrames());
+  render("small.wav", 80000);     // never reached: stays plain
+  render("grown.wav", 30000);     // passed mid-tone
+  const ReadBack plain = readBack(path("plain.wav"));
+  ASSERT_LT(plain.info.frames, 80000);
+  ASSERT_GT(plain.info.frames, 60000);
+  EXPECT_EQ(plain.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_WAV);
+  EXPECT_EQ(readBack(path("small.wav")).info.format & SF_FORMAT_TYPEMASK,
+            SF_FORMAT_WAV);
+  const ReadBack grown = readBack(path("grown.wav"));
+  EXPECT_EQ(grown.info.format & SF_FORMAT_TYPEMASK, SF_FORMAT_RF64);
+  EXPECT_EQ(grown.info.frames, plain.info.frames);
+  EXPECT_EQ(grown.samples, plain.samples);
+  EXPECT_FALSE(std::filesystem::exists(path("grown.wav.rf64-partial")));
+  EXPECT_EQ(notices.text(), "");
+}
+
 TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
   const std::string file = path("cut.wav");
   {

@@ -168,5 +168,37 @@ TEST(SignalWatchTest, CrashWritesTheRestoreBytesAndReRaises) {
   EXPECT_EQ(WTERMSIG(status), SIGABRT);
 }
 
+TEST_F(TerminalKeyInputTest, AWatchedDescriptorWakesTheWaitAfterTheKeys) {
+  int other[2];
+  ASSERT_EQ(pipe(other), 0);
+  TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+  input.watch(other[0]);
+  // Nothing ready: the wait lasts to its deadline.
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(20)).kind,
+            InputEvent::Kind::kTimeout);
+  ASSERT_EQ(write(other[1], "d", 1), 1);
+  send("k");
+  // A key that waits comes first; then the watched source, as long as it
+  // can be read, and at once, however far the deadline.
+  const InputEvent key = input.next(TimePoint::max());
+  EXPECT_EQ(key.kind, InputEvent::Kind::kKey);
+  EXPECT_EQ(key.key, "k");
+  const TimePoint before = clock_.now();
+  EXPECT_EQ(input.next(TimePoint::max()).kind, InputEvent::Kind::kReady);
+  EXPECT_EQ(input.next(TimePoint::max()).kind, InputEvent::Kind::kReady);
+  EXPECT_LT(clock_.now() - before, milliseconds(50));
+  char byte;
+  ASSERT_EQ(read(other[0], &byte, 1), 1);
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(20)).kind,
+            InputEvent::Kind::kTimeout);
+  // After the end of the input it is still watched.
+  endInput();
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kEnd);
+  ASSERT_EQ(write(other[1], "d", 1), 1);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kReady);
+  close(other[0]);
+  close(other[1]);
+}
+
 }  // namespace
 }  // namespace core

@@ -61,6 +61,7 @@ int runFullScreen() {
       case core::InputEvent::Kind::kTerminate:
         return 128 + session.terminateSignal();
       case core::InputEvent::Kind::kTimeout:
+      case core::InputEvent::Kind::kReady:
         break;
     }
   }
@@ -88,6 +89,7 @@ int runLines() {
       case core::InputEvent::Kind::kTerminate:
         return 128 + session.terminateSignal();
       case core::InputEvent::Kind::kTimeout:
+      case core::InputEvent::Kind::kReady:
         break;
     }
   }

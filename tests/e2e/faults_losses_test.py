@@ -55,6 +55,17 @@ class LossFaultTest(FaultTest):
                 run.close()
                 os.unlink(wav)
 
+    def test_an_mp3_on_a_disk_that_fills_up_ends_the_run_with_status_1(self):
+        # The encoder takes the samples in and writes its frames later: the
+        # loss must still be seen.
+        disk = self.small_disk(16)
+        mp3 = os.path.join(disk, "cwdrill.mp3")
+        run = self.keyed_run("cwdrill", ["--sound=file:" + mp3])
+        self.assertEqual(run.wait_exit(30), 1, run.text())
+        self.assert_restored(run)
+        self.assert_released()
+        self.assert_one_loss_message(run, "cwdrill", mp3)
+
     def test_trace_on_a_full_disk_ends_the_run_with_status_1(self):
         disk = self.small_disk(64, full=True)
         for name in ("cwdrill", "linesend"):

@@ -150,9 +150,12 @@ class LinesendTest(unittest.TestCase):
         self.addCleanup(logger.close)
         logger.bind(("127.0.0.1", 0))
         logger.settimeout(20)
-        for datagram in (b"\x1b2 20", b"et\r\n", b"\x1bhdone"):
+        # The reply goes after the next text's last key-up, with its line end;
+        # the speed command's NUL and what follows it are not read.
+        for datagram in (b"\x1b2 20\0\x1b2 40", b"\x1bhdone", b"et\r\n"):
             logger.sendto(datagram, ("127.0.0.1", port))
-        self.assertEqual(logger.recv(100), b"hdone")
+        self.assertEqual(logger.recv(100), b"hdone\r\n")
+        self.assertEqual(len(read_trace(self.trace)), 4, "replied before the T's key-up")
         # Typed keys go through the same keyer.
         p.type("e")
         p.wait_until(lambda: len(read_trace(self.trace)) >= 6, "the typed E keyed",
@@ -165,6 +168,94 @@ class LinesendTest(unittest.TestCase):
         self.assertEqual(len(lengths), 3)
         for length, expected in zip(lengths, (0.024, 0.072, 0.024)):
             self.assertAlmostEqual(length, expected, delta=0.005)
+
+    def test_network_device_command_moves_the_line_to_serial_ports_only(self):
+        # The key line on a pty the test names (a user may); the network may
+        # not move it to a terminal, a pty, a FIFO or a file, nor open them.
+        master, slave = os.openpty()
+        self.addCleanup(os.close, master)
+        key_port = os.ttyname(slave)
+        os.close(slave)
+        other_master, other_slave = os.openpty()
+        self.addCleanup(os.close, other_master)
+        other_pty = os.ttyname(other_slave)
+        os.close(other_slave)
+        fifo = os.path.join(self.dir.name, "fifo")
+        os.mkfifo(fifo)
+        regular = os.path.join(self.dir.name, "passwd")
+        with open(regular, "w") as f:
+            f.write("root:x:0:0::/root:/bin/sh\n")
+        watch = Inotify()
+        self.addCleanup(watch.close)
+        for path in (fifo, regular, other_pty):
+            watch.add(path)
+        p = self.start(args=["--key-line=break:" + key_port,
+                             "--listen=127.0.0.1:0", "--step-us=200"])
+        p.wait_for("(UDP)")
+        port = int(re.search(r"listening on 127\.0\.0\.1:(\d+) \(UDP\)",
+                             p.flat_text()).group(1))
+        logger = socket.socket(socket.AF_INET, socket.SOCK_DGRAM)
+        self.addCleanup(logger.close)
+        logger.bind(("127.0.0.1", 0))
+        logger.settimeout(20)
+        number = other_pty.rsplit("/", 1)[1]
+        paths = ["/dev/tty", "/dev/console", "/dev/ptmx", other_pty,
+                 "/dev/pts/../pts/" + number, fifo, regular]
+        for path in paths:
+            logger.sendto(b"\x1b8" + path.encode(), ("127.0.0.1", port))
+        logger.sendto(b"\x1bhdone", ("127.0.0.1", port))
+        logger.sendto(b"e", ("127.0.0.1", port))
+        self.assertEqual(logger.recv(100), b"hdone\r\n")
+        p.wait_until(lambda: p.flat_text().count("refused") >= len(paths),
+                     "every move refused", timeout=10)
+        held = set()
+        for fd in os.listdir("/proc/%d/fd" % p.process.pid):
+            try:
+                held.add(os.readlink("/proc/%d/fd/%s" % (p.process.pid, fd)))
+            except OSError:
+                pass
+        self.assertIn(key_port, held)
+        for path in (other_pty, fifo, regular):
+            self.assertNotIn(path, held)
+        self.assertEqual(watch.opened(), [], "a refused path was opened")
+        logger.sendto(b"\x1b5", ("127.0.0.1", port))
+        self.assertEqual(p.wait_exit(timeout=20), 0)
+        self.assertTrue(p.modes_restored(), "terminal modes not restored")
+
+
+class Inotify:
+    """Which watched paths were opened, by the kernel's inotify (IN_OPEN)."""
+
+    IN_OPEN = 0x20
+
+    def __init__(self):
+        import ctypes
+        self.libc = ctypes.CDLL(None, use_errno=True)
+        self.fd = self.libc.inotify_init1(os.O_NONBLOCK | os.O_CLOEXEC)
+        assert self.fd >= 0
+        self.paths = {}
+
+    def add(self, path):
+        wd = self.libc.inotify_add_watch(self.fd, path.encode(), self.IN_OPEN)
+        assert wd >= 0, path
+        self.paths[wd] = path
+
+    def opened(self):
+        import struct
+        try:
+            data = os.read(self.fd, 65536)
+        except BlockingIOError:
+            return []
+        seen, at = [], 0
+        while at < len(data):
+            wd, mask, _cookie, length = struct.unpack_from("iIII", data, at)
+            if mask & self.IN_OPEN:
+                seen.append(self.paths.get(wd, "?"))
+            at += 16 + length
+        return seen
+
+    def close(self):
+        os.close(self.fd)
 
 
 if __name__ == "__main__":

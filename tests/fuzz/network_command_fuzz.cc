@@ -17,7 +17,20 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   };
   switch (c.kind) {
     case Kind::kText:
-      if (c.text.empty() || c.text.find_first_of("\r\n") != std::string::npos) std::abort();
+      // Something to key or a caret's reply; never a line end keyed, never
+      // a byte from past the datagram's NUL or caret.
+      if ((c.text.empty() && c.reply.empty()) ||
+          c.text.find_first_of(std::string_view("\r\n\0^", 4)) != std::string::npos) {
+        std::abort();
+      }
+      if (!c.reply.empty() &&
+          (c.reply.size() < 3 || c.reply.substr(c.reply.size() - 2) != "\r\n" ||
+           c.reply.find_first_of(std::string_view("\0^", 2)) != std::string::npos)) {
+        std::abort();
+      }
+      break;
+    case Kind::kReply:
+      if (c.text.find('\0') != std::string::npos) std::abort();
       break;
     case Kind::kSpeed:
       within(linesend::kLowestNetworkWpm, linesend::kHighestNetworkWpm);

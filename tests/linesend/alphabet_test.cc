@@ -57,5 +57,31 @@ TEST(KeyerAlphabetTest, LookupOfTheEdgeKeys) {
   EXPECT_EQ(a.code(a.lookupCharacter('|').row), "........");
 }
 
+TEST(KeyerAlphabetTest, NetworkTextUsesTheLoggersProsigns) {
+  const core::MorseAlphabet& a = networkAlphabet();
+  const struct {
+    unsigned char input;
+    const char* code;
+  } cases[] = {
+      {'*', ".-.-."},   {'<', "...-.-"}, {'>', "-...-.-"}, {'!', "...-."},
+      {'&', ".-..."},   {'=', "-...-"},  {'@', ".--.-."},  {'A', ".-"},
+      {'z', "--.."},    {'?', "..--.."}, {'/', "-..-."},   {'\\', "...-.-"},
+      {'|', "........"},
+  };
+  for (const auto& c : cases) {
+    SCOPED_TRACE(std::string(1, static_cast<char>(c.input)));
+    const Lookup l = a.lookupCharacter(c.input);
+    ASSERT_EQ(l.kind, Kind::kRow);
+    EXPECT_EQ(a.code(l.row), c.code);
+  }
+  EXPECT_EQ(a.lookupCharacter(' ').kind, Kind::kWordGap);
+  EXPECT_EQ(a.lookupCharacter('#').kind, Kind::kSkip);
+  EXPECT_EQ(a.lookupCharacter(0xFF).kind, Kind::kSkip);
+  // The keyboard's table is left as it is.
+  EXPECT_EQ(keyerAlphabet().code(keyerAlphabet().lookupCharacter('<').row),
+            ".-.-");
+  EXPECT_EQ(keyerAlphabet().lookupCharacter('*').kind, Kind::kSkip);
+}
+
 }  // namespace
 }  // namespace linesend

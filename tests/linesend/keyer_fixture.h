@@ -17,6 +17,7 @@
 #include "platform/keying_line.h"
 #include "platform/tone_sound.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_datagram_port.h"
 #include "tests/support/scripted_key_input.h"
 
 namespace linesend_test {
@@ -115,6 +116,11 @@ struct VirtualKeyer {
     keys.textAt(start_, text);
     EXPECT_EQ(keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
     return stepsAt(clock.now());
+  }
+  // Serves `port` as the program does: its datagrams wake the keyer's waits.
+  void listen(test_support::ScriptedDatagramPort& port) {
+    keys.watch(port);
+    keyer.listen(port);
   }
   long keyDowns() const {
     long n = 0;

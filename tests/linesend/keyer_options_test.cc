@@ -91,8 +91,7 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   EXPECT_FALSE(none.ptt);
   EXPECT_FALSE(none.invert);
 
-  EXPECT_EQ(parse({"--listen"}).listen,
-            (core::ListenAddress{"127.0.0.1", 6789}));
+  EXPECT_EQ(parse({"--listen"}).listen, (core::ListenAddress{"127.0.0.1", 6789}));
   EXPECT_EQ(parse({"--listen=7000"}).listen,
             (core::ListenAddress{"127.0.0.1", 7000}));
   EXPECT_EQ(parse({"--listen=0.0.0.0:6790"}).listen,
@@ -115,26 +114,44 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   EXPECT_EQ(o.keyLine.role, core::LineRole::kKeyLine);
 
   const std::vector<std::vector<std::string>> bad = {
-      {"--listen=70000"},
-      {"--listen=:7000"},
-      {"--listen=x"},
-      {"--listen=1.2.3.4:"},
-      {"--listen", "7000"},
-      {"--ptt=break:/dev/ttyS0"},
-      {"--ptt=trace:"},
-      {"--ptt=none"},
-      {"--ptt=rts:"},
+      {"--listen=70000"},        {"--listen=:7000"},   {"--listen=x"},
+      {"--listen=1.2.3.4:"},     {"--listen", "7000"}, {"--ptt=break:/dev/ttyS0"},
+      {"--ptt=trace:"},          {"--ptt=none"},       {"--ptt=rts:"},
       {"--ptt=rts:/dev/x", "--ptt-lead=51"},
       {"--ptt=rts:/dev/x", "--ptt-tail=-1"},
-      {"--ptt-lead=10"},
-      {"--invert=yes"},
+      {"--ptt-lead=10"},         {"--invert=yes"},
       // Without --ptt even the default values are refused, not ignored.
-      {"--ptt-tail=200"},
-      {"--ptt-lead=0"},
+      {"--ptt-tail=200"},        {"--ptt-lead=0"},
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(::testing::PrintToString(args));
     EXPECT_THROW(parse(args), core::UsageError);
+  }
+}
+
+TEST(KeyerOptionsTest, TheNetworksPortsAndTheLongestKeyDown) {
+  const KeyerOptions d = parse({});
+  EXPECT_TRUE(d.networkPorts.empty());
+  EXPECT_FALSE(d.networkPortsOff);
+  EXPECT_EQ(d.longestKeyDown, std::chrono::seconds(15));
+  const KeyerOptions listed =
+      parse({"--network-ports=/dev/ttyUSB1,/dev/rig", "--longest-key-down=600"});
+  EXPECT_EQ(listed.networkPorts,
+            (std::vector<std::string>{"/dev/ttyUSB1", "/dev/rig"}));
+  EXPECT_FALSE(listed.networkPortsOff);
+  EXPECT_EQ(listed.longestKeyDown, std::chrono::seconds(600));
+  const KeyerOptions off = parse({"--network-ports=off"});
+  EXPECT_TRUE(off.networkPortsOff);
+  EXPECT_TRUE(off.networkPorts.empty());
+  EXPECT_EQ(parse({"--longest-key-down=1"}).longestKeyDown,
+            std::chrono::seconds(1));
+  for (const char* bad :
+       {"--network-ports=", "--network-ports=/dev/a,,/dev/b",
+        "--network-ports=/dev/a,", "--longest-key-down=0",
+        "--longest-key-down=601", "--longest-key-down=1.5",
+        "--longest-key-down=", "--longest-key-down=99999999999999999999"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(parse({bad}), core::UsageError);
   }
 }
 

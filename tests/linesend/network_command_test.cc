@@ -7,6 +7,12 @@
 namespace linesend {
 namespace {
 
+// A literal's bytes, NULs included.
+template <std::size_t N>
+std::string bytes(const char (&literal)[N]) {
+  return std::string(literal, N - 1);
+}
+
 using Kind = NetworkCommand::Kind;
 
 TEST(NetworkCommandTest, DatagramsAndTheirMeaning) {
@@ -55,6 +61,23 @@ TEST(NetworkCommandTest, DatagramsAndTheirMeaning) {
       {esc + "f a", {}},
       {esc + "g 70", {}},
       {esc + "Z", {}},
+      // A datagram ends at its first NUL, whatever follows it.
+      {bytes("ee\0tt;v"), {Kind::kText, 0, "ee"}},
+      {esc + bytes("2 30\0junk"), {Kind::kSpeed, 30, ""}},
+      {esc + bytes("hGREEN\0"), {Kind::kReply, 0, "GREEN"}},
+      {bytes("\0CQ"), {}},
+      {esc + bytes("\0" "2 30"), {}},
+      // A caret: what is before it is keyed and comes back verbatim.
+      {"Fun^Joy^", {Kind::kText, 0, "Fun", "Fun\r\n"}},
+      {"Monday^^", {Kind::kText, 0, "Monday", "Monday\r\n"}},
+      {" London^", {Kind::kText, 0, " London", " London\r\n"}},
+      {"CQ\r\n^", {Kind::kText, 0, "CQ", "CQ\r\n\r\n"}},
+      {bytes("Paris^\0"), {Kind::kText, 0, "Paris", "Paris\r\n"}},
+      {bytes("pas\xff" "er^"),
+       {Kind::kText, 0, "pas\xff" "er", "pas\xff" "er\r\n"}},
+      {"^", {}},
+      {bytes("^\0"), {}},
+      {bytes("ab\0^"), {Kind::kText, 0, "ab"}},
   };
   for (const auto& c : cases) {
     SCOPED_TRACE(::testing::PrintToString(c.datagram));

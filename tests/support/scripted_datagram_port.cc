@@ -15,7 +15,13 @@ std::optional<core::Datagram> ScriptedDatagramPort::take() {
   }
   core::Datagram datagram = std::move(script_.begin()->second);
   script_.erase(script_.begin());
+  clock_.advance(takeCost_);
   return datagram;
+}
+
+std::optional<core::TimePoint> ScriptedDatagramPort::nextArrival() const {
+  if (script_.empty()) return std::nullopt;
+  return script_.begin()->first;
 }
 
 void ScriptedDatagramPort::reply(const core::Datagram& to,

@@ -4,6 +4,7 @@
 #pragma once
 
 #include <map>
+#include <optional>
 #include <string>
 #include <string_view>
 #include <vector>
@@ -21,9 +22,11 @@ class ScriptedDatagramPort final : public core::DatagramPort {
     std::string to;
     std::string bytes;
   };
-  // clock must outlive this object.
-  explicit ScriptedDatagramPort(const core::ManualClock& clock)
-      : clock_(clock) {}
+  // clock must outlive this object. Each take() moves the clock on by
+  // `takeCost`: what receiving a datagram costs the program.
+  explicit ScriptedDatagramPort(core::ManualClock& clock,
+                                core::Nanos takeCost = core::Nanos::zero())
+      : clock_(clock), takeCost_(takeCost) {}
 
   // A datagram from `from` that can be taken from `when` on. Datagrams of
   // the same time come in the order they were scheduled.
@@ -36,9 +39,12 @@ class ScriptedDatagramPort final : public core::DatagramPort {
 
   std::vector<Reply> replies;
   std::size_t remaining() const { return script_.size(); }
+  // When the first datagram not taken yet can be taken; nullopt: none left.
+  std::optional<core::TimePoint> nextArrival() const;
 
  private:
-  const core::ManualClock& clock_;
+  core::ManualClock& clock_;
+  core::Nanos takeCost_;
   std::multimap<core::TimePoint, core::Datagram> script_;
 };
 

@@ -34,6 +34,14 @@ void ScriptedKeyInput::terminateAt(core::TimePoint when) {
 InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
   ++nextCalls_;
   if (beforeNext) beforeNext();
+  if (watched_ != nullptr) {
+    const std::optional<core::TimePoint> arrival = watched_->nextArrival();
+    if (arrival && *arrival <= deadline &&
+        (script_.empty() || *arrival < script_.begin()->first)) {
+      clock_.sleepUntil(*arrival);
+      return InputEvent{InputEvent::Kind::kReady, {}};
+    }
+  }
   if (ended_ && deadline == core::TimePoint::max()) {
     return InputEvent{InputEvent::Kind::kEnd, {}};
   }

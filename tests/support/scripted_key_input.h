@@ -11,6 +11,7 @@
 #include "platform/clock.h"
 #include "platform/key_input.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/scripted_datagram_port.h"
 
 namespace test_support {
 
@@ -23,7 +24,13 @@ namespace test_support {
 // for a key that can never come), next() gives kEnd instead of hanging, and so
 // does every later call. A script can also end on purpose with endAt().
 //
-// clock must outlive this object.
+// With a port watched (watch()), next() gives kReady as soon as one of its
+// datagrams can be taken, before a key scripted for a later time (a key of
+// the same time comes first),
+// moving the clock to its arrival; a wait without a deadline and nothing
+// scripted then lasts until the port's next datagram.
+//
+// clock (and a watched port) must outlive this object.
 class ScriptedKeyInput final : public core::KeyInput {
  public:
   explicit ScriptedKeyInput(core::ManualClock& clock) : clock_(clock) {}
@@ -39,6 +46,7 @@ class ScriptedKeyInput final : public core::KeyInput {
   void typeText(std::string_view text) { textAt(clock_.now(), text); }
 
   core::InputEvent next(core::TimePoint deadline) override;
+  void watch(const ScriptedDatagramPort& port) { watched_ = &port; }
 
   // Called at the start of every next(), e.g. by a scripted student who
   // answers what was just sounded by scheduling keys with at().
@@ -57,6 +65,7 @@ class ScriptedKeyInput final : public core::KeyInput {
   std::multimap<core::TimePoint, core::InputEvent> script_;
   std::size_t nextCalls_ = 0;
   bool ended_ = false;
+  const ScriptedDatagramPort* watched_ = nullptr;
 };
 
 }  // namespace test_support

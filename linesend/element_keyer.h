@@ -1,0 +1,153 @@
+// The keyer's sending engine: keys the line and the side tone element by
+// element in delay steps counted against absolute deadlines, with PTT around
+// the keying, tuning, and the bounds no keying passes (the longest key-down,
+// the tune budget). Program thread only; every reference passed in must
+// outlive the ElementKeyer.
+#pragma once
+
+#include <deque>
+#include <functional>
+#include <string>
+#include <utility>
+
+#include "linesend/keyer_console.h"
+#include "linesend/keyer_timing.h"
+#include "platform/clock.h"
+#include "platform/keying_line.h"
+#include "platform/tone_sound.h"
+
+namespace linesend {
+
+inline constexpr int kSideToneHertz = 600;
+// Each side-tone request's length, an upper bound: key-up always stops it.
+inline constexpr core::Ticks kSideToneTicks{250};
+// 0.5 ms makes a dot 1.2 s divided by the rate, the standard length.
+inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
+// Tuning keys down at most kTuneBudget in any kTuneWindow, in all.
+inline constexpr core::Nanos kTuneBudget = std::chrono::seconds(10);
+inline constexpr core::Nanos kTuneWindow = std::chrono::seconds(30);
+inline constexpr core::Nanos kDefaultLongestKeyDown = std::chrono::seconds(15);
+
+// A transmitter's push-to-talk line, keyed around the key line: up `lead`
+// before the first key-down, down `tail` after the last key-up.
+struct PttLine {
+  core::KeyingLine* line = nullptr;  // none: no PTT
+  core::Nanos lead{};
+  core::Nanos tail{};
+};
+
+class ElementKeyer {
+ public:
+  // Thrown at an element's end (or in a space) once the abort check says so.
+  struct Aborted {};
+
+  // REQUIRES: step > 0.
+  ElementKeyer(core::KeyingLine& line, core::ToneSound& sound,
+               core::Clock& clock, KeyerConsole& console, core::Nanos step);
+
+  // Before start-up.
+  void setPtt(const PttLine& ptt);
+  void setLongestKeyDown(core::Nanos longest) { longestKeyDown_ = longest; }
+  void setStartRate(float wpm) { startRate_ = wpm; }
+  // Asked after every wait of a space and at every key-up: true ends the
+  // keying there (Aborted).
+  void setAbortCheck(std::function<bool()> abortNow) {
+    abortNow_ = std::move(abortNow);
+  }
+
+  // Reads the key line as found, puts PTT down, and sets the start-up rate.
+  void startUp();
+  // The key-up and key-down values of the line as it is now found.
+  void initLineValues();
+
+  // Waits n delay steps from the previous deadline (or from now, after the
+  // keyer waited for the operator), taking keys in meanwhile. n < 1: none.
+  void delaySteps(float n);
+  // Counts n steps without waiting them (a trailing space).
+  void countSteps(float n);
+  void keyDot();
+  void keyDash();
+  // `afterLastKeyUp` runs right after the last key-up; a `trailing`
+  // character is the last with nothing queued after it: its spaces are
+  // counted but not waited, so PTT's tail starts at its key-up.
+  void keyCode(const std::string& code,
+               const std::function<void()>& afterLastKeyUp = {},
+               bool trailing = false);
+  void keyWordGap();
+  // Key down for `seconds`, within the tune budget (said when cut). An
+  // abort through the abort check ends it at once.
+  void tune(int seconds);
+  // The count of steps goes on from now when it is behind (after an abort).
+  void catchUp();
+
+  // PTT up now, then its lead, before a key-down.
+  void raisePtt();
+  void dropPtt();
+  // With PTT up and nothing to key: waits out the tail, then drops it when
+  // `nothingMore` still says so.
+  void holdPttTail(const std::function<bool()>& nothingMore);
+  // Held up by the network until its PTT off.
+  void setPttHeld(bool held) { pttHeld_ = held; }
+  bool pttHeld() const { return pttHeld_; }
+  bool pttOn() const { return pttOn_; }
+  bool hasPtt() const { return ptt_.line != nullptr; }
+
+  void silenceSideTone();
+  // Line up, tone off, then PTT down.
+  void release();
+
+  // Settings; each holds from the next element on.
+  void setSpeed(float wpm);
+  void setToneHertz(int hertz);
+  void setWeighting(int percent) { weighting_ = percent; }
+  void setPttLead(core::Nanos lead) { ptt_.lead = lead; }
+  // The start-up rate, pitch, no weighting and the start-up PTT lead.
+  void resetSettings();
+
+  KeyerTiming& timing() { return timing_; }
+  const core::KeyLineValues& lineValues() const { return values_; }
+
+ private:
+  void restartCountIfIdle();
+  void keyElement(float markSteps, const std::function<void()>& afterKeyUp,
+                  bool trailing);
+  // Waits out a space that was counted but not waited (see keyCode).
+  void waitForCountedSpace();
+  void keyDown();
+  // The line up (when down) and the time of the key-up noted.
+  void keyUp();
+  // A wait with the key down: past the longest key-down the line goes up and
+  // the wait goes on.
+  void waitKeyedUntil(core::TimePoint until, bool interruptible);
+  bool abortNow() const { return abortNow_ && abortNow_(); }
+
+  core::KeyingLine& line_;
+  core::ToneSound& sound_;
+  core::Clock& clock_;
+  KeyerConsole& console_;
+  core::Nanos step_;
+  std::function<bool()> abortNow_;
+  KeyerTiming timing_;
+  core::KeyLineValues values_;
+  core::TimePoint deadline_{};
+  bool lineDown_ = false;
+  bool toneOn_ = false;
+  int toneHertz_ = kSideToneHertz;
+  int weighting_ = 0;  // percent of a dot added to each mark
+  float startRate_ = 25;
+
+  PttLine ptt_;
+  core::KeyLineValues pttValues_;
+  core::Nanos startLead_{};
+  bool pttOn_ = false;
+  bool pttHeld_ = false;
+  core::TimePoint lastKeyUp_{};
+
+  core::Nanos longestKeyDown_ = kDefaultLongestKeyDown;
+  core::TimePoint keyDownAt_{};
+  // Recent tunes' key-down periods, for kTuneBudget.
+  std::deque<std::pair<core::TimePoint, core::TimePoint>> tunes_;
+  bool tuneLimitSaid_ = false;
+};
+
+}  // namespace linesend

@@ -1,0 +1,151 @@
+// linesend's entry: opens the devices the command line names, runs the
+// keyer, and turns what ends it into the exit status. RAII releases the key
+// line and restores the terminal on every way out.
+#include "linesend/program/keyer_program.h"
+
+#include <functional>
+#include <iostream>
+#include <memory>
+
+#include "core/console/keyboard.h"
+#include "core/options/option_parser.h"
+#include "core/system/clock_waiter.h"
+#include "core/system/errors.h"
+#include "core/system/notice_sink.h"
+#include "cwsuite_version.h"
+#include "devices/delayed_key_line.h"
+#include "devices/key_line_device.h"
+#include "devices/key_port_switch.h"
+#include "devices/loss_checked_line.h"
+#include "devices/monotonic_clock.h"
+#include "devices/realtime_priority.h"
+#include "devices/serial_port_policy.h"
+#include "devices/sound_output.h"
+#include "devices/standard_descriptors.h"
+#include "devices/terminal.h"
+#include "devices/udp_port.h"
+#include "linesend/keyer.h"
+#include "linesend/keyer_alphabet.h"
+#include "linesend/keyer_console.h"
+#include "linesend/keyer_options.h"
+#include "platform/clock.h"
+#include "platform/waiter.h"
+
+namespace linesend {
+namespace {
+
+int run(int argc, char* argv[]) {
+  const linesend::KeyerOptions options =
+      linesend::parseKeyerOptions(argc, argv);
+  if (options.help) {
+    std::cout << linesend::keyerUsage();
+    return 0;
+  }
+  if (options.version) {
+    std::cout << "linesend " << cwsuite::kVersion << "\n";
+    return 0;
+  }
+
+  core::MonotonicClock clock;
+  // The console scrolls: a device's trouble is shown at once, on stderr.
+  core::NoticeStream notices(std::cerr, "linesend: ");
+  // The side tone never waits: each tone is stopped before the next starts.
+  core::ClockWaiter waiter(clock);
+  // Destroyed last: the line is released after everything else has stopped.
+  core::KeyLineChoice keyLine = options.keyLine;
+  keyLine.inverted = options.invert;
+  core::KeyPortSwitch keyPort(
+      keyLine, clock, notices,
+      core::SerialPortPolicy(options.networkPortsOff, options.networkPorts));
+  // PTT is released after the key line (destroyed first).
+  std::unique_ptr<core::KeyingLine> pttLine;
+  if (options.ptt) {
+    pttLine = core::openPttLine(*options.ptt, keyPort.port(), clock, notices);
+  }
+  std::unique_ptr<core::UdpPort> port;
+  if (options.listen) {
+    port = std::make_unique<core::UdpPort>(*options.listen);
+    notices.notice("listening on " + options.listen->host + ":" +
+                   std::to_string(port->boundPort()) + " (UDP)");
+  }
+  const auto sound =
+      core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
+  core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
+                                clock);
+  linesend::KeyerConsole console(session.keys(), std::cout);
+  // A network keyer's side tone is heard the sound output's latency after it
+  // is asked for: the key line and PTT follow it by as much, so that the
+  // transmitter and the side tone agree, while the keying keeps its own
+  // exact timing. Without --listen the line is keyed at once, as ever.
+  // The delay is the latency the next tone will be laid with, read when a
+  // mark (or a PTT period) begins and held to its end: a delay read afresh
+  // at every edge would move the line's own edges, and a PTT period that
+  // changed its delay could let the key go down before PTT.
+  core::HeldDelay toneDelay(
+      [&sound] { return sound->sink().latencyForLay(); });
+  const bool inStep = port && sound->latency() > core::Nanos::zero();
+  // The keyer keys the line from this thread, on the step deadlines; the
+  // threads that key a delayed line, made next, take its priority.
+  core::becomeTimingThread(core::kKeyLinePriority);
+  std::unique_ptr<core::DelayedKeyLine> delayedPtt;
+  if (inStep) {
+    keyPort.followTone(toneDelay);
+    if (pttLine) {
+      delayedPtt =
+          std::make_unique<core::DelayedKeyLine>(*pttLine, clock, toneDelay);
+    }
+  }
+  // The delayed key line stops before the tone delay and the sound it reads
+  // go, and before PTT's.
+  struct StopFollowing {
+    core::KeyPortSwitch& keyPort;
+    ~StopFollowing() { keyPort.stopFollowingTone(); }
+  } stopFollowing{keyPort};
+  core::LossCheckedLine checkedLine(
+      [&keyPort]() -> core::KeyingLine& { return keyPort.current(); },
+      notices);
+  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
+                        sound->sequencer(), clock, console, options.step);
+  keyer.setLongestKeyDown(options.longestKeyDown);
+  // After a stop and continue the element the stop cut is not finished: the
+  // count of steps starts again from now, so no late elements follow.
+  session.setContinueHook([&console] { console.restartTimeline(); });
+  if (pttLine) {
+    keyer.setPtt({delayedPtt ? delayedPtt.get() : pttLine.get(),
+                  options.pttLead, options.pttTail});
+  }
+  if (port) {
+    // The socket wakes the keyer's waits: nothing is looked at while idle.
+    session.watchBesideKeys(port->descriptor());
+    keyer.listen(*port);
+    // The key line moves to another serial port of the same kind.
+    keyer.setDeviceChanger(
+        [&keyPort](const std::string& path) { return keyPort.moveTo(path); });
+  }
+  try {
+    keyer.runKeyer();
+  } catch (const core::TerminateRequested&) {
+    const int signal = session.terminateSignal();
+    return signal != 0 ? 128 + signal : 1;
+  } catch (const core::OutputLost&) {
+    return 1;  // the notice said what was lost
+  }
+  return notices.lost() ? 1 : 0;
+}
+
+}  // namespace
+
+int runKeyerProgram(int argc, char* argv[]) {
+  core::openClosedStandardDescriptors();
+  try {
+    return run(argc, argv);
+  } catch (const core::UsageError& e) {
+    core::printUsageError(std::cerr, "linesend", e.what());
+    return 2;
+  } catch (const std::exception& e) {
+    std::cerr << "linesend: " << e.what() << '\n';
+    return 1;
+  }
+}
+
+}  // namespace linesend
