@@ -12,6 +12,7 @@
 #include <memory>
 #include <optional>
 #include <string>
+#include <string_view>
 
 #include "core/console/screen.h"
 #include "devices/signals.h"
@@ -45,6 +46,9 @@ class TerminalSession {
   TerminalSession& operator=(const TerminalSession&) = delete;
 
   KeyInput& keys();
+  // Bytes read from the terminal pass through `filter` before they are
+  // decoded into keys (devices/terminal_paddle.h); empty for none.
+  void setKeyFilter(std::function<std::string(std::string_view)> filter);
   // The keys' waits also watch `fd` (not owned), e.g. a network port: they
   // end with kReady while it can be read.
   void watchBesideKeys(int fd);

@@ -170,7 +170,11 @@ void TerminalKeyInput::readInput() {
 
 void TerminalKeyInput::takeBytes(const char* bytes, std::size_t n) {
   if (decoder_) {
-    push(decoder_->feed(std::string_view(bytes, n)));
+    if (filter_) {
+      push(decoder_->feed(filter_(std::string_view(bytes, n))));
+    } else {
+      push(decoder_->feed(std::string_view(bytes, n)));
+    }
     return;
   }
   for (std::size_t i = 0; i < n; ++i) {

@@ -7,6 +7,8 @@
 #include <deque>
 #include <functional>
 #include <optional>
+#include <string>
+#include <string_view>
 
 #include "core/console/key_decoder.h"
 #include "devices/signals.h"
@@ -50,6 +52,11 @@ class TerminalKeyInput final : public KeyInput {
   void setContinueHandler(std::function<void()> handler) {
     onContinue_ = std::move(handler);
   }
+  // Bytes read from a terminal pass through `filter` before the key decoder
+  // (a hand key on the terminal's keys takes its own); empty for none.
+  void setByteFilter(std::function<std::string(std::string_view)> filter) {
+    filter_ = std::move(filter);
+  }
   // Calls `alarm` once, in the program's thread, inside the first wait that
   // reaches `at`; the wait goes on. One alarm at a time: a new one replaces
   // the last.
@@ -77,6 +84,7 @@ class TerminalKeyInput final : public KeyInput {
   std::deque<InputEvent> queue_;
   std::function<void()> onResize_;
   std::function<void()> onContinue_;
+  std::function<std::string(std::string_view)> filter_;
   std::optional<TimePoint> alarmAt_;
   std::function<void()> alarm_;
   TimePoint lastByte_{};

@@ -189,6 +189,10 @@ void TerminalSession::present() {
   }
 }
 
+void TerminalSession::setKeyFilter(std::function<std::string(std::string_view)> filter) {
+  keys_->setByteFilter(std::move(filter));
+}
+
 void TerminalSession::showNotice(const std::string& text) {
   if (renderer_) {
     if (renderer_->showNotice(text)) {

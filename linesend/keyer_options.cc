@@ -73,6 +73,18 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                options.keyLine = core::parseKeyLineOption(v);
              });
   core::addSoundDeviceOptions(parser, options.sound)
+      .value("wpm", "N",
+             "the rate at the start in words per minute, 1 to 99 (default 25)",
+             [&options](std::string_view v) {
+               float wpm = 0;
+               const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), wpm);
+               if (v.empty() || error != std::errc() || end != v.data() + v.size() || !(wpm >= 1) ||
+                   wpm > 99) {
+                 throw core::UsageError("--wpm needs a rate from 1 to 99, not \"" +
+                                        std::string(v) + "\"");
+               }
+               options.wpm = wpm;
+             })
       .value("step-us", "N",
              "one delay step in microseconds (default 500, which makes a dot "
              "1.2 s divided by the rate, the standard length)",

@@ -38,6 +38,8 @@ struct KeyerOptions {
   bool networkPortsOff = false;
   // --longest-key-down: the longest continuous key-down, whatever asks for it.
   core::Nanos longestKeyDown = std::chrono::seconds(kDefaultLongestKeyDownS);
+  // --wpm: the rate keyed from the start (1 to 99), instead of 25.
+  std::optional<float> wpm;
   // --invert: key down is the line low.
   bool invert = false;
   bool help = false;

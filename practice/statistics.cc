@@ -14,6 +14,10 @@ void add(int& count, int more) {
   count = more > INT_MAX - count ? INT_MAX : count + more;
 }
 
+void add(long& count, long more) {
+  count = more > LONG_MAX - count ? LONG_MAX : count + more;
+}
+
 void trimFront(std::string& s, std::size_t keep) {
   if (s.size() > keep) s.erase(0, s.size() - keep);
 }
@@ -63,6 +67,15 @@ void Statistics::merge(const Statistics& later) {
   }
   if (later.lesson != 0) lesson = later.lesson;
   sessions.insert(sessions.end(), later.sessions.begin(), later.sessions.end());
+  add(sending.items, later.sending.items);
+  // Right stays at most the items, however the sums stop.
+  add(sending.right, later.sending.right);
+  sending.right = std::min(sending.right, sending.items);
+  add(sending.wpmTenths, later.sending.wpmTenths);
+  for (std::size_t k = 0; k < sending.counts.size(); ++k) {
+    add(sending.counts[k], later.sending.counts[k]);
+    add(sending.milliUnits[k], later.sending.milliUnits[k]);
+  }
 }
 
 Session sessionOf(const Statistics& run, std::string date, int lesson,
@@ -95,15 +108,46 @@ std::optional<int> percentile(std::vector<int> values, int percent) {
   return values[std::max<std::size_t>(rank, 1) - 1];
 }
 
+// The sending drill's two lines: items, right and speed, then each kind's
+// mean length in units.
+std::string formatSending(const SendingRecord& s) {
+  char line[160];
+  std::snprintf(line, sizeof line, "sent  %ld items, %ld decoded right (%.0f%%), %.1f wpm keyed\n",
+                s.items, s.right,
+                s.items > 0 ? std::floor(100.0 * static_cast<double>(s.right) /
+                                         static_cast<double>(s.items))
+                            : 0.0,
+                s.items > 0 ? static_cast<double>(s.wpmTenths) / 10.0 / static_cast<double>(s.items)
+                            : 0.0);
+  std::string out = line;
+  constexpr const char* kNames[] = {"dit", "dah", "gap", "char gap", "word gap"};
+  constexpr const char* kIdeal[] = {"1", "3", "1", "3", "7"};
+  out += "units ";
+  for (std::size_t k = 0; k < s.counts.size(); ++k) {
+    if (s.counts[k] == 0) {
+      std::snprintf(line, sizeof line, " %s -", kNames[k]);
+    } else {
+      std::snprintf(line, sizeof line, " %s %.2f/%s", kNames[k],
+                    static_cast<double>(s.milliUnits[k]) / 1000.0 / static_cast<double>(s.counts[k]),
+                    kIdeal[k]);
+    }
+    out += line;
+  }
+  return out + "\n";
+}
+
 namespace {
 std::string tableLine(const std::string& character, const CharacterRecord& r);
 }  // namespace
 
 std::string formatTable(const Statistics& statistics) {
+  if (statistics.sending.items > 0 && statistics.characters().empty())
+    return formatSending(statistics.sending);
   std::string out =
       "char  trials  right first  median ms  90% ms  wrong keys\n";
   for (const auto& [character, r] : statistics.characters())
     out += tableLine(character, r);
+  if (statistics.sending.items > 0) out += formatSending(statistics.sending);
   return out;
 }
 

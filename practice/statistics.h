@@ -4,6 +4,7 @@
 // Values only; program thread only.
 #pragma once
 
+#include <array>
 #include <chrono>
 #include <map>
 #include <optional>
@@ -38,6 +39,19 @@ struct CharacterRecord {
   std::string recent;
   // Answer times in milliseconds, the last kRecentTimes, oldest first.
   std::vector<int> answerMs;
+};
+
+// The sending drill's record: items keyed, decoded right, the speeds keyed
+// summed, and per kind of element (dit, dah, element gap, character gap,
+// word gap) how many were measured and their lengths in units summed, in
+// thousandths so that merging stays exact.
+struct SendingRecord {
+  long items = 0;
+  long right = 0;
+  long wpmTenths = 0;
+  std::array<long, 5> counts{};
+  std::array<long, 5> milliUnits{};
+  bool operator==(const SendingRecord&) const = default;
 };
 
 // One character's figures in one session.
@@ -76,7 +90,9 @@ class Statistics {
   }
   std::map<std::string, CharacterRecord>& characters() { return characters_; }
   const CharacterRecord* find(const std::string& character) const;
-  bool empty() const { return characters_.empty(); }
+  bool empty() const { return characters_.empty() && sending.items == 0; }
+
+  SendingRecord sending;
 
   // The Koch lesson reached (0: none).
   int lesson = 0;
@@ -91,7 +107,8 @@ class Statistics {
 // for none.
 std::optional<int> percentile(std::vector<int> values, int percent);
 
-// The table printed after a run: one line per character.
+// The table printed after a run: one line per character, then the sending
+// drill's line when it was run.
 std::string formatTable(const Statistics& statistics);
 // The same in the order given (characters not named follow in their own
 // order), then a line naming those below 90 % right at the first try.

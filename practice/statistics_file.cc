@@ -199,6 +199,33 @@ void parseSeen(const std::vector<std::string_view>& f, Statistics& s) {
   session.characters[character] = std::move(c);
 }
 
+long total(std::string_view text, const char* what) {
+  long value = 0;
+  const char* end = text.data() + text.size();
+  const auto [stop, error] = std::from_chars(text.data(), end, value);
+  if (text.empty() || error != std::errc() || stop != end || value < 0)
+    throw LineError(std::string("bad ") + what + " \"" + std::string(text) + "\"");
+  return value;
+}
+
+// send ITEMS RIGHT WPM-TENTHS COUNT:MILLIUNITS x5 (dit, dah, element gap,
+// character gap, word gap)
+void parseSending(const std::vector<std::string_view>& f, SendingRecord& r) {
+  if (f.size() != 5) throw LineError("a send line has 5 fields");
+  r.items = total(f[1], "items");
+  r.right = total(f[2], "count right");
+  if (r.right > r.items) throw LineError("more right than items");
+  r.wpmTenths = total(f[3], "speed");
+  const std::vector<std::string_view> kinds = split(f[4], ',');
+  if (kinds.size() != r.counts.size()) throw LineError("a send line has 5 kinds of element");
+  for (std::size_t k = 0; k < kinds.size(); ++k) {
+    const std::size_t colon = kinds[k].find(':');
+    if (colon == std::string_view::npos) throw LineError("bad element kind");
+    r.counts[k] = total(kinds[k].substr(0, colon), "count");
+    r.milliUnits[k] = total(kinds[k].substr(colon + 1), "units");
+  }
+}
+
 }  // namespace
 
 std::string formatStatistics(const Statistics& statistics) {
@@ -230,6 +257,16 @@ std::string formatStatistics(const Statistics& statistics) {
              std::to_string(c.rightFirst) + " " + timesText(c.answerMs) + "\n";
     }
   }
+  const SendingRecord& send = statistics.sending;
+  if (send.items > 0) {
+    out += "send " + std::to_string(send.items) + " " + std::to_string(send.right) + " " +
+           std::to_string(send.wpmTenths) + " ";
+    for (std::size_t k = 0; k < send.counts.size(); ++k) {
+      out += (k == 0 ? "" : ",") + std::to_string(send.counts[k]) + ":" +
+             std::to_string(send.milliUnits[k]);
+    }
+    out += "\n";
+  }
   return out;
 }
 
@@ -250,6 +287,7 @@ Statistics parseStatistics(std::string_view text) {
   }
   Statistics s;
   bool lessonSeen = false;
+  bool sendSeen = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     try {
       const std::vector<std::string_view> f = split(lines[i], ' ');
@@ -264,6 +302,9 @@ Statistics parseStatistics(std::string_view text) {
         parseSeen(f, s);
       } else if (f[0] == "copy" && version != kHexVersion) {
         parseCopy(f, s);
+      } else if (f[0] == "send" && !sendSeen) {
+        parseSending(f, s.sending);
+        sendSeen = true;
       } else {
         throw LineError("not a statistics line");
       }

@@ -14,9 +14,17 @@
 // is "-". A character or key is written as itself when printable, else (and
 // \ , :) as \xHH per byte. Each "session" line is one run: its local date
 // and time, the lesson drilled and the minutes; the "seen" lines after it are
-// its characters: trials, right at the first try, answer times. Version 1
-// files (characters in hexadecimal, no sessions) still load and are written
-// back as version 2. Values only; any thread.
+// its characters: trials, right at the first try, answer times; a "copy
+// PLACES RIGHT" line after it a copy test's score. A "send" line (at most
+// once) holds the sending drill's record: items, decoded right, the speeds
+// keyed summed in tenths of wpm, and per kind of element (dit, dah, element
+// gap, character gap, word gap) the count and the lengths in thousandths of
+// a unit summed, as COUNT:SUM, comma separated:
+//
+//   send 10 8 1850 120:121000,60:171000,110:112000,40:130000,0:0
+//
+// Version 1 files (characters in hexadecimal, no sessions) still load and
+// are written back as version 2. Values only; any thread.
 #pragma once
 
 #include <string>

@@ -107,6 +107,7 @@ int run(int argc, char* argv[]) {
   linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
                         sound->sequencer(), clock, console, options.step);
   keyer.setLongestKeyDown(options.longestKeyDown);
+  if (options.wpm) keyer.setStartRate(*options.wpm);
   // After a stop and continue the element the stop cut is not finished: the
   // count of steps starts again from now, so no late elements follow.
   session.setContinueHook([&console] { console.restartTimeline(); });

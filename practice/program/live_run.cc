@@ -1,5 +1,7 @@
 #include "practice/program/live_run.h"
 
+#include <unistd.h>
+
 #include <memory>
 #include <string>
 #include <utility>
@@ -7,6 +9,7 @@
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
 #include "core/keyline/no_key_line.h"
+#include "devices/contact_input_device.h"
 #include "devices/disk_file_system.h"
 #include "devices/key_line_device.h"
 #include "devices/key_line_scheduler.h"
@@ -15,9 +18,11 @@
 #include "devices/sound_output.h"
 #include "devices/system_time_of_day.h"
 #include "devices/terminal.h"
+#include "devices/terminal_paddle.h"
 #include "practice/practice_engine.h"
 #include "practice/practice_loop.h"
 #include "practice/program/run_status.h"
+#include "practice/send_practice.h"
 
 namespace practice {
 namespace {
@@ -65,15 +70,31 @@ int runLive(const char* program, const Edition& edition,
   if (edition.usesKeyLine) {
     keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
   }
+  // The hand key of the sending drill, opened before the terminal too.
+  std::unique_ptr<core::ContactInput> paddle;
+  const bool terminalPaddle =
+      options.sending && options.paddle->source == core::PaddleSpec::Source::kTerminal;
+  if (options.sending && !terminalPaddle) {
+    paddle = core::openContactInput(*options.paddle, clock);
+  }
+  // The hand key writes the line itself unless it follows the heard tone.
+  const bool paddleKeysLine = options.sending && !options.send.lineFollowsTone;
   core::Screen screen;
   core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
+  // A hand key on the terminal's keys is taken on with the session and given
+  // up before it.
+  std::unique_ptr<core::ContactInput> sessionPaddle;
+  if (terminalPaddle) {
+    sessionPaddle = std::make_unique<core::TerminalPaddle>(session, options.paddle->kittyKeys, clock);
+  }
   core::Keyboard keyboard(clock, session.keys());
   keyboard.setIdleHook(BetweenSteps(program, session, notices));
   // The thread keys the line as the tones are heard, with the values found;
   // a line that is not there needs no thread (its waits cost CPU).
   std::unique_ptr<core::KeyLineThread> scheduler;
-  if (keyingLine && dynamic_cast<core::NoKeyLine*>(keyingLine.get()) == nullptr) {
+  if (keyingLine && dynamic_cast<core::NoKeyLine*>(keyingLine.get()) == nullptr &&
+      !paddleKeysLine) {
     scheduler = std::make_unique<core::KeyLineThread>(
         *keyingLine, clock, core::initKeyingLine(*keyingLine));
   }
@@ -116,6 +137,17 @@ int runLive(const char* program, const Edition& edition,
   });
   // The tones are laid from this thread.
   core::raiseToRealtime(core::kProgramPriority);
+  if (options.sending) {
+    // The keyboard wakes the hand key's waits, so Escape and Ctrl-Break
+    // are heard while the drill listens to the key.
+    core::ContactInput& hand = sessionPaddle ? *sessionPaddle : *paddle;
+    hand.wakeOn(STDIN_FILENO);
+    return runToStatus(session, [&] {
+      return runSendPractice(edition, devices, options.run, options.send, hand,
+                             paddleKeysLine ? keyingLine.get() : nullptr, history,
+                             record, BetweenSteps(program, session, notices));
+    });
+  }
   return runToStatus(session, [&] {
     return runPractice(edition, devices, options.run, std::move(history),
                        &record);

@@ -128,6 +128,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     parser.parse(argc, argv);
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
+    checkSendOptions(options);
     if (options.render) checkRenderable(edition, renderRequest(options));
     if (options.run.review) reviewCharacters(edition.alphabet(), *options.run.review);
     if (options.run.kochOrder) kochOrderOf(edition.alphabet(), *options.run.kochOrder);

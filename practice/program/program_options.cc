@@ -1,5 +1,6 @@
 #include "practice/program/program_options.h"
 
+#include <charconv>
 #include <string>
 #include <string_view>
 
@@ -115,6 +116,51 @@ core::OptionParser programOptionParser(const char* program,
       .value("spacing", "classic|standard",
              "standard: gaps of 3 and 7 units at every speed (default classic)",
              [&run](std::string_view v) { setSpacing(run, v); })
+      .optionalValue("send", "N",
+                     "the sending drill on the hand key: groups of N characters "
+                     "(default 5, 1 for single characters), or the words of the "
+                     "practice file given as the source",
+                     [&options](std::string_view v) {
+                       options.sending = true;
+                       if (v.empty()) return;
+                       int n = 0;
+                       const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
+                       if (error != std::errc() || end != v.data() + v.size() || n < 1 || n > 20)
+                         throw core::UsageError("--send takes a group length of 1 to 20");
+                       options.send.groupLength = n;
+                     })
+      .value("paddle", "SPEC",
+             "the hand key: terminal, evdev:PATH|NAME, midi:DEVICE or "
+             "serial:PATH, each with :dit=..,dah=.. (see the manual)",
+             [&options](std::string_view v) { options.paddle = core::parsePaddleSpec(v); })
+      .value("keyer", "MODE",
+             "straight, iambic-a, iambic-b (default), ultimatic or single",
+             [&options](std::string_view v) {
+               const auto mode = core::keyerModeOf(v);
+               if (!mode)
+                 throw core::UsageError("--keyer takes straight, iambic-a, iambic-b, "
+                                        "ultimatic or single");
+               options.send.mode = *mode;
+             })
+      .flag("paddle-swap", '\0', "the dit and dah contacts swapped",
+            [&options] { options.send.swap = true; })
+      .value("debounce", "MS",
+             "a contact's bounce ignored for MS after it changes, 0 to 50 "
+             "(default 5)",
+             [&options](std::string_view v) {
+               int ms = 0;
+               const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), ms);
+               if (error != std::errc() || end != v.data() + v.size() || ms < 0 || ms > 50)
+                 throw core::UsageError("--debounce takes 0 to 50 milliseconds");
+               options.send.debounce = std::chrono::milliseconds(ms);
+             });
+  if (edition.usesKeyLine) {
+    parser.flag("line-follows-tone", '\0',
+                "the hand key keys the line as the side tone is heard, not "
+                "at once",
+                [&options] { options.send.lineFollowsTone = true; });
+  }
+  parser
       .flag("render", '\0',
             "the whole run at once into the --sound file, on its own clock, "
             "the text on standard output (with --source, --wpm and, for "
@@ -139,6 +185,15 @@ core::OptionParser programOptionParser(const char* program,
 
 RenderRequest renderRequest(const ProgramOptions& options) {
   return {options.sound, options.style, options.keyLine, options.run};
+}
+
+void checkSendOptions(const ProgramOptions& options) {
+  if (options.sending && !options.paddle)
+    throw core::UsageError("--send needs the hand key: give --paddle=SPEC");
+  if (options.paddle && !options.sending)
+    throw core::UsageError("--paddle is for the sending drill: give --send");
+  if (options.sending && options.render)
+    throw core::UsageError("--send keys live: it cannot be rendered");
 }
 
 std::string statisticsPathOf(const char* program, const RunOptions& run) {

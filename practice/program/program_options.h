@@ -9,11 +9,13 @@
 
 #include "core/keyline/key_line_option.h"
 #include "core/options/option_parser.h"
+#include "core/paddle/paddle_option.h"
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style.h"
 #include "practice/edition.h"
 #include "practice/program/render_run.h"
 #include "practice/run_options.h"
+#include "practice/send_practice.h"
 
 namespace practice {
 
@@ -23,6 +25,10 @@ struct ProgramOptions {
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
+  // The sending drill (--send) on the hand key --paddle names.
+  bool sending = false;
+  std::optional<core::PaddleSpec> paddle;
+  SendOptions send;
   bool render = false;
   // --progress: "" for the terminal, else an .svg or .html file to write.
   std::optional<std::string> progress;
@@ -37,6 +43,9 @@ core::OptionParser programOptionParser(const char* program,
                                        ProgramOptions& options);
 
 RenderRequest renderRequest(const ProgramOptions& options);
+
+// The checks between the sending options; throws core::UsageError.
+void checkSendOptions(const ProgramOptions& options);
 
 // Where the statistics go: the file given, with a Koch lesson the program's
 // file under the state folder, else nowhere (""). Throws core::UsageError

@@ -155,6 +155,18 @@ TEST(KeyerOptionsTest, TheNetworksPortsAndTheLongestKeyDown) {
   }
 }
 
+TEST(KeyerOptionsTest, TheStartRate) {
+  EXPECT_FALSE(parse({}).wpm.has_value());
+  EXPECT_EQ(parse({"--wpm=20"}).wpm, 20.0F);
+  EXPECT_EQ(parse({"--wpm=12.5"}).wpm, 12.5F);
+  EXPECT_EQ(parse({"--wpm", "99"}).wpm, 99.0F);
+  for (const char* bad : {"--wpm=0", "--wpm=0.5", "--wpm=100", "--wpm=", "--wpm=fast", "--wpm=nan",
+                          "--wpm=20x"}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(parse({bad}), core::UsageError);
+  }
+}
+
 TEST(KeyerOptionsTest, HelpNamesTheStepAndItsStandardLength) {
   const std::string usage = keyerUsage();
   EXPECT_NE(usage.find("--step-us=N"), std::string::npos);

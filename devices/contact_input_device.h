@@ -1,0 +1,15 @@
+// Opens the contact input a --paddle=SPEC names, but for the terminal's keys
+// (devices/terminal_paddle.h, opened with the terminal's session). Throws
+// DeviceError naming the device and what to do about it.
+#pragma once
+
+#include <memory>
+
+#include "core/paddle/paddle_option.h"
+#include "platform/contact_input.h"
+
+namespace core {
+
+std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& clock);
+
+}  // namespace core
