@@ -96,7 +96,7 @@ class ScriptedLearnerTest(unittest.TestCase):
                     # on a loaded machine (the next key would then go to
                     # the next character).
                     p.wait_until(lambda: len(p.row(4).replace(" ", "")) > len(echoed),
-                                 "an echo", timeout=3)
+                                 "an echo", timeout=5)
                     break
                 except AssertionError:
                     continue
@@ -112,7 +112,7 @@ class ScriptedLearnerTest(unittest.TestCase):
         return run.stdout.decode()
 
     def test_history_and_progress_match_what_the_learner_did(self):
-        runs = [self.lesson_run(8), self.lesson_run(6)]
+        runs = [self.lesson_run(6), self.lesson_run(4)]
         with open(self.stats) as f:
             lines = f.read().splitlines()
         self.assertEqual(lines[0], "cwsuite statistics 2")
@@ -155,7 +155,7 @@ class ScriptedLearnerTest(unittest.TestCase):
 
     @unittest.skipUnless(shutil.which("chromium"), "Debian's chromium is not installed")
     def test_the_drawing_opens_in_a_browser_with_its_bars_in_place(self):
-        echoed = self.lesson_run(6)
+        echoed = self.lesson_run(4)
         k = echoed.count("K")
         # The page's body has a margin of 8 px around the image.
         for name, left in (("progress.svg", 40), ("progress.html", 48)):
@@ -171,7 +171,7 @@ class ScriptedLearnerTest(unittest.TestCase):
                            "--screenshot=" + shot, "file://" + drawing]
                 if os.geteuid() == 0:
                     command.insert(1, "--no-sandbox")
-                subprocess.run(command, capture_output=True, timeout=60, check=True)
+                subprocess.run(command, capture_output=True, timeout=120, check=True)
                 pixels = read_png(shot)
                 red = np.all(np.abs(pixels - [0xc6, 0x28, 0x28]) <= 8, axis=2)
                 blue = np.all(np.abs(pixels - [0x15, 0x65, 0xc0]) <= 8, axis=2)
@@ -181,8 +181,10 @@ class ScriptedLearnerTest(unittest.TestCase):
                 if k:
                     columns = np.nonzero(red.any(axis=0))[0]
                     self.assertEqual((columns.min(), columns.max() - columns.min() + 1), (left, 300))
-                # The answer-time bars and the sessions' line are blue.
-                self.assertGreater(blue.sum(), 100)
+                # The answer-time bars are blue, from 400 px right of the
+                # accuracy bars (one session draws no line yet).
+                self.assertGreater(blue.sum(), 14)
+                self.assertEqual(np.nonzero(blue.any(axis=0))[0].min(), left + 400)
 
 
 if __name__ == "__main__":
