@@ -24,6 +24,7 @@ const practice::Edition& cwdrillEdition() {
     e.speedPrompt = "Enter keying speed in words per minute: ";
     e.startPitch = 600;
     e.usesKeyLine = true;
+    e.offersPileup = true;
     e.pauseEraseText = "\t\t\t\t ";
     e.endOfRun = practice::Edition::EndOfRun::kExit;
     e.moduleName = "cwdrill";

@@ -77,11 +77,13 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
       notices_(notices),
       rate_(style.rate),
       renderer_(style, style.rate),
-      plainFrames_(plainFrames) {
+      plainFrames_(plainFrames),
+      voices_(style.voices != nullptr),
+      channels_(renderer_.stereo() ? 2 : 1) {
   const FileFormat format = formatOf(path);
   SF_INFO info{};
   info.samplerate = rate_;
-  info.channels = 1;
+  info.channels = channels_;
   info.format = format.format;
   pcm16_ = !format.lossy;
   wav_ = (format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
@@ -113,6 +115,7 @@ SoundFileSink::~SoundFileSink() {
 
 void SoundFileSink::lay(const LaidSound& sound) {
   if (file_ == nullptr) return;
+  if (!started_ && voices_) startAtEpoch();
   if (!started_) {
     started_ = true;
     // Sample 0 of the file: just before the first sound, by the lead of a
@@ -135,6 +138,7 @@ void SoundFileSink::cut(Ticks at) {
 
 void SoundFileSink::finish() {
   if (file_ == nullptr) return;
+  if (!started_ && voices_) startAtEpoch();
   if (started_) {
     renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
   }
@@ -187,7 +191,7 @@ bool SoundFileSink::toRf64() {
   if (from == nullptr) return fail(sf_strerror(nullptr));
   SF_INFO out{};
   out.samplerate = rate_;
-  out.channels = 1;
+  out.channels = channels_;
   out.format = SF_FORMAT_RF64 | SF_FORMAT_PCM_16;
   SNDFILE* to = sf_open(temporary.c_str(), SFM_WRITE, &out);
   if (to == nullptr) {
@@ -236,14 +240,25 @@ std::int64_t SoundFileSink::write(std::int64_t count, bool silence) {
   return sf_writef_short(file_, pcm_.data(), count);
 }
 
+void SoundFileSink::startAtEpoch() {
+  // With other stations the file starts at the timeline's epoch: they may
+  // call before the user sends anything.
+  started_ = true;
+  written_ = firstSample_ = 0;
+}
+
 void SoundFileSink::renderTo(std::int64_t sample) {
   while (file_ != nullptr && written_ < sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
-    block_.resize(static_cast<std::size_t>(count));
+    block_.resize(static_cast<std::size_t>(count * channels_));
     // A gap without noise is zeros in any form: no rendering, no rounding.
     const bool silence =
         !renderer_.noisy() && renderer_.silentIn(written_, count);
-    if (!silence) renderer_.render(written_, block_);
+    if (!silence && channels_ == 2) {
+      renderer_.renderStereo(written_, block_);
+    } else if (!silence) {
+      renderer_.render(written_, block_);
+    }
     const std::int64_t wrote = write(count, silence);
     if (file_ == nullptr) return;  // the loss is told
     // An encoder that buffers (MP3) may take the samples and fail to write

@@ -66,6 +66,7 @@ class SoundFileSink final : public SoundSink {
 
  private:
   void renderTo(std::int64_t sample);
+  void startAtEpoch();
   // The file turned into RF64 with what it holds; false (after a loss) when
   // that failed.
   bool toRf64();
@@ -86,6 +87,8 @@ class SoundFileSink final : public SoundSink {
   bool wav_ = false;    // a .wav file, plain or RF64
   bool rf64_ = false;   // RF64 now, or a stream no header limits
   std::int64_t plainFrames_;
+  bool voices_;   // other stations are mixed in
+  int channels_;  // 2 when they are placed by pitch
   std::int64_t sinceHeader_ = 0;  // frames written since the header was
   bool started_ = false;
   std::int64_t written_ = 0;      // timeline sample the file has reached

@@ -109,11 +109,8 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       throw std::system_error(errno, std::generic_category(),
                               "poll on standard input");
     }
-    if (fds[1].revents & POLLIN) {
-      std::uint64_t expirations = 0;
-      [[maybe_unused]] const ssize_t n =
-          ::read(timerFd_, &expirations, sizeof expirations);
-    }
+    // An expired timer needs no read: it is set afresh (which clears it)
+    // before it is polled again.
     if (fds[0].revents & POLLIN) takeSignals();
     if (!ended_ && (fds[2].revents & (POLLIN | POLLHUP | POLLERR))) {
       readInput();

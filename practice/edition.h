@@ -42,6 +42,8 @@ struct Edition {
   EndOfRun endOfRun = EndOfRun::kExit;
   // Module name shown in the stop report.
   std::string moduleName;
+  // The program offers the pileup trainer (--pileup and its options).
+  bool offersPileup = false;
 };
 
 }  // namespace practice

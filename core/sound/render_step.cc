@@ -5,7 +5,11 @@
 namespace core {
 
 RenderStep::RenderStep(const SoundStyle& style, int rate)
-    : tones_(makeToneRenderer(style, rate)), noise_(makeAirNoise(style, rate)) {}
+    : tones_(makeToneRenderer(style, rate)),
+      noise_(makeAirNoise(style, rate)),
+      voices_(style.voices) {
+  if (voices_) voices_->open(rate);
+}
 
 void RenderStep::add(const LaidSound& sound) {
   // The receiver stays tuned to the keyed signal.
@@ -15,9 +19,27 @@ void RenderStep::add(const LaidSound& sound) {
 
 void RenderStep::render(std::int64_t first, std::span<float> out) {
   tones_.render(first, out);
+  if (voices_) voices_->addTo(first, out);
   if (!noise_) return;
   if (keyedHertz_ != 0) noise_->retune(keyedHertz_);
   noise_->addTo(out);
+}
+
+void RenderStep::renderStereo(std::int64_t first, std::span<float> frames) {
+  mono_.resize(frames.size() / 2);
+  tones_.render(first, mono_);
+  for (std::size_t i = 0; i < mono_.size(); ++i) {
+    frames[2 * i] = frames[2 * i + 1] = mono_[i];
+  }
+  if (voices_) voices_->addStereo(first, frames);
+  if (!noise_) return;
+  if (keyedHertz_ != 0) noise_->retune(keyedHertz_);
+  std::fill(mono_.begin(), mono_.end(), 0.0f);
+  noise_->addTo(mono_);
+  for (std::size_t i = 0; i < mono_.size(); ++i) {
+    frames[2 * i] += mono_[i];
+    frames[2 * i + 1] += mono_[i];
+  }
 }
 
 }  // namespace core

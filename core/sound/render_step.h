@@ -4,13 +4,17 @@
 // thread-safe; its owner locks if threads share it.
 #pragma once
 
+#include <algorithm>
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <span>
+#include <vector>
 
 #include "core/sound/air_noise.h"
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
+#include "core/sound/voice_mixer.h"
 #include "platform/sound_sink.h"
 
 namespace core {
@@ -26,20 +30,39 @@ class RenderStep {
   void cut(Ticks at) { tones_.cut(at); }
   // Samples [first, first + out.size()) of the timeline, noise added. The
   // noise runs on from one call to the next, whatever `first`.
+  // The other stations of the style's voices are summed in before the
+  // noise.
   void render(std::int64_t first, std::span<float> out);
+  // The same in two channels, left-right interleaved (`frames` holds two
+  // samples a frame): the user's tones in the middle, each other station
+  // by its pan, the one noise in both ears.
+  void renderStereo(std::int64_t first, std::span<float> frames);
+  // The voices ask for two channels.
+  bool stereo() const { return voices_ && voices_->stereo(); }
 
   // True when noise is added: no stretch of the timeline is silent.
-  bool noisy() const { return noise_.has_value(); }
-  bool silentIn(std::int64_t first, std::int64_t count) const {
-    return tones_.silentIn(first, count);
+  bool noisy() const {
+    return noise_.has_value() || (voices_ && voices_->crackles());
   }
-  void forget(std::int64_t before) { tones_.forget(before); }
-  std::int64_t lastSample() const { return tones_.lastSample(); }
+  bool silentIn(std::int64_t first, std::int64_t count) const {
+    return tones_.silentIn(first, count) &&
+           (!voices_ || voices_->silentIn(first, count));
+  }
+  void forget(std::int64_t before) {
+    tones_.forget(before);
+    if (voices_) voices_->forget(before);
+  }
+  std::int64_t lastSample() const {
+    return voices_ ? std::max(tones_.lastSample(), voices_->lastSample())
+                   : tones_.lastSample();
+  }
   std::int64_t leadSamples() const { return tones_.leadSamples(); }
 
  private:
   ToneRenderer tones_;
   std::optional<AirNoise> noise_;
+  std::shared_ptr<VoiceMixer> voices_;  // locks itself
+  std::vector<float> mono_;             // a stereo render's single channel
   int keyedHertz_ = 0;  // 0: none keyed yet
 };
 

@@ -4,9 +4,12 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 
 namespace core {
+
+class VoiceMixer;
 
 // Bounds of the settings, as the options accept them.
 inline constexpr int kLowestRate = 8000;
@@ -31,6 +34,9 @@ struct SoundStyle {
   // 0 (smallest file) to 10 (best sound) for the lossy formats; none: the
   // encoder's own default.
   std::optional<int> quality;
+  // Other stations summed into the output beside the user's tones; none:
+  // the user's own voice alone. Shared with whoever keys them.
+  std::shared_ptr<VoiceMixer> voices;
   bool operator==(const SoundStyle&) const = default;
 };
 

@@ -25,6 +25,8 @@
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
 #include "practice/program/material_loading.h"
+#include "practice/program/pileup_live.h"
+#include "practice/program/pileup_render.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
 #include "practice/progress_report.h"
@@ -129,12 +131,27 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     core::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
     checkSendOptions(options);
-    if (options.render) checkRenderable(edition, renderRequest(options));
+    checkPileupOptions(options.pileup);
+    const bool pileup = options.pileup.callers.has_value();
+    const RunOptions& run = options.run;
+    if (pileup && (run.source || run.response || run.kochLesson || run.groups ||
+                   run.statisticsFile || run.effectiveWordsPerMinute ||
+                   options.sending)) {
+      throw core::UsageError(
+          "--pileup runs a contest, not a practice: --source, --response, "
+          "--koch, --groups, --stats, --effective-wpm and --send do not go "
+          "with it");
+    }
+    if (options.render && pileup) {
+      checkPileupRenderable(pileupRenderRequest(options));
+    } else if (options.render) {
+      checkRenderable(edition, renderRequest(options));
+    }
     if (options.run.review) reviewCharacters(edition.alphabet(), *options.run.review);
     if (options.run.kochOrder) kochOrderOf(edition.alphabet(), *options.run.kochOrder);
     // Read now, so that a damaged file is refused plainly.
     loadMaterial(options.run);
-    if (options.render) checkMaterialLesson(edition, options.run, 0);
+    if (options.render && !pileup) checkMaterialLesson(edition, options.run, 0);
     if (options.help) {
       std::cout << parser.usage();
       return 0;
@@ -152,9 +169,13 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       options.run.groupSeed =
           (static_cast<std::uint64_t>(randomness()) << 32) | randomness();
     }
-    if (options.render) {
+    if (options.render && pileup) {
+      status = renderPileup(edition, pileupRenderRequest(options), notices);
+    } else if (options.render) {
       warnOfLargeRender(program, renderRequest(options));
       status = renderPractice(edition, renderRequest(options), notices);
+    } else if (pileup) {
+      status = runPileupLive(program, edition, options, notices);
     } else {
       // The statistics are read before the terminal is taken: a file that
       // is not one is refused plainly and left as it is.

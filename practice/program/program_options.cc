@@ -180,7 +180,47 @@ core::OptionParser programOptionParser(const char* program,
             options.progress = std::string(v);
           })
       .helpAndVersion(options.help, options.version);
+  if (edition.offersPileup) addPileupOptions(parser, options.pileup);
   return parser;
+}
+
+void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup) {
+  parser
+      .optionalValue("pileup", "N",
+                     "a contest: up to N stations (default 4) answer your CQ; "
+                     "with --render, the stations calling for --minutes",
+                     [&pileup](std::string_view v) { setPileupCallers(pileup, v); })
+      .value("caller-wpm", "LOW-HIGH",
+             "the callers' speeds, 10 to 60 wpm (default 22-32)",
+             [&pileup](std::string_view v) { setPileupSpeeds(pileup, v); })
+      .flag("qrm", '\0', "a QSO of two other stations close by",
+            [&pileup] { pileup.qrm = true; })
+      .value("qrn", "N", "static crashes, N a minute",
+             [&pileup](std::string_view v) { setPileupQrn(pileup, v); })
+      .value("faults", "LIST",
+             "some callers' transmitters chirp, drift or click: a list of "
+             "chirp, drift, clicks",
+             [&pileup](std::string_view v) { setPileupFaults(pileup, v); })
+      .flag("stereo", '\0',
+            "each caller placed left to right by pitch (a sound file)",
+            [&pileup] { pileup.stereo = true; })
+      .flag("single-call", '\0', "one station answers each CQ",
+            [&pileup] { pileup.singleCall = true; })
+      .value("exchange", "serial|zone",
+             "the callers send 599 and a serial number (default) or their "
+             "CQ zone",
+             [&pileup](std::string_view v) { setPileupExchange(pileup, v); })
+      .value("call", "CALL", "your callsign (default N0CALL)",
+             [&pileup](std::string_view v) { setPileupMyCall(pileup, v); })
+      .value("log", "FILE", "the pileup's Cabrillo log (default pileup.log)",
+             [&pileup](std::string_view v) { pileup.logPath = std::string(v); })
+      .value("scp", "FILE",
+             "the callers' calls drawn from a super check partial file",
+             [&pileup](std::string_view v) { pileup.scpPath = std::string(v); });
+}
+
+PileupRenderRequest pileupRenderRequest(const ProgramOptions& options) {
+  return {options.sound, options.style, options.pileup, options.run};
 }
 
 RenderRequest renderRequest(const ProgramOptions& options) {

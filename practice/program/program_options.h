@@ -13,6 +13,8 @@
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style.h"
 #include "practice/edition.h"
+#include "practice/pileup/pileup_options.h"
+#include "practice/program/pileup_render.h"
 #include "practice/program/render_run.h"
 #include "practice/run_options.h"
 #include "practice/send_practice.h"
@@ -25,6 +27,7 @@ struct ProgramOptions {
   bool rateGiven = false;
   core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
   RunOptions run;
+  PileupOptions pileup;
   // The sending drill (--send) on the hand key --paddle names.
   bool sending = false;
   std::optional<core::PaddleSpec> paddle;
@@ -43,6 +46,10 @@ core::OptionParser programOptionParser(const char* program,
                                        ProgramOptions& options);
 
 RenderRequest renderRequest(const ProgramOptions& options);
+PileupRenderRequest pileupRenderRequest(const ProgramOptions& options);
+// The pileup trainer's options, given only by an edition that offers it;
+// pileup must outlive the parser.
+void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup);
 
 // The checks between the sending options; throws core::UsageError.
 void checkSendOptions(const ProgramOptions& options);

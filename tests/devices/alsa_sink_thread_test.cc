@@ -1,10 +1,12 @@
 // The program's thread laying, cutting and stopping sounds while the ALSA
 // render thread reads them (null PCM), clean and with noise whose band
-// follows each new pitch: run under ThreadSanitizer in CI.
+// follows each new pitch, and other stations keyed into the mix meanwhile:
+// run under ThreadSanitizer in CI.
 #include <gtest/gtest.h>
 
 #include "core/keyline/no_key_line.h"
 #include "core/sound/tone_sequencer.h"
+#include "core/sound/voice_mixer.h"
 #include "core/system/clock_waiter.h"
 #include "devices/paced_sink.h"
 #include "devices/key_line_scheduler.h"
@@ -40,6 +42,38 @@ TEST(AlsaSinkThreadTest, RequestsCutsAndStopsRaceTheRenderThreadSafely) {
     EXPECT_GT(stats.framesWritten, 0);
     EXPECT_EQ(notices.text(), "");
   }
+}
+
+TEST(AlsaSinkThreadTest, StationsKeyedWhileTheRenderThreadMixesThemAreSafe) {
+  core::MonotonicClock clock;
+  core::ClockWaiter waiter(clock);
+  core::NoticeLog notices;
+  core::SoundStyle style;
+  style.noiseDb = 15;
+  style.seed = 2;
+  style.voices = std::make_shared<core::VoiceMixer>();
+  const core::TimePoint epoch = clock.now();
+  auto sink = core::openAlsaSink("null", clock, epoch, notices, style);
+  core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
+  std::vector<std::size_t> voices;
+  for (int v = 0; v < 8; ++v) {
+    core::VoiceStyle voice;
+    voice.hertz = 400 + 60 * v;
+    voice.fadeSeconds = 3;
+    voices.push_back(style.voices->addVoice(voice));
+  }
+  // Stations keyed a little ahead of now while the user's tones are laid.
+  for (int i = 0; i < 60; ++i) {
+    const core::Ticks now = seq.positionAt(clock.now());
+    const core::KeyedMark mark[] = {{now + core::Ticks(0.2), now + core::Ticks(0.6)}};
+    style.voices->key(voices[static_cast<std::size_t>(i) % voices.size()], mark);
+    seq.request(700, core::Ticks(0.1f), true);
+    seq.request(core::kSilenceHertz, core::Ticks(0.1f));
+  }
+  seq.drain();
+  EXPECT_GT(style.voices->lastSample(), 0);
+  EXPECT_FALSE(sink->stats().failed);
+  EXPECT_EQ(notices.text(), "");
 }
 
 }  // namespace

@@ -1,0 +1,85 @@
+// The pileup at the terminal: the entry fields, the log so far and the keys
+// of a contest logger (F1 CQ, F2 exchange, F3 TU, F4 my call, F5 his call,
+// F8 AGN?, Esc stops sending, Ctrl-K typed text, Enter logs, F10 ends), the
+// user's messages sent on his own pitch and speed through the tone sound
+// (the only sending that keys the line), and the contest answering on the
+// same timeline. Program thread only; every device it is given must outlive
+// it.
+#pragma once
+
+#include <deque>
+#include <optional>
+#include <string>
+
+#include "core/console/keyboard.h"
+#include "core/console/screen.h"
+#include "core/morse/alphabet.h"
+#include "core/morse/element_timing.h"
+#include "core/morse/sender.h"
+#include "core/sound/tone_sequencer.h"
+#include "platform/clock.h"
+#include "practice/pileup/pileup_contest.h"
+#include "practice/pileup/pileup_options.h"
+
+namespace practice {
+
+struct PileupDevices {
+  core::Clock& clock;
+  core::Keyboard& keyboard;
+  core::Screen& screen;
+  core::ToneSequencer& sound;
+};
+
+class PileupSession final : private core::SendParameters {
+ public:
+  PileupSession(const PileupDevices& devices, const core::MorseAlphabet& alphabet,
+                PileupField& field, const PileupOptions& options,
+                float wordsPerMinute, float toneFrequency);
+
+  // Runs until F10, Ctrl-Break, a terminate signal, the end of the input,
+  // or `minutes`.
+  void run(std::optional<double> minutes);
+
+  const PileupContest& contest() const { return contest_; }
+  core::Ticks started() const { return started_; }
+  core::Ticks ended() const { return ended_; }
+  // SIGTERM or SIGHUP ended it.
+  bool terminated() const { return terminated_; }
+
+ private:
+  const core::ElementTiming& timing() const override { return timing_; }
+  float toneFrequency() const override { return hertz_; }
+
+  core::Ticks now() const;
+  // Sends `text`; false when Esc stopped it.
+  bool send(const std::string& text);
+  void sendMessage(UserMessage kind, const std::string& text);
+  // A key of the logger; false once the contest is to end.
+  bool handle(const core::PcKey& key);
+  // The keys held while a message was sent first, then the keyboard's.
+  core::PcKey nextKey();
+  void typeInto(char c);
+  void logEntry();
+  void draw();
+
+  PileupDevices devices_;
+  const core::MorseAlphabet& alphabet_;
+  PileupOptions options_;
+  core::ElementTiming timing_;
+  float hertz_;
+  core::MorseSender sender_;
+  PileupContest contest_;
+  std::string call_;
+  std::string exchange_;
+  std::string text_;
+  bool inExchange_ = false;  // the cursor is in the exchange field
+  bool typingText_ = false;  // Ctrl-K: a line of text to send
+  std::string sending_;
+  std::deque<core::PcKey> afterSending_;
+  bool ending_ = false;
+  bool terminated_ = false;
+  core::Ticks started_{0};
+  core::Ticks ended_{0};
+};
+
+}  // namespace practice

@@ -1,0 +1,122 @@
+// The pileup at the keyboard, on the virtual platform: a contest played by
+// the function keys, logged as the station sent it; the key line keyed by
+// the user's own sending exactly and never by a station; Esc stopping a
+// message at once.
+#include "practice/pileup/pileup_session.h"
+
+#include <gtest/gtest.h>
+
+#include <chrono>
+#include <string>
+
+#include "core/console/keyboard.h"
+#include "core/console/screen.h"
+#include "core/sound/voice_mixer.h"
+#include "cwdrill/cwdrill_edition.h"
+#include "tests/support/manual_clock.h"
+#include "tests/support/recording_sound.h"
+#include "tests/support/scripted_key_input.h"
+
+namespace {
+
+using namespace std::chrono_literals;
+
+class PileupSessionTest : public ::testing::Test {
+ protected:
+  PileupSessionTest()
+      : keys(clock),
+        keyboard(clock, keys),
+        sound(clock, keyboard),
+        field(cwdrill::cwdrillEdition().alphabet(), makeOptions(), 600, 0.5, 7) {
+    mixer.open(48000);
+    field.openVoices(mixer);
+  }
+  static practice::PileupOptions makeOptions() {
+    practice::PileupOptions o;
+    o.callers = 1;
+    o.singleCall = true;
+    o.slowestWpm = o.fastestWpm = 40;
+    o.myCall = "TE5T";
+    return o;
+  }
+  core::TimePoint at(core::Nanos t) { return start + t; }
+  void run() {
+    practice::PileupSession session({clock, keyboard, screen, sound.sequencer()},
+                                    cwdrill::cwdrillEdition().alphabet(), field,
+                                    makeOptions(), 40, 600);
+    session.run(std::nullopt);
+    logged = session.contest().logged();
+  }
+
+  core::ManualClock clock;
+  core::TimePoint start = clock.now();
+  test_support::ScriptedKeyInput keys;
+  core::Keyboard keyboard;
+  test_support::RecordingSound sound;
+  core::Screen screen;
+  core::VoiceMixer mixer;
+  practice::PileupField field;
+  std::vector<practice::LoggedQso> logged;
+};
+
+TEST_F(PileupSessionTest, AContestByTheFunctionKeysIsLoggedAsTheStationSentIt) {
+  const practice::PileupStation station = field.stations()[0];
+  keys.at(at(100ms), core::scanKey(0x3B));  // F1: CQ TEST TE5T
+  keys.textAt(at(6s), station.call);
+  keys.at(at(6100ms), core::scanKey(0x3C));  // F2: CALL 599 001
+  keys.textAt(at(14s), " " + station.number());
+  keys.at(at(14100ms), core::scanKey(0x3D));  // F3: logs, TU TE5T
+  keys.at(at(20s), core::scanKey(0x44));  // F10
+  run();
+  ASSERT_EQ(logged.size(), 1u);
+  EXPECT_EQ(logged[0].call, station.call);
+  EXPECT_EQ(logged[0].exchange, station.number());
+  EXPECT_FALSE(logged[0].busted());
+  // He called after the CQ and sent his exchange after ours.
+  const auto& sent = field.transcript();
+  ASSERT_GE(sent.size(), 2u);
+  EXPECT_EQ(sent[0].text.substr(0, station.call.size()), station.call);
+  bool exchanged = false;
+  for (const auto& s : sent) exchanged = exchanged || s.text == station.exchange();
+  EXPECT_TRUE(exchanged);
+  EXPECT_GT(mixer.lastSample(), 0);
+
+  // The line: on exactly while the user's own tones sound, each edge the
+  // tone's; the stations' sending (in the mix) never moves it.
+  const auto& tones = sound.sounds();
+  const auto& line = sound.keyLineChanges();
+  std::size_t edge = 0;
+  for (const auto& tone : tones) {
+    if (!tone.keyed) continue;
+    ASSERT_LT(edge + 1, line.size());
+    // To the nanosecond the line thread is handed its times in.
+    EXPECT_NEAR(line[edge].first, tone.startTicks, 1e-7);
+    EXPECT_TRUE(line[edge].second);
+    EXPECT_NEAR(line[edge + 1].first, tone.endTicks, 1e-7);
+    EXPECT_FALSE(line[edge + 1].second);
+    edge += 2;
+  }
+  EXPECT_EQ(edge, line.size());
+  EXPECT_GT(edge, 40u);  // CQ TEST TE5T, the call and exchange, TU TE5T
+}
+
+TEST_F(PileupSessionTest, EscapeStopsTheMessageAtOnceAndReleasesTheLine) {
+  keys.at(at(100ms), core::scanKey(0x3B));  // F1
+  keys.at(at(700ms), core::PcKey(1, 27));   // Esc, inside "CQ"
+  keys.at(at(5s), core::scanKey(0x44));
+  run();
+  const double stop = core::Ticks(700ms).count();
+  double lastTone = 0;
+  for (const auto& tone : sound.sounds()) {
+    if (tone.keyed) lastTone = std::max(lastTone, tone.endTicks);
+  }
+  // The key is seen after the character sounding (C, 14 units of 30 ms at
+  // 40 wpm); the rest of "CQ TEST TE5T", 2.5 s more, is never sent.
+  EXPECT_LE(lastTone, stop + core::Ticks(450ms).count());
+  EXPECT_GE(sound.sink().cuts(), 1);
+  ASSERT_FALSE(sound.keyLineChanges().empty());
+  EXPECT_FALSE(sound.keyLineChanges().back().second);
+  EXPECT_TRUE(logged.empty());
+}
+
+}  // namespace

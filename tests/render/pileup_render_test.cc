@@ -1,0 +1,176 @@
+// --render --pileup: every station of the rendered mix, received alone on
+// its own pitch, decodes to its callsign; the same seed renders the same
+// file; and what cannot be rendered is refused.
+#include "practice/program/pileup_render.h"
+
+#include <gtest/gtest.h>
+#include <sndfile.h>
+#include <stdlib.h>
+
+#include <cmath>
+#include <filesystem>
+#include <sstream>
+#include <string>
+#include <vector>
+
+#include "core/sound/sound_style_option.h"
+#include "core/system/errors.h"
+#include "cwdrill/cwdrill_edition.h"
+#include "tests/support/carrier_decoder.h"
+#include "tests/support/sound_file_read_back.h"
+
+namespace {
+
+class PileupRenderTest : public ::testing::Test {
+ protected:
+  void SetUp() override {
+    std::string templ =
+        (std::filesystem::temp_directory_path() / "pileup_XXXXXX").string();
+    ASSERT_NE(mkdtemp(templ.data()), nullptr);
+    dir = templ;
+  }
+  void TearDown() override { std::filesystem::remove_all(dir); }
+  std::string path(const std::string& name) { return (dir / name).string(); }
+
+  practice::PileupRenderRequest request(const std::string& sound, int callers,
+                                        const char* seed) {
+    practice::PileupRenderRequest r;
+    r.sound = core::parseSoundOption(sound);
+    practice::setPileupCallers(r.pileup, std::to_string(callers));
+    practice::setMinutes(r.run, "1");
+    core::parseSeedOption(seed, r.style);
+    return r;
+  }
+
+  std::filesystem::path dir;
+};
+
+std::vector<std::string> wordsOf(const std::string& text) {
+  std::istringstream in(text);
+  std::vector<std::string> words;
+  for (std::string w; in >> w;) words.push_back(w);
+  return words;
+}
+
+TEST_F(PileupRenderTest, EveryCarrierReceivedAloneDecodesToItsCallsign) {
+  struct Row {
+    const char* name;
+    int callers;
+    const char* seed;
+    const char* noise;  // nullptr: none
+  };
+  const Row rows[] = {{"six callers", 6, "5", nullptr},
+                      {"eight callers", 8, "21", nullptr},
+                      {"eight callers in noise", 8, "33", "25"}};
+  const core::MorseAlphabet& alphabet = cwdrill::cwdrillEdition().alphabet();
+  for (const Row& row : rows) {
+    SCOPED_TRACE(row.name);
+    practice::PileupRenderRequest r =
+        request("file:" + path("p.wav"), row.callers, row.seed);
+    if (row.noise) core::parseNoiseOption(row.noise, r.style);
+    core::NoticeLog notices;
+    std::vector<practice::PileupStation> stations;
+    ASSERT_EQ(practice::renderPileup(cwdrill::cwdrillEdition(), r, notices,
+                                     &stations),
+              0);
+    // Most of them called in that minute.
+    ASSERT_GE(stations.size(), static_cast<std::size_t>(row.callers) - 2);
+    const std::vector<float> samples = test_support::samplesOf(path("p.wav"));
+    // A minute of calling: each station called several times.
+    ASSERT_GT(samples.size(), 48000u * 60);
+    for (const practice::PileupStation& s : stations) {
+      SCOPED_TRACE(s.call);
+      const std::string text = test_support::decodeCarrier(
+          samples, 48000, s.voice.hertz, 1.2 / s.fist.wordsPerMinute, alphabet);
+      const std::vector<std::string> words = wordsOf(text);
+      ASSERT_GE(words.size(), 2u) << text;
+      for (const std::string& w : words) EXPECT_EQ(w, s.call) << text;
+    }
+  }
+}
+
+TEST_F(PileupRenderTest, TheSameSeedRendersTheSameFileAndAnotherSeedAnother) {
+  core::NoticeLog notices;
+  const auto edition = cwdrill::cwdrillEdition();
+  ASSERT_EQ(practice::renderPileup(edition, request("file:" + path("a.wav"), 5, "9"),
+                                   notices), 0);
+  ASSERT_EQ(practice::renderPileup(edition, request("file:" + path("b.wav"), 5, "9"),
+                                   notices), 0);
+  ASSERT_EQ(practice::renderPileup(edition, request("file:" + path("c.wav"), 5, "10"),
+                                   notices), 0);
+  EXPECT_EQ(test_support::samplesOf(path("a.wav")),
+            test_support::samplesOf(path("b.wav")));
+  EXPECT_NE(test_support::samplesOf(path("a.wav")),
+            test_support::samplesOf(path("c.wav")));
+}
+
+TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
+  practice::PileupRenderRequest r = request("file:" + path("s.wav"), 4, "3");
+  r.pileup.stereo = true;
+  core::NoticeLog notices;
+  std::vector<practice::PileupStation> stations;
+  ASSERT_EQ(practice::renderPileup(cwdrill::cwdrillEdition(), r, notices, &stations), 0);
+  SF_INFO info{};
+  SNDFILE* file = sf_open(path("s.wav").c_str(), SFM_READ, &info);
+  ASSERT_NE(file, nullptr);
+  ASSERT_EQ(info.channels, 2);
+  std::vector<float> frames(static_cast<std::size_t>(info.frames) * 2);
+  sf_readf_float(file, frames.data(), info.frames);
+  sf_close(file);
+  // Each caller, received in each ear: louder on its own side.
+  const core::MorseAlphabet& alphabet = cwdrill::cwdrillEdition().alphabet();
+  for (const practice::PileupStation& s : stations) {
+    SCOPED_TRACE(s.call);
+    std::vector<float> ear[2];
+    for (std::size_t i = 0; i < frames.size(); ++i) ear[i % 2].push_back(frames[i]);
+    const auto level = [&](const std::vector<float>& x) {
+      const double k = 2 * std::cos(2 * 3.14159265358979 * s.voice.hertz / 48000);
+      double s1 = 0, s2 = 0;
+      for (float v : x) {
+        const double s0 = v + k * s1 - s2;
+        s2 = s1;
+        s1 = s0;
+      }
+      return s1 * s1 + s2 * s2 - k * s1 * s2;
+    };
+    const double left = level(ear[0]), right = level(ear[1]);
+    if (s.voice.hertz > 620) {
+      EXPECT_GT(right, 1.2 * left);
+    }
+    if (s.voice.hertz < 580) {
+      EXPECT_GT(left, 1.2 * right);
+    }
+    // And each ear still carries the call.
+    const std::string text = test_support::decodeCarrier(
+        ear[s.voice.hertz > 600 ? 1 : 0], 48000, s.voice.hertz,
+        1.2 / s.fist.wordsPerMinute, alphabet);
+    EXPECT_NE(text.find(s.call), std::string::npos) << text;
+  }
+
+  struct Refused {
+    const char* name;
+    const char* sound;
+    bool stereo;
+    bool minutes;
+    const char* says;
+  };
+  const Refused refused[] = {
+      {"no end", "file:x.wav", false, false, "--minutes"},
+      {"live device", "alsa:null", false, true, "--sound=file:PATH"},
+      {"stereo without a file", "none", true, true, "--stereo"},
+  };
+  for (const Refused& row : refused) {
+    SCOPED_TRACE(row.name);
+    practice::PileupRenderRequest bad = request(row.sound, 4, "1");
+    bad.pileup.stereo = row.stereo;
+    if (!row.minutes) bad.run.minutes.reset();
+    try {
+      practice::checkPileupRenderable(bad);
+      ADD_FAILURE() << "not refused";
+    } catch (const core::UsageError& e) {
+      EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
+    }
+  }
+}
+
+}  // namespace
