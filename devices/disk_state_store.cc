@@ -1,11 +1,13 @@
 #include "devices/disk_state_store.h"
 
 #include <fcntl.h>
+#include <sys/file.h>
 #include <sys/stat.h>
 #include <unistd.h>
 
 #include <cerrno>
 #include <cstdlib>
+#include <climits>
 #include <cstring>
 #include <vector>
 
@@ -51,6 +53,47 @@ void writeAll(int fd, const std::string& content, const std::string& path) {
   }
 }
 
+// The file a path names: symbolic links followed to their target, so that
+// a link stays a link and its target is what is written (made when it is
+// not there yet, in a folder that is).
+std::string resolved(const std::string& path, int depth = 0) {
+  struct stat info {};
+  if (::lstat(path.c_str(), &info) != 0 || !S_ISLNK(info.st_mode)) return path;
+  constexpr int kMostLinks = 40;
+  if (depth == kMostLinks) fail("cannot use", path, ELOOP);
+  std::vector<char> target(PATH_MAX);
+  const ssize_t n = ::readlink(path.c_str(), target.data(), target.size());
+  if (n < 0 || static_cast<std::size_t>(n) == target.size())
+    fail("cannot follow", path, n < 0 ? errno : ENAMETOOLONG);
+  std::string next(target.data(), static_cast<std::size_t>(n));
+  if (next.front() != '/') next = directoryOf(path) + "/" + next;
+  return resolved(next, depth + 1);
+}
+
+// Holds an exclusive lock on "PATH.lock" while it lives. The lock is on a
+// file of its own: the statistics file is replaced by a rename, and a lock
+// on it would be left behind on the old file.
+class PathLock {
+ public:
+  explicit PathLock(const std::string& path) {
+    const std::string lock = path + ".lock";
+    fd_ = ::open(lock.c_str(), O_RDWR | O_CREAT | O_CLOEXEC, 0600);
+    if (fd_ < 0) fail("cannot lock", lock, errno);
+    while (::flock(fd_, LOCK_EX) != 0) {
+      if (errno == EINTR) continue;
+      const int error = errno;
+      ::close(fd_);
+      fail("cannot lock", lock, error);
+    }
+  }
+  ~PathLock() { ::close(fd_); }
+  PathLock(const PathLock&) = delete;
+  PathLock& operator=(const PathLock&) = delete;
+
+ private:
+  int fd_ = -1;
+};
+
 }  // namespace
 
 std::optional<std::string> DiskStateStore::read(const std::string& path) {
@@ -76,10 +119,10 @@ std::optional<std::string> DiskStateStore::read(const std::string& path) {
   return content;
 }
 
-void DiskStateStore::replace(const std::string& path,
+void DiskStateStore::replace(const std::string& given,
                              const std::string& content) {
+  const std::string path = resolved(given);
   const std::string directory = directoryOf(path);
-  makeDirectories(directory);
   std::string temporary = path + ".XXXXXX";
   const int fd = ::mkstemp(temporary.data());
   if (fd < 0) fail("cannot write", path, errno);
@@ -103,6 +146,35 @@ void DiskStateStore::replace(const std::string& path,
     ::fsync(dir);
     ::close(dir);
   }
+}
+
+void DiskStateStore::update(
+    const std::string& given,
+    const std::function<std::string(const std::optional<std::string>&)>&
+        change) {
+  const std::string path = resolved(given);
+  PathLock lock(path);
+  replace(path, change(read(path)));
+}
+
+void DiskStateStore::checkWritable(const std::string& given) {
+  const std::string path = resolved(given);
+  // The new file is made beside the old one and renamed over it: the folder
+  // must take a new file, and a file already there must be writable.
+  const std::string directory = directoryOf(path);
+  if (::access(directory.c_str(), W_OK | X_OK) != 0)
+    fail("cannot write", path, errno);
+  struct stat info {};
+  if (::stat(path.c_str(), &info) == 0) {
+    if (S_ISDIR(info.st_mode)) fail("cannot write", path, EISDIR);
+    if (::access(path.c_str(), W_OK) != 0) fail("cannot write", path, errno);
+  } else if (errno != ENOENT) {
+    fail("cannot write", path, errno);
+  }
+}
+
+void DiskStateStore::makeFolders(const std::string& folder) {
+  makeDirectories(folder);
 }
 
 std::string stateHome() {

@@ -1,5 +1,5 @@
 // Statistics files on disk: read whole, replaced by a new file renamed over
-// the old one. Owned by the program's entry; program thread only.
+// the old one, updated under a lock beside them. Owned by the program's entry; program thread only.
 #pragma once
 
 #include <optional>
@@ -17,6 +17,12 @@ class DiskStateStore final : public StateStore {
   // a crash leaves the old content or the new, and at worst a stray new
   // file, never a mix.
   void replace(const std::string& path, const std::string& content) override;
+  // The lock is flock(2) on "PATH.lock" beside the file, left in place.
+  void update(const std::string& path,
+              const std::function<std::string(const std::optional<std::string>&)>&
+                  change) override;
+  void checkWritable(const std::string& path) override;
+  void makeFolders(const std::string& folder) override;
 };
 
 // Where programs keep their state: $XDG_STATE_HOME when it is an absolute

@@ -29,4 +29,15 @@ std::string SystemTimeOfDay::now() {
                           static_cast<int>(ts.tv_nsec / 10'000'000));
 }
 
+std::string localDateAndMinute() {
+  const time_t now = time(nullptr);
+  tm local{};
+  localtime_r(&now, &local);
+  char text[64];
+  std::snprintf(text, sizeof text, "%04d-%02d-%02dT%02d:%02d",
+                local.tm_year + 1900, local.tm_mon + 1, local.tm_mday,
+                local.tm_hour, local.tm_min);
+  return text;
+}
+
 }  // namespace core

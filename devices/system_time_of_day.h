@@ -19,4 +19,7 @@ class SystemTimeOfDay final : public TimeOfDay {
 std::string roundedTimeOfDay(int hours, int minutes, int seconds,
                              int hundredths);
 
+// The local date and time to the minute, "YYYY-MM-DDTHH:MM".
+std::string localDateAndMinute();
+
 }  // namespace core

@@ -70,21 +70,23 @@ void LiveControls::writeLegend() {
   console_.writeLine("");
 }
 
-void LiveControls::arm() {
+void LiveControls::arm(bool everyPress) {
   struct Binding {
     unsigned char scanCode;
     void (LiveControls::*routine)();
+    bool arrow;
   };
   static constexpr Binding kBindings[] = {
-      {core::scan::kUp, &LiveControls::raiseTone},
-      {core::scan::kDown, &LiveControls::lowerTone},
-      {core::scan::kLeft, &LiveControls::slowDown},
-      {core::scan::kRight, &LiveControls::speedUp},
-      {core::scan::kF9, &LiveControls::pauseUntilKey},
+      {core::scan::kUp, &LiveControls::raiseTone, true},
+      {core::scan::kDown, &LiveControls::lowerTone, true},
+      {core::scan::kLeft, &LiveControls::slowDown, true},
+      {core::scan::kRight, &LiveControls::speedUp, true},
+      {core::scan::kF9, &LiveControls::pauseUntilKey, false},
   };
   for (const Binding& binding : kBindings) {
     console_.armTrap(core::scanKey(binding.scanCode),
-                     [this, routine = binding.routine] { (this->*routine)(); });
+                     [this, routine = binding.routine] { (this->*routine)(); },
+                     everyPress && binding.arrow);
   }
 }
 

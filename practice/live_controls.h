@@ -36,8 +36,10 @@ class LiveControls final : public core::SendParameters {
 
   // The three lines that name the controls.
   void writeLegend();
-  // Binds the five routines to the arrows and F9.
-  void arm();
+  // Binds the five routines to the arrows and F9. everyPress: each arrow
+  // press counts and acts at once, also in the middle of a long gap (the
+  // sound follows from its next element); F9 is served as before.
+  void arm(bool everyPress = false);
   void showStatus();
 
   void raiseTone();

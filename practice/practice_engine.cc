@@ -55,15 +55,39 @@ int PracticeEngine::startUpAndPractise() {
   controls_.setSpeed(settings_.wordsPerMinute, options_.spacing,
                      options_.effectiveWordsPerMinute);
   controls_.writeLegend();
-  controls_.arm();
+  controls_.arm(options_.everyPress);
   controls_.computeTiming();
   controls_.showStatus();
-  // A lesson not given goes on where the statistics left off.
+  // A lesson not given goes on where the statistics left off; one given is
+  // a review, held for the whole run.
+  const bool review =
+      options_.kochLesson.value_or(0) != 0 || options_.review.has_value();
+  record_.review = review;
   const int lesson = options_.kochLesson.value_or(0) != 0
                          ? *options_.kochLesson
                          : std::max(record_.history.lesson, 1);
+  const KochOrder order = options_.kochOrder
+                             ? kochOrderOf(edition_.alphabet(), *options_.kochOrder)
+                             : courseOrder();
+  // A review of chosen characters, or of the lesson's weakest.
+  std::vector<std::string> reviewed;
+  if (options_.review && !options_.review->empty()) {
+    reviewed = reviewCharacters(edition_.alphabet(), *options_.review);
+  } else if (options_.review) {
+    reviewed = weakestCharacters(KochLesson(edition_.alphabet(), lesson, false, order),
+                                 record_.history);
+  }
+  if (options_.copyTestMinutes) {
+    record_.lesson = lesson;
+    CopyTest test(console_, sender_, controls_, edition_.alphabet(),
+                  KochLesson(edition_.alphabet(), lesson, true, order).characters(),
+                  [this] { return randomFraction(settings_.randomState); });
+    record_.copyTest = test.run(std::chrono::duration_cast<std::chrono::nanoseconds>(
+        std::chrono::duration<double, std::ratio<60>>(*options_.copyTestMinutes)));
+    return 0;
+  }
   if (settings_.material) settings_.materialCharacters = lessonCharacters();
-  return loop_.run(settings_, lesson);
+  return loop_.run(settings_, lesson, review, reviewed, order);
 }
 
 std::string PracticeEngine::lessonCharacters() const {
@@ -71,7 +95,10 @@ std::string PracticeEngine::lessonCharacters() const {
   const int lesson = *options_.kochLesson != 0
                          ? *options_.kochLesson
                          : std::max(record_.history.lesson, 1);
-  const KochLesson koch(edition_.alphabet(), lesson);
+  const KochLesson koch(edition_.alphabet(), lesson, false,
+                        options_.kochOrder
+                            ? kochOrderOf(edition_.alphabet(), *options_.kochOrder)
+                            : courseOrder());
   std::string characters;
   for (const std::string& c : koch.characters()) characters += c;
   return characters;

@@ -37,13 +37,29 @@ PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
       record_(record),
       limits_(limits) {}
 
-int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
+int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
+                      bool review, const std::vector<std::string>& reviewed,
+                      const KochOrder& order) {
   random_.randomState = settings.randomState;
   if (settings.kochSource) {
-    koch_.emplace(alphabet_, kochLesson);
-    record_.history.lesson = koch_->lesson();
-    record_.run.lesson = koch_->lesson();
+    if (reviewed.empty()) {
+      koch_.emplace(alphabet_, kochLesson, review, order);
+    } else {
+      koch_.emplace(KochLesson::review(alphabet_, kochLesson, reviewed, order));
+    }
+    record_.lesson = koch_->lesson();
+    // A review leaves the lesson reached as it was.
+    if (!review) {
+      record_.history.lesson = koch_->lesson();
+      record_.run.lesson = koch_->lesson();
+    }
     showLesson("");
+    // The lesson's characters not met before are introduced first; a
+    // review drills what is known already.
+    if (!review) {
+      for (const std::string& c : koch_->characters())
+        if (record_.history.find(c) == nullptr) introduce(c);
+    }
   }
   if (settings.material) {
     materialKind_ = materialName(*settings.material);
@@ -53,6 +69,12 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson) {
                       alphabet_);
   }
   const core::TimePoint start = console_.now();
+  struct Practised {
+    PracticeConsole& console;
+    core::TimePoint start;
+    std::chrono::nanoseconds& practised;
+    ~Practised() { practised = console.now() - start; }
+  } practised{console_, start, record_.practised};
   for (;;) {
     unsigned char c;
     if (material_) {
@@ -127,16 +149,30 @@ std::optional<unsigned char> PracticeLoop::nextMaterialCharacter() {
 }
 
 void PracticeLoop::drillAndRecord(int row) {
-  const Trial trial = drill_.drill(row, currentCharacter_);
+  Trial trial;
+  try {
+    trial = drill_.drill(row, currentCharacter_);
+  } catch (...) {
+    // A trial left with wrong keys (Ctrl-Break, the end of input) was a
+    // miss: kept, with its keys. One with no key typed yet is not a trial.
+    const Trial& unfinished = drill_.lastTrial();
+    if (!unfinished.wrongKeys.empty()) {
+      record_.history.record(unfinished);
+      record_.run.record(unfinished);
+    }
+    throw;
+  }
   record_.history.record(trial);
   record_.run.record(trial);
   if (material_) itemTrials_.push_back(trial);
   if (!koch_) return;
   if (const auto added = koch_->advanceIfKnown(record_.history)) {
+    record_.lesson = koch_->lesson();
     record_.history.lesson = koch_->lesson();
     record_.run.lesson = koch_->lesson();
     record_.advances.push_back(*added);
     showLesson(*added);
+    introduce(*added);
   }
 }
 
@@ -151,6 +187,33 @@ void PracticeLoop::showLesson(const std::string& added) {
   console_.locate(3, 63);
   console_.write(text);
   console_.locate(row, column);
+}
+
+void PracticeLoop::introduce(const std::string& character) {
+  constexpr int kSoundings = 3;
+  constexpr std::size_t kWidth = 40;  // clear of the status corner
+  const core::Lookup found =
+      alphabet_.lookupCharacter(static_cast<unsigned char>(character.at(0)));
+  if (found.kind != core::Lookup::Kind::kRow) return;
+  struct Introducing {
+    bool& flag;
+    ~Introducing() { flag = false; }
+  } introducing{introducing_ = true};
+  const auto note = [this](std::string text) {
+    if (redirection_.output) return;  // a plain stream has no fixed places
+    const int row = console_.row();
+    const int column = console_.column();
+    text.resize(kWidth, ' ');
+    console_.locate(3, 1);
+    console_.write(text);
+    console_.locate(row, column);
+  };
+  note("New: " + character + "  " + alphabet_.code(found.row));
+  for (int i = 0; i < kSoundings; ++i) {
+    sender_.sendCharacter(found.row, now_);
+    sender_.sendWordGap(now_);
+  }
+  note("");
 }
 
 bool PracticeLoop::limitReached(core::TimePoint start) const {

@@ -10,6 +10,7 @@
 
 #include "core/morse/alphabet.h"
 #include "core/morse/sender.h"
+#include "practice/copy_test.h"
 #include "practice/edition.h"
 #include "practice/item_statistics.h"
 #include "practice/koch_lesson.h"
@@ -45,6 +46,14 @@ struct PracticeRecord {
   Statistics run;
   // The characters added to the lesson during the run, in order.
   std::vector<std::string> advances;
+  // The Koch lesson drilled last (0: none), and whether it was held as a
+  // review, the lesson reached left as it was.
+  int lesson = 0;
+  bool review = false;
+  // How long the loop practised, from its start to its end however it ended.
+  std::chrono::nanoseconds practised{0};
+  // A copy test's score, once it was scored.
+  std::optional<CopyScore> copyTest;
   // A speed test: how it stood at its last answer.
   std::optional<SpeedTestResult> speedTest;
   // A drill over practice material: its items by kind.
@@ -64,8 +73,13 @@ class PracticeLoop {
   // keyboard source ends only by Ctrl-Break or the end of input, a random one
   // also at its limits); returns the exit status. A random run without limits
   // ends at the end of a redirected input.
-  // A Koch source drills lesson `kochLesson` (see KochLesson).
-  int run(PracticeSettings& settings, int kochLesson = 1);
+  // A Koch source drills lesson `kochLesson` (see KochLesson); a review
+  // holds it and leaves the lesson reached as it was.
+  // reviewed: the characters a review drills (empty: the whole lesson).
+  // order: the Koch order's codes.
+  int run(PracticeSettings& settings, int kochLesson = 1, bool review = false,
+          const std::vector<std::string>& reviewed = {},
+          const KochOrder& order = courseOrder());
 
   // The character echoed last (or being sent).
   const std::string& currentCharacter() const { return currentCharacter_; }
@@ -74,6 +88,8 @@ class PracticeLoop {
   const std::optional<KochLesson>& kochLesson() const { return koch_; }
   // Random groups (or items of material) sent whole.
   int groupsSent() const { return groupsSent_; }
+  // While a new Koch character is being introduced (not drilled).
+  bool introducing() const { return introducing_; }
 
  private:
   unsigned char nextKeyboardCharacter();
@@ -85,6 +101,8 @@ class PracticeLoop {
   std::optional<unsigned char> nextMaterialCharacter();
   // The lesson on row 3 of the status corner.
   void showLesson(const std::string& added);
+  // A new Koch character: sounded three times, its name and code on row 3.
+  void introduce(const std::string& character);
   // At the end of a group: whether a limit ends the run here.
   bool limitReached(core::TimePoint start) const;
   int finishPractice(PracticeSettings& settings);
@@ -102,6 +120,7 @@ class PracticeLoop {
   RunLimits limits_;
   std::optional<KochLesson> koch_;
   int groupsSent_ = 0;
+  bool introducing_ = false;
   int skippedInARow_ = 0;  // bytes the lookup skipped since the last sent
   std::string currentCharacter_;
   RandomGroups random_;

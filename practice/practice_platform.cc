@@ -85,9 +85,9 @@ void PracticeConsole::waitFor(std::chrono::nanoseconds duration) {
 }
 
 void PracticeConsole::armTrap(const core::PcKey& key,
-                              std::function<void()> routine) {
+                              std::function<void()> routine, bool everyPress) {
   stepBoundary();
-  keyboard_.armTrap(key, std::move(routine));
+  keyboard_.armTrap(key, std::move(routine), everyPress);
 }
 
 void SteppedSound::request(int hertz, core::Ticks duration, bool keyed) {

@@ -65,8 +65,10 @@ class PracticeConsole {
   void waitFor(std::chrono::nanoseconds duration);
   void discardTypeAhead() { keyboard_.discardTypeAhead(); }
   bool inputEnded() const { return keyboard_.inputEnded(); }
-  // Binds a live-control routine to a key (after a step boundary).
-  void armTrap(const core::PcKey& key, std::function<void()> routine);
+  // Binds a live-control routine to a key (after a step boundary); see
+  // core::Keyboard::armTrap for everyPress.
+  void armTrap(const core::PcKey& key, std::function<void()> routine,
+               bool everyPress = false);
   // While the returned object lives, other live-control routines may run
   // inside the one that made it (the pause).
   core::Keyboard::AllowNestedTraps allowNestedTraps() {

@@ -18,22 +18,26 @@ constexpr core::Ticks kWrongSilenceTicks{5};
 }  // namespace
 
 Trial ResponseDrill::drill(int row, const std::string& character) {
-  Trial trial;
-  trial.character = character;
+  trial_ = Trial{};
+  trial_.character = character;
+  // Answers are timed from the heard end of the first sending, however many
+  // sendings they take; only one before the first repeat is right at the
+  // first try.
+  core::TimePoint firstHeard{};
+  int sendings = 0;
   bool answered = false;
-  bool done = false;
-  while (!done) {
+  for (;;) {
     const core::TimePoint heard = sender_.sendCharacter(row, now_);
+    if (++sendings == 1) firstHeard = heard;
     int pollCount = 0;
     do {
       pollCount = pollCount + 1;
       typedKey_ = console_.poll();
       if (!typedKey_.empty()) {
-        // The first key of the trial, timed from the sending just heard.
-        if (!answered && heard != core::TimePoint{}) {
-          trial.answerTime =
+        if (!answered && firstHeard != core::TimePoint{}) {
+          trial_.answerTime =
               std::max(std::chrono::duration_cast<std::chrono::milliseconds>(
-                           console_.now() - heard),
+                           console_.now() - firstHeard),
                        std::chrono::milliseconds(0));
         }
         break;
@@ -50,17 +54,16 @@ Trial ResponseDrill::drill(int row, const std::string& character) {
           core::toUpperLetter(static_cast<unsigned char>(typed[0])));
     }
     if (typed != character && !typed.empty()) {
-      trial.wrongKeys.push_back(typed);
+      trial_.wrongKeys.push_back(typed);
       sound_.request(kWrongToneHertz, kWrongToneTicks);
       sound_.request(core::kSilenceHertz, kWrongSilenceTicks);
     }
     if (typed == character) {
-      trial.rightFirst = !answered;
-      done = true;
+      trial_.rightFirst = !answered && sendings == 1;
+      return trial_;
     }
     if (!typed.empty()) answered = true;
   }
-  return trial;
 }
 
 }  // namespace practice

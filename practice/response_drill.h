@@ -23,9 +23,15 @@ class ResponseDrill {
       : console_(console), sound_(sound), sender_(sender), now_(now) {}
 
   // Sends the character of `row` until `character` is typed (a lower-case
-  // letter counts as its capital) and tells how it went. Throws
-  // core::InputEnded once a redirected input has ended without the answer.
+  // letter counts as its capital) and tells how it went: right at the first
+  // try only when typed before the first repeat, the answer time from the
+  // heard end of the first sending to the first key. Throws core::InputEnded
+  // once a redirected input has ended without the answer.
   Trial drill(int row, const std::string& character);
+
+  // The trial of the last drill as far as it went: after a drill that ended
+  // by a throw (Ctrl-Break, the end of input), its wrong keys so far.
+  const Trial& lastTrial() const { return trial_; }
 
   // The last answer taken, capitalised as compared; "" before any.
   const core::PcKey& typedKey() const { return typedKey_; }
@@ -36,6 +42,7 @@ class ResponseDrill {
   core::MorseSender& sender_;
   const core::SendParameters& now_;
   core::PcKey typedKey_;
+  Trial trial_;
 };
 
 }  // namespace practice

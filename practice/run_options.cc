@@ -139,6 +139,20 @@ void setStatisticsFile(RunOptions& options, std::string_view value) {
   options.statisticsFile = std::string(value);
 }
 
+void setCopyTest(RunOptions& options, std::string_view value) {
+  const auto minutes = value.empty() ? std::optional<double>(2) : number(value);
+  if (!minutes || *minutes < 1 || *minutes > 5)
+    refuse("copy-test", value, "takes minutes from 1 to 5");
+  options.copyTestMinutes = *minutes;
+  if (!options.kochLesson) options.kochLesson = 0;
+}
+
+void setReview(RunOptions& options, std::string_view value) {
+  options.review = std::string(value);
+  // A review drills as a lesson does; --koch=N may still choose the lesson.
+  if (!options.kochLesson) options.kochLesson = 0;
+}
+
 void checkRunOptions(const RunOptions& options) {
   using Kind = MaterialChoice::Kind;
   const std::optional<MaterialChoice>& material = options.material;

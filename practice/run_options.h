@@ -43,12 +43,25 @@ struct RunOptions {
   // at most the typed speed.
   std::optional<float> effectiveWordsPerMinute;
   core::Spacing spacing = core::Spacing::kClassic;
+  // Every arrow press counts and shows at once, also during a long gap.
+  bool everyPress = false;
   // A Koch lesson replaces the source and response questions; 0 is the
   // lesson where the statistics left off (else 1).
   std::optional<int> kochLesson;
+  // The Koch order by name or as the characters (see kochOrderOf);
+  // none: the course's.
+  std::optional<std::string> kochOrder;
+  // A copy test of this many minutes (with kochLesson set).
+  std::optional<double> copyTestMinutes;
+  // A review (with kochLesson set): these characters, or "" for the
+  // weakest of the lesson, drilled without moving the lesson.
+  std::optional<std::string> review;
   // Where the statistics are kept; given, or the default when a Koch lesson
   // is asked for. Nothing is stored without either.
   std::optional<std::string> statisticsFile;
+  // The seed of the random groups and of a Koch lesson's draws; without
+  // one, the set-up seeds them from the seconds of the time of day.
+  std::optional<std::uint64_t> groupSeed;
   // Where the default practice file is read when the current directory has
   // none: the copy installed with the programs. Set by the program from its
   // build, not from the command line; empty, nowhere else.
@@ -72,6 +85,10 @@ void setSpacing(RunOptions& options, std::string_view value);
 // "" for --koch without a lesson.
 void setKochLesson(RunOptions& options, std::string_view value);
 void setStatisticsFile(RunOptions& options, std::string_view value);
+// "" for --copy-test without minutes (2); 1 to 5; a Koch source too.
+void setCopyTest(RunOptions& options, std::string_view value);
+// "" for --review without characters; a Koch source too.
+void setReview(RunOptions& options, std::string_view value);
 // The checks between options, once all are set; throws core::UsageError.
 void checkRunOptions(const RunOptions& options);
 // Throws core::UsageError when the effective speed is above `typedSpeed`.

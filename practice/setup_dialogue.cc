@@ -5,6 +5,7 @@
 #include <string_view>
 #include <vector>
 
+#include "core/console/number_format.h"
 #include "practice/word_list.h"
 
 namespace practice {
@@ -69,7 +70,7 @@ void SetupDialogue::run(PracticeSettings& settings) {
     settings.sourceName = kKochSourceName;
     settings.kochSource = true;
     settings.responseMode = true;
-    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    seedGroups(settings);
   } else {
     for (const std::string& line : edition_.menuLines) console_.writeLine(line);
     if (options_.source) {
@@ -85,6 +86,15 @@ void SetupDialogue::run(PracticeSettings& settings) {
         console_.answerNumber(edition_.speedPrompt, *options_.wordsPerMinute);
   } else {
     settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+    // A speed below the effective speed asked for is asked again, as a
+    // number that is not one is.
+    while (options_.effectiveWordsPerMinute &&
+           *options_.effectiveWordsPerMinute > settings.wordsPerMinute) {
+      console_.writeLine("The effective speed of" +
+                         core::formatNumber(*options_.effectiveWordsPerMinute) +
+                         "wpm is above it: type that speed or more.");
+      settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
+    }
   }
   console_.clear();
 }
@@ -114,7 +124,7 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
     settings.responseMode = true;
   if (isOneOf(name, edition_.randomAnswers)) {
     settings.randomSource = true;
-    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    seedGroups(settings);
     return;
   }
   if (options_.material && options_.source && name == *options_.source) {
@@ -127,6 +137,17 @@ void SetupDialogue::chooseSource(PracticeSettings& settings) {
     return;
   }
   openPracticeFile(settings);
+}
+
+void SetupDialogue::seedGroups(PracticeSettings& settings) {
+  if (!options_.groupSeed) {
+    seedRandom(settings.randomState, secondsOf(timeOfDay_.now()));
+    return;
+  }
+  // All 64 bits folded into the generator's 24.
+  const std::uint64_t seed = *options_.groupSeed;
+  settings.randomState =
+      static_cast<std::uint32_t>((seed ^ (seed >> 24) ^ (seed >> 48)) & 0xFFFFFF);
 }
 
 void SetupDialogue::openPracticeFile(PracticeSettings& settings) {

@@ -79,6 +79,9 @@ class SetupDialogue {
 
  private:
   void chooseSource(PracticeSettings& settings);
+  // The random groups' generator: from the seed given, else from the
+  // seconds of the time of day.
+  void seedGroups(PracticeSettings& settings);
   void openPracticeFile(PracticeSettings& settings);
   void openDefaultFile(PracticeSettings& settings);
 

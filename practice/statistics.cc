@@ -66,6 +66,7 @@ void Statistics::merge(const Statistics& later) {
     trimFront(r.answerMs, kRecentTimes);
   }
   if (later.lesson != 0) lesson = later.lesson;
+  sessions.insert(sessions.end(), later.sessions.begin(), later.sessions.end());
   add(sending.items, later.sending.items);
   // Right stays at most the items, however the sums stop.
   add(sending.right, later.sending.right);
@@ -75,6 +76,21 @@ void Statistics::merge(const Statistics& later) {
     add(sending.counts[k], later.sending.counts[k]);
     add(sending.milliUnits[k], later.sending.milliUnits[k]);
   }
+}
+
+Session sessionOf(const Statistics& run, std::string date, int lesson,
+                  double minutes) {
+  Session session;
+  session.date = std::move(date);
+  session.lesson = lesson;
+  session.minutes = minutes;
+  for (const auto& [character, r] : run.characters()) {
+    SessionCharacter& c = session.characters[character];
+    c.trials = r.trials;
+    c.rightFirst = r.rightFirst;
+    c.answerMs = r.answerMs;
+  }
+  return session;
 }
 
 const CharacterRecord* Statistics::find(const std::string& character) const {
@@ -120,32 +136,60 @@ std::string formatSending(const SendingRecord& s) {
   return out + "\n";
 }
 
+namespace {
+std::string tableLine(const std::string& character, const CharacterRecord& r);
+}  // namespace
+
 std::string formatTable(const Statistics& statistics) {
-  std::string out;
-  if (statistics.sending.items > 0 && statistics.characters().empty()) {
+  if (statistics.sending.items > 0 && statistics.characters().empty())
     return formatSending(statistics.sending);
-  }
-  out = "char  trials  right first  median ms  90% ms  wrong keys\n";
-  char line[96];
-  for (const auto& [character, r] : statistics.characters()) {
-    const auto median = percentile(r.answerMs, 50);
-    const auto p90 = percentile(r.answerMs, 90);
-    const std::string medianText = median ? std::to_string(*median) : "-";
-    const std::string p90Text = p90 ? std::to_string(*p90) : "-";
-    std::snprintf(line, sizeof line, "%-4s  %6d  %6d %3d%%  %9s  %6s  ",
-                  shown(character).c_str(), r.trials, r.rightFirst,
-                  r.trials > 0 ? r.rightFirst * 100 / r.trials : 0,
-                  medianText.c_str(), p90Text.c_str());
-    out += line;
-    std::string wrong;
-    for (const auto& [key, count] : r.wrongKeys) {
-      if (!wrong.empty()) wrong += ' ';
-      wrong += shown(key) + "x" + std::to_string(count);
-    }
-    out += (wrong.empty() ? "-" : wrong) + "\n";
-  }
+  std::string out =
+      "char  trials  right first  median ms  90% ms  wrong keys\n";
+  for (const auto& [character, r] : statistics.characters())
+    out += tableLine(character, r);
   if (statistics.sending.items > 0) out += formatSending(statistics.sending);
   return out;
 }
+
+std::string formatTable(const Statistics& statistics,
+                        const std::vector<std::string>& order) {
+  std::vector<std::string> rows;
+  for (const std::string& c : order)
+    if (statistics.find(c) != nullptr) rows.push_back(c);
+  for (const auto& [character, r] : statistics.characters())
+    if (std::find(rows.begin(), rows.end(), character) == rows.end())
+      rows.push_back(character);
+  std::string out =
+      "char  trials  right first  median ms  90% ms  wrong keys\n";
+  std::string practise;
+  for (const std::string& c : rows) {
+    const CharacterRecord& r = *statistics.find(c);
+    out += tableLine(c, r);
+    // Below 90 %, as the lesson's rule asks.
+    if (r.rightFirst * 10 < r.trials * 9) practise += " " + shown(c);
+  }
+  if (!practise.empty()) out += "To practise:" + practise + "\n";
+  return out;
+}
+
+namespace {
+std::string tableLine(const std::string& character, const CharacterRecord& r) {
+  const auto median = percentile(r.answerMs, 50);
+  const auto p90 = percentile(r.answerMs, 90);
+  const std::string medianText = median ? std::to_string(*median) : "-";
+  const std::string p90Text = p90 ? std::to_string(*p90) : "-";
+  char line[96];
+  std::snprintf(line, sizeof line, "%-4s  %6d  %6d %3d%%  %9s  %6s  ",
+                shown(character).c_str(), r.trials, r.rightFirst,
+                r.trials > 0 ? r.rightFirst * 100 / r.trials : 0,
+                medianText.c_str(), p90Text.c_str());
+  std::string wrong;
+  for (const auto& [key, count] : r.wrongKeys) {
+    if (!wrong.empty()) wrong += ' ';
+    wrong += shown(key) + "x" + std::to_string(count);
+  }
+  return line + (wrong.empty() ? "-" : wrong) + "\n";
+}
+}  // namespace
 
 }  // namespace practice

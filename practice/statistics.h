@@ -54,6 +54,30 @@ struct SendingRecord {
   bool operator==(const SendingRecord&) const = default;
 };
 
+// One character's figures in one session.
+struct SessionCharacter {
+  int trials = 0;
+  int rightFirst = 0;
+  // Its answer times in milliseconds, at most kRecentTimes, in order.
+  std::vector<int> answerMs;
+};
+
+// One run that drilled: when, which lesson, how long, and per character.
+struct Session {
+  // Local date and time, "YYYY-MM-DDTHH:MM".
+  std::string date;
+  int lesson = 0;
+  double minutes = 0;
+  std::map<std::string, SessionCharacter> characters;
+  // A copy test: the characters sent and copied right (none: 0 sent).
+  int copySent = 0;
+  int copyRight = 0;
+};
+
+// The session a run's statistics make.
+Session sessionOf(const class Statistics& run, std::string date, int lesson,
+                  double minutes);
+
 class Statistics {
  public:
   void record(const Trial& trial);
@@ -72,6 +96,8 @@ class Statistics {
 
   // The Koch lesson reached (0: none).
   int lesson = 0;
+  // The history, oldest first; merge() appends later's.
+  std::vector<Session> sessions;
 
  private:
   std::map<std::string, CharacterRecord> characters_;
@@ -84,5 +110,9 @@ std::optional<int> percentile(std::vector<int> values, int percent);
 // The table printed after a run: one line per character, then the sending
 // drill's line when it was run.
 std::string formatTable(const Statistics& statistics);
+// The same in the order given (characters not named follow in their own
+// order), then a line naming those below 90 % right at the first try.
+std::string formatTable(const Statistics& statistics,
+                        const std::vector<std::string>& order);
 
 }  // namespace practice

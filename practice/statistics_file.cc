@@ -1,5 +1,6 @@
 #include "practice/statistics_file.h"
 
+#include <cctype>
 #include <charconv>
 #include <cstdio>
 #include <vector>
@@ -8,13 +9,20 @@ namespace practice {
 
 namespace {
 constexpr std::string_view kHeader = "cwsuite statistics ";
+constexpr int kHexVersion = 1;  // characters as hexadecimal bytes, no history
 
-std::string hex(const std::string& bytes) {
+// A character or key as the file shows it: itself when printable, else (and
+// for the separators \ , :) \xHH for each byte.
+std::string shownKey(const std::string& bytes) {
   std::string out;
-  char pair[3];
+  char escaped[5];
   for (unsigned char c : bytes) {
-    std::snprintf(pair, sizeof pair, "%02x", c);
-    out += pair;
+    if (std::isgraph(c) && c != '\\' && c != ',' && c != ':') {
+      out += static_cast<char>(c);
+    } else {
+      std::snprintf(escaped, sizeof escaped, "\\x%02x", c);
+      out += escaped;
+    }
   }
   return out;
 }
@@ -64,9 +72,52 @@ std::string unhex(std::string_view text) {
   return out;
 }
 
-void parseCharacter(const std::vector<std::string_view>& f, Statistics& s) {
+std::string unescape(std::string_view text) {
+  std::string out;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const auto c = static_cast<unsigned char>(text[i]);
+    if (c != '\\') {
+      if (!std::isgraph(c) || c == ',' || c == ':')
+        throw LineError("bad character \"" + std::string(text) + "\"");
+      out += static_cast<char>(c);
+      continue;
+    }
+    if (text.substr(i + 1, 1) != "x" || i + 4 > text.size())
+      throw LineError("bad character \"" + std::string(text) + "\"");
+    out += unhex(text.substr(i + 2, 2));
+    i += 3;
+  }
+  if (out.empty() || out.size() > kLongestKey || shownKey(out) != text)
+    throw LineError("bad character \"" + std::string(text) + "\"");
+  return out;
+}
+
+// The file's way of writing characters, by its version.
+std::string keyOf(std::string_view text, int version) {
+  return version == kHexVersion ? unhex(text) : unescape(text);
+}
+
+std::vector<int> times(std::string_view field) {
+  std::vector<int> out;
+  if (field == "-") return out;
+  for (std::string_view ms : split(field, ',')) out.push_back(count(ms, "time"));
+  if (out.size() > kRecentTimes) throw LineError("too many times");
+  return out;
+}
+
+std::string timesText(const std::vector<int>& ms) {
+  std::string out;
+  for (int t : ms) {
+    if (!out.empty()) out += ',';
+    out += std::to_string(t);
+  }
+  return out.empty() ? "-" : out;
+}
+
+void parseCharacter(const std::vector<std::string_view>& f, int version,
+                    Statistics& s) {
   if (f.size() != 7) throw LineError("a char line has 7 fields");
-  const std::string character = unhex(f[1]);
+  const std::string character = keyOf(f[1], version);
   if (s.find(character) != nullptr)
     throw LineError("character " + std::string(f[1]) + " twice");
   CharacterRecord r;
@@ -79,21 +130,75 @@ void parseCharacter(const std::vector<std::string_view>& f, Statistics& s) {
       throw LineError("bad results \"" + std::string(f[4]) + "\"");
     r.recent = std::string(f[4]);
   }
-  if (f[5] != "-") {
-    for (std::string_view ms : split(f[5], ',')) r.answerMs.push_back(count(ms, "time"));
-    if (r.answerMs.size() > kRecentTimes) throw LineError("too many times");
-  }
+  r.answerMs = times(f[5]);
   if (f[6] != "-") {
     for (std::string_view pair : split(f[6], ',')) {
-      const std::size_t colon = pair.find(':');
+      const std::size_t colon = pair.rfind(':');
       if (colon == std::string_view::npos) throw LineError("bad wrong key");
-      const std::string key = unhex(pair.substr(0, colon));
+      const std::string key = keyOf(pair.substr(0, colon), version);
       if (r.wrongKeys.count(key) != 0) throw LineError("wrong key twice");
       r.wrongKeys[key] = count(pair.substr(colon + 1), "count");
     }
   }
   s.characters()[character] = std::move(r);
 }
+
+// "YYYY-MM-DDTHH:MM"
+bool isDate(std::string_view text) {
+  constexpr std::string_view kShape = "dddd-dd-ddTdd:dd";
+  if (text.size() != kShape.size()) return false;
+  for (std::size_t i = 0; i < text.size(); ++i) {
+    const bool digit = std::isdigit(static_cast<unsigned char>(text[i])) != 0;
+    if (kShape[i] == 'd' ? !digit : text[i] != kShape[i]) return false;
+  }
+  return true;
+}
+
+constexpr double kLongestSession = 1e6;  // minutes
+
+void parseSession(const std::vector<std::string_view>& f, Statistics& s) {
+  if (f.size() != 4) throw LineError("a session line has 4 fields");
+  if (!isDate(f[1])) throw LineError("bad date \"" + std::string(f[1]) + "\"");
+  Session session;
+  session.date = std::string(f[1]);
+  session.lesson = count(f[2], "lesson");
+  double minutes = 0;
+  const char* end = f[3].data() + f[3].size();
+  const auto [stop, error] =
+      std::from_chars(f[3].data(), end, minutes, std::chars_format::fixed);
+  if (f[3].empty() || error != std::errc() || stop != end || !(minutes >= 0) ||
+      minutes > kLongestSession)
+    throw LineError("bad minutes \"" + std::string(f[3]) + "\"");
+  session.minutes = minutes;
+  s.sessions.push_back(std::move(session));
+}
+
+void parseCopy(const std::vector<std::string_view>& f, Statistics& s) {
+  if (s.sessions.empty()) throw LineError("a copy line before any session");
+  if (f.size() != 3) throw LineError("a copy line has 3 fields");
+  Session& session = s.sessions.back();
+  if (session.copySent != 0) throw LineError("a second copy line");
+  session.copySent = count(f[1], "count sent");
+  session.copyRight = count(f[2], "count right");
+  if (session.copySent == 0 || session.copyRight > session.copySent)
+    throw LineError("bad copy counts");
+}
+
+void parseSeen(const std::vector<std::string_view>& f, Statistics& s) {
+  if (s.sessions.empty()) throw LineError("a seen line before any session");
+  if (f.size() != 5) throw LineError("a seen line has 5 fields");
+  Session& session = s.sessions.back();
+  const std::string character = unescape(f[1]);
+  if (session.characters.count(character) != 0)
+    throw LineError("character " + std::string(f[1]) + " twice in a session");
+  SessionCharacter c;
+  c.trials = count(f[2], "trials");
+  c.rightFirst = count(f[3], "count right");
+  if (c.rightFirst > c.trials) throw LineError("more right than trials");
+  c.answerMs = times(f[4]);
+  session.characters[character] = std::move(c);
+}
+
 long total(std::string_view text, const char* what) {
   long value = 0;
   const char* end = text.data() + text.size();
@@ -127,22 +232,30 @@ std::string formatStatistics(const Statistics& statistics) {
   std::string out = std::string(kHeader) + std::to_string(kStatisticsVersion) + "\n";
   if (statistics.lesson != 0) out += "lesson " + std::to_string(statistics.lesson) + "\n";
   for (const auto& [character, r] : statistics.characters()) {
-    out += "char " + hex(character) + " " + std::to_string(r.trials) + " " +
+    out += "char " + shownKey(character) + " " + std::to_string(r.trials) + " " +
            std::to_string(r.rightFirst) + " " + (r.recent.empty() ? "-" : r.recent) + " ";
-    std::string times;
-    for (int ms : r.answerMs) {
-      if (!times.empty()) times += ',';
-      times += std::to_string(ms);
-    }
-    out += (times.empty() ? "-" : times) + " ";
+    out += timesText(r.answerMs) + " ";
     std::string wrong;
     for (const auto& [key, n] : r.wrongKeys) {
       if (!wrong.empty()) wrong += ',';
-      wrong += hex(key);
+      wrong += shownKey(key);
       wrong += ':';
       wrong += std::to_string(n);
     }
     out += (wrong.empty() ? "-" : wrong) + "\n";
+  }
+  char minutesText[32];
+  for (const Session& session : statistics.sessions) {
+    std::snprintf(minutesText, sizeof minutesText, "%.2f", session.minutes);
+    out += "session " + session.date + " " + std::to_string(session.lesson) + " " +
+           minutesText + "\n";
+    if (session.copySent != 0)
+      out += "copy " + std::to_string(session.copySent) + " " +
+             std::to_string(session.copyRight) + "\n";
+    for (const auto& [character, c] : session.characters) {
+      out += "seen " + shownKey(character) + " " + std::to_string(c.trials) + " " +
+             std::to_string(c.rightFirst) + " " + timesText(c.answerMs) + "\n";
+    }
   }
   const SendingRecord& send = statistics.sending;
   if (send.items > 0) {
@@ -162,9 +275,16 @@ Statistics parseStatistics(std::string_view text) {
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty() || lines[0].substr(0, kHeader.size()) != kHeader)
     throw core::RunTimeError("not a cwsuite statistics file");
-  if (lines[0] != std::string(kHeader) + std::to_string(kStatisticsVersion))
+  const std::string_view versionText = lines[0].substr(kHeader.size());
+  int version = 0;
+  if (versionText == std::to_string(kHexVersion)) {
+    version = kHexVersion;
+  } else if (versionText == std::to_string(kStatisticsVersion)) {
+    version = kStatisticsVersion;
+  } else {
     throw core::RunTimeError("statistics of a version not known (" +
-                             std::string(lines[0].substr(kHeader.size())) + ")");
+                             std::string(versionText) + ")");
+  }
   Statistics s;
   bool lessonSeen = false;
   bool sendSeen = false;
@@ -175,7 +295,13 @@ Statistics parseStatistics(std::string_view text) {
         s.lesson = count(f[1], "lesson");
         lessonSeen = true;
       } else if (f[0] == "char") {
-        parseCharacter(f, s);
+        parseCharacter(f, version, s);
+      } else if (f[0] == "session" && version != kHexVersion) {
+        parseSession(f, s);
+      } else if (f[0] == "seen" && version != kHexVersion) {
+        parseSeen(f, s);
+      } else if (f[0] == "copy" && version != kHexVersion) {
+        parseCopy(f, s);
       } else if (f[0] == "send" && !sendSeen) {
         parseSending(f, s.sending);
         sendSeen = true;
@@ -190,8 +316,8 @@ Statistics parseStatistics(std::string_view text) {
   return s;
 }
 
-Statistics loadStatistics(core::StateStore& store, const std::string& path) {
-  const std::optional<std::string> text = store.read(path);
+namespace {
+Statistics parseAt(const std::string& path, const std::optional<std::string>& text) {
   if (!text) return {};
   try {
     return parseStatistics(*text);
@@ -199,13 +325,21 @@ Statistics loadStatistics(core::StateStore& store, const std::string& path) {
     throw core::RunTimeError(path + ": " + e.what() + "; it is left as it is");
   }
 }
+}  // namespace
+
+Statistics loadStatistics(core::StateStore& store, const std::string& path) {
+  return parseAt(path, store.read(path));
+}
 
 void saveStatistics(core::StateStore& store, const std::string& path,
                     const Statistics& run) {
-  // What the file holds now, so that runs side by side lose nothing.
-  Statistics merged = loadStatistics(store, path);
-  merged.merge(run);
-  store.replace(path, formatStatistics(merged));
+  // Merged into what the file holds now, under the store's lock, so that
+  // runs ending side by side lose nothing.
+  store.update(path, [&](const std::optional<std::string>& now) {
+    Statistics merged = parseAt(path, now);
+    merged.merge(run);
+    return formatStatistics(merged);
+  });
 }
 
 }  // namespace practice

@@ -1,23 +1,30 @@
 // The statistics file: line-based text, versioned, merged run after run.
 //
-//   cwsuite statistics 1
+//   cwsuite statistics 2
 //   lesson 3
-//   char 4b 25 20 11110111111111111111 350,420,380 4d:2,52:1
+//   char K 25 20 11110111111111111111 350,420,380 M:2,\x2c:1
+//   session 2027-01-02T20:15 3 4.50
+//   seen K 12 10 350,420,380
 //
 // The first line names the file and its version. "lesson N" (at most once)
-// is the Koch lesson reached. Each "char" line is one character: its bytes in
-// hexadecimal, trials, right at the first try, the last results oldest first
-// (1 right, 0 not; at most 20), the last answer times in milliseconds (at
-// most 100) and each wrong key typed for it as HEX:COUNT; an empty list is
-// "-". A "send" line (at most once) holds the sending drill's record:
-// items, decoded right, the speeds keyed summed in tenths of wpm, and per
-// kind of element (dit, dah, element gap, character gap, word gap) the count
-// and the lengths in thousandths of a unit summed, as COUNT:SUM, comma
-// separated:
+// is the Koch lesson reached. Each "char" line is one character's totals:
+// the character, trials, right at the first try, the last results oldest
+// first (1 right, 0 not; at most 20), the last answer times in milliseconds
+// (at most 100) and each wrong key typed for it as KEY:COUNT; an empty list
+// is "-". A character or key is written as itself when printable, else (and
+// \ , :) as \xHH per byte. Each "session" line is one run: its local date
+// and time, the lesson drilled and the minutes; the "seen" lines after it are
+// its characters: trials, right at the first try, answer times; a "copy
+// PLACES RIGHT" line after it a copy test's score. A "send" line (at most
+// once) holds the sending drill's record: items, decoded right, the speeds
+// keyed summed in tenths of wpm, and per kind of element (dit, dah, element
+// gap, character gap, word gap) the count and the lengths in thousandths of
+// a unit summed, as COUNT:SUM, comma separated:
 //
 //   send 10 8 1850 120:121000,60:171000,110:112000,40:130000,0:0
 //
-// Values only; any thread.
+// Version 1 files (characters in hexadecimal, no sessions) still load and
+// are written back as version 2. Values only; any thread.
 #pragma once
 
 #include <string>
@@ -29,7 +36,7 @@
 
 namespace practice {
 
-inline constexpr int kStatisticsVersion = 1;
+inline constexpr int kStatisticsVersion = 2;
 
 std::string formatStatistics(const Statistics& statistics);
 
@@ -42,7 +49,7 @@ Statistics parseStatistics(std::string_view text);
 // with `path` in the message and is left as it is.
 Statistics loadStatistics(core::StateStore& store, const std::string& path);
 // Merges `run` into what the file holds now and puts the result back in one
-// step. Throws core::RunTimeError (the file untouched) when what it holds is
+// step, under the store's lock (StateStore::update). Throws core::RunTimeError (the file untouched) when what it holds is
 // not a statistics file.
 void saveStatistics(core::StateStore& store, const std::string& path,
                     const Statistics& run);

@@ -14,8 +14,9 @@ Keyboard::Keyboard(Clock& clock, KeyInput& input)
     }
     auto trap = traps_.find(event.key);
     if (trap == traps_.end()) return false;
-    if (!trap->second.pending) {
-      // One mark per key: presses before its routine runs count as one.
+    if (!trap->second.pending || trap->second.everyPress) {
+      // One mark per key: presses before its routine runs count as one,
+      // unless each press is to count.
       trap->second.pending = true;
       pendingKeys_.push_back(event.key);
     }
@@ -23,8 +24,10 @@ Keyboard::Keyboard(Clock& clock, KeyInput& input)
   });
 }
 
-void Keyboard::armTrap(const PcKey& key, std::function<void()> routine) {
+void Keyboard::armTrap(const PcKey& key, std::function<void()> routine,
+                       bool everyPress) {
   traps_[key].routine = std::move(routine);
+  traps_[key].everyPress = everyPress;
 }
 
 bool Keyboard::takeIn(TimePoint deadline) {
@@ -83,27 +86,38 @@ void Keyboard::stepBoundary() {
   if (!pendingKeys_.empty()) runPendingRoutines();
 }
 
-std::deque<PcKey>::iterator Keyboard::nextRunnable() {
+std::deque<PcKey>::iterator Keyboard::nextRunnable(bool inWaits) {
   // Routines run inside no other, except at the level that allows it.
   if (runningRoutines_ != 0 && runningRoutines_ != nestedDepth_) {
     return pendingKeys_.end();
   }
   // A running routine's mark waits until it has ended.
-  return std::find_if(
-      pendingKeys_.begin(), pendingKeys_.end(),
-      [this](const PcKey& key) { return !traps_.at(key).running; });
+  return std::find_if(pendingKeys_.begin(), pendingKeys_.end(),
+                      [this, inWaits](const PcKey& key) {
+                        const Trap& trap = traps_.at(key);
+                        return !trap.running && (!inWaits || trap.everyPress);
+                      });
 }
 
-void Keyboard::runPendingRoutines() {
+void Keyboard::runPendingRoutines(bool inWaits) {
   for (;;) {
-    auto next = nextRunnable();
+    auto next = nextRunnable(inWaits);
     if (next == pendingKeys_.end()) return;
     PcKey key = *next;
     pendingKeys_.erase(next);
     Trap& trap = traps_.at(key);
-    trap.pending = false;
+    // An every-press key may have more presses waiting behind this one.
+    trap.pending =
+        std::find(pendingKeys_.begin(), pendingKeys_.end(), key) != pendingKeys_.end();
     runRoutine(trap);
   }
+}
+
+void Keyboard::runInWait() {
+  if (pendingKeys_.empty() || nextRunnable(true) == pendingKeys_.end()) return;
+  runPendingRoutines(true);
+  // What the routines wrote is shown as the hook shows the rest.
+  idle();
 }
 
 void Keyboard::runRoutine(Trap& trap) {
@@ -165,6 +179,7 @@ void Keyboard::waitUntil(TimePoint deadline) {
     takeIn(wakeBy(deadline));
     runDueHook();
     throwIfBreak();
+    runInWait();
   } while (clock_.now() < deadline);
 }
 

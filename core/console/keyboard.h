@@ -30,7 +30,11 @@ class Keyboard final : public Waiter {
 
   // Binds `key` to `routine` and switches its trap on: from now on presses of
   // that key set its pending mark and never reach poll(), waitKey() or a line.
-  void armTrap(const PcKey& key, std::function<void()> routine);
+  // everyPress: each press runs the routine once (not one run for all the
+  // presses before it runs), and the routine runs inside the waits too, as
+  // soon as the press is taken in, not only at the next step boundary.
+  void armTrap(const PcKey& key, std::function<void()> routine,
+               bool everyPress = false);
 
   // A step boundary: throws BreakRequested if Ctrl-Break is pending, then runs
   // the routines whose marks are set, one after another, each to its end.
@@ -94,6 +98,7 @@ class Keyboard final : public Waiter {
     std::function<void()> routine;
     bool pending = false;
     bool running = false;
+    bool everyPress = false;
   };
   // Takes one event in; returns false at the deadline or the input's end.
   bool takeIn(TimePoint deadline);
@@ -103,9 +108,13 @@ class Keyboard final : public Waiter {
   bool takeInOne();
   void throwIfBreak();
   // The first pending key whose routine may run now, or pendingKeys_.end().
-  std::deque<PcKey>::iterator nextRunnable();
+  std::deque<PcKey>::iterator nextRunnable(bool inWaits = false);
   bool canRunPending() { return nextRunnable() != pendingKeys_.end(); }
-  void runPendingRoutines();
+  // inWaits: only the routines of every-press traps, from inside a wait.
+  void runPendingRoutines(bool inWaits = false);
+  // Inside a wait: every-press routines now, and the screen brought up to
+  // date after them.
+  void runInWait();
   void runRoutine(Trap& trap);
   // At the start of a blocking wait: the hook now, or its time set.
   void idle();

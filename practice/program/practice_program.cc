@@ -1,10 +1,13 @@
 #include "practice/program/practice_program.h"
 
+#include <chrono>
+#include <cstdint>
 #include <exception>
 #include <filesystem>
 #include <optional>
 #include <system_error>
 #include <iostream>
+#include <random>
 #include <string>
 #include <utility>
 
@@ -17,6 +20,7 @@
 #include "cwsuite_install_paths.h"
 #include "cwsuite_version.h"
 #include "devices/disk_state_store.h"
+#include "devices/system_time_of_day.h"
 #include "devices/standard_descriptors.h"
 #include "practice/practice_loop.h"
 #include "practice/program/live_run.h"
@@ -25,6 +29,7 @@
 #include "practice/program/pileup_render.h"
 #include "practice/program/program_options.h"
 #include "practice/program/render_run.h"
+#include "practice/progress_report.h"
 #include "practice/program/speed_test_scores.h"
 #include "practice/statistics_file.h"
 
@@ -32,11 +37,22 @@ namespace practice {
 namespace {
 
 // After the last screen: the drill's table and the lesson reached.
-void printSummary(const PracticeRecord& record) {
+void printSummary(const PracticeRecord& record, const Edition& edition,
+                  const KochOrder& order) {
   if (record.run.empty()) return;
-  std::cout << "\n" << formatTable(record.run);
+  // A Koch lesson's table goes worst first and names what to practise.
+  std::cout << "\n"
+            << (record.lesson != 0
+                    ? formatTable(record.run,
+                                  worstFirst(record.run, edition.alphabet(), order))
+                    : formatTable(record.run));
   if (!record.items.empty()) std::cout << "\n" << formatItemTable(record.items);
-  if (record.run.lesson != 0) {
+  if (record.review) {
+    std::cout << "Koch lesson " << record.lesson << " reviewed";
+    if (record.history.lesson != 0)
+      std::cout << "; the lesson reached stays " << record.history.lesson;
+    std::cout << "\n";
+  } else if (record.run.lesson != 0) {
     std::cout << "Koch lesson " << record.run.lesson;
     if (!record.advances.empty()) {
       std::cout << ", advanced by";
@@ -51,6 +67,31 @@ void printNotices(const char* program, const core::NoticeLog& notices) {
   for (const std::string& line : notices.lines()) {
     if (!line.empty()) std::cerr << program << ": " << line << "\n";
   }
+}
+
+// --progress: the statistics drawn on standard output or into the file.
+int showProgress(const char* program, const Edition& edition,
+                 const ProgramOptions& options) {
+  RunOptions where = options.run;
+  if (!where.kochLesson) where.kochLesson = 0;  // the default file, as a lesson's
+  const std::string path = statisticsPathOf(program, where);
+  core::DiskStateStore store;
+  if (!store.read(path)) {
+    std::cerr << program << ": no statistics yet in " << path << "\n";
+    return 1;
+  }
+  const ProgressReport report(
+      loadStatistics(store, path), edition.alphabet(),
+      options.run.kochOrder ? kochOrderOf(edition.alphabet(), *options.run.kochOrder)
+                            : courseOrder());
+  const std::string& file = *options.progress;
+  if (file.empty()) {
+    std::cout << report.text();
+  } else {
+    const bool svg = file.size() > 4 && file.substr(file.size() - 4) == ".svg";
+    store.replace(file, svg ? report.svg() : report.html());
+  }
+  return 0;
 }
 
 // A render larger than the disk its file is on is said before it starts,
@@ -106,6 +147,8 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     } else if (options.render) {
       checkRenderable(edition, renderRequest(options));
     }
+    if (options.run.review) reviewCharacters(edition.alphabet(), *options.run.review);
+    if (options.run.kochOrder) kochOrderOf(edition.alphabet(), *options.run.kochOrder);
     // Read now, so that a damaged file is refused plainly.
     loadMaterial(options.run);
     if (options.render && !pileup) checkMaterialLesson(edition, options.run, 0);
@@ -116,6 +159,15 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     if (options.version) {
       std::cout << program << " " << cwsuite::kVersion << "\n";
       return 0;
+    }
+    if (options.progress) return showProgress(program, edition, options);
+    // Rendered runs and Koch lessons draw their groups from a seed of the
+    // system's randomness unless one is given; an interactive run keeps the
+    // set-up's seed from the time of day.
+    if (!options.run.groupSeed && (options.render || options.run.kochLesson)) {
+      std::random_device randomness;
+      options.run.groupSeed =
+          (static_cast<std::uint64_t>(randomness()) << 32) | randomness();
     }
     if (options.render && pileup) {
       status = renderPileup(edition, pileupRenderRequest(options), notices);
@@ -131,8 +183,14 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       const std::string statisticsPath =
           statisticsPathOf(program, options.run);
       Statistics history;
-      if (!statisticsPath.empty())
+      if (!statisticsPath.empty()) {
+        // Only the program's own state folder is made; a file given is
+        // written where it is, and must be writable before the first sound.
+        if (!options.run.statisticsFile)
+          store.makeFolders(statisticsPath.substr(0, statisticsPath.rfind('/')));
         history = loadStatistics(store, statisticsPath);
+        store.checkWritable(statisticsPath);
+      }
       checkMaterialLesson(edition, options.run, history.lesson);
       // The best scores too: a damaged file is refused before the test.
       std::optional<SpeedTestScores> scores;
@@ -144,9 +202,27 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       // The table belongs to runs that keep statistics: a plain run ends
       // with its last screen and nothing after it.
       if (!statisticsPath.empty()) {
-        printSummary(record);
-        if (!record.run.empty())
+        printSummary(record, edition,
+                     options.run.kochOrder
+                         ? kochOrderOf(edition.alphabet(), *options.run.kochOrder)
+                         : courseOrder());
+        if (record.copyTest && record.copyTest->sent > 0) {
+          // A copy test is a session of its own, with its score.
+          Session session = sessionOf(record.run, core::localDateAndMinute(),
+                                      record.lesson, *options.run.copyTestMinutes);
+          session.copySent = record.copyTest->places();
+          session.copyRight = record.copyTest->right;
+          record.run.sessions.push_back(std::move(session));
           saveStatistics(store, statisticsPath, record.run);
+        } else if (!record.run.empty()) {
+          // The run joins the history as one session.
+          const std::chrono::duration<double, std::ratio<60>> minutes =
+              record.practised;
+          record.run.sessions.push_back(
+              sessionOf(record.run, core::localDateAndMinute(), record.lesson,
+                        minutes.count()));
+          saveStatistics(store, statisticsPath, record.run);
+        }
       }
     }
     // A sound file is complete only once its output is closed, at the end.

@@ -41,8 +41,12 @@ core::OptionParser programOptionParser(const char* program,
       .value("qsb", "PERIOD",
              "the signal fades and returns over PERIOD seconds, 1 to 600",
              [&style](std::string_view v) { core::parseQsbOption(v, style); })
-      .value("seed", "N", "the same noise and fading on every run",
-             [&style](std::string_view v) { core::parseSeedOption(v, style); });
+      .value("seed", "N",
+             "the same noise, fading and random groups on every run",
+             [&style, &options](std::string_view v) {
+               core::parseSeedOption(v, style);
+               options.run.groupSeed = style.seed;
+             });
   if (edition.usesKeyLine) {
     parser.value("key-line", "DEVICE",
                  "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
@@ -89,10 +93,26 @@ core::OptionParser programOptionParser(const char* program,
                      "a Koch lesson over the first N+1 characters (default: "
                      "where the statistics left off, else 1)",
                      [&run](std::string_view v) { setKochLesson(run, v); })
+      .value("koch-order", "NAME|CHARS",
+             "the order of the Koch lessons: course (default), alphabet, or "
+             "your own as the characters in order",
+             [&run](std::string_view v) { run.kochOrder = std::string(v); })
+      .optionalValue("copy-test", "MINUTES",
+                     "a copy test of the lesson, 1 to 5 minutes (default 2): "
+                     "groups copied as they come, then scored",
+                     [&run](std::string_view v) { setCopyTest(run, v); })
+      .optionalValue("review", "CHARS",
+                     "drill CHARS, or the lesson's weakest characters, as a "
+                     "Koch lesson does, without moving the lesson",
+                     [&run](std::string_view v) { setReview(run, v); })
       .value("stats", "FILE",
              "keep the drill statistics in FILE (with --koch by default in "
              "$XDG_STATE_HOME/cwsuite)",
              [&run](std::string_view v) { setStatisticsFile(run, v); })
+      .flag("every-press", '\0',
+            "every arrow press counts and the status shows it at once, also "
+            "during a long gap",
+            [&run] { run.everyPress = true; })
       .value("spacing", "classic|standard",
              "standard: gaps of 3 and 7 units at every speed (default classic)",
              [&run](std::string_view v) { setSpacing(run, v); })
@@ -146,6 +166,19 @@ core::OptionParser programOptionParser(const char* program,
             "the text on standard output (with --source, --wpm and, for "
             "random groups, --groups or --minutes)",
             [&options] { options.render = true; })
+      .optionalValue(
+          "progress", "FILE",
+          "show the progress the statistics keep, or draw it into FILE.svg "
+          "or FILE.html, and exit",
+          [&options](std::string_view v) {
+            const auto endsWith = [v](std::string_view end) {
+              return v.size() > end.size() && v.substr(v.size() - end.size()) == end;
+            };
+            if (!v.empty() && !endsWith(".svg") && !endsWith(".html"))
+              throw core::UsageError("option '--progress=" + std::string(v) +
+                                     "': takes a file name ending in .svg or .html");
+            options.progress = std::string(v);
+          })
       .helpAndVersion(options.help, options.version);
   if (edition.offersPileup) addPileupOptions(parser, options.pileup);
   return parser;

@@ -33,6 +33,8 @@ struct ProgramOptions {
   std::optional<core::PaddleSpec> paddle;
   SendOptions send;
   bool render = false;
+  // --progress: "" for the terminal, else an .svg or .html file to write.
+  std::optional<std::string> progress;
   bool help = false;
   bool version = false;
 };

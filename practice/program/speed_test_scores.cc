@@ -18,6 +18,8 @@ SpeedTestScores::SpeedTestScores(core::StateStore& store, const char* program)
     throw core::UsageError(
         "no place for the best scores (neither XDG_STATE_HOME nor HOME is "
         "set)");
+  // The program's own state folder, made when missing (the store makes none).
+  store_.makeFolders(home + "/cwsuite");
   path_ = home + "/cwsuite/" + std::string(program) + ".speed";
   loadBestScores(store_, path_);
 }

@@ -55,7 +55,7 @@ class KochStatisticsTest(unittest.TestCase):
         self.assertTrue(p.modes_restored())
         with open(self.stats) as f:
             first = f.read().splitlines()
-        self.assertEqual(first[0], "cwsuite statistics 1")
+        self.assertEqual(first[0], "cwsuite statistics 2")
         self.assertIn("lesson 1", first)
         trials = sum(int(line.split()[2]) for line in first if line.startswith("char "))
         self.assertGreaterEqual(trials, 3)

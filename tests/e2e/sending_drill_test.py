@@ -98,7 +98,7 @@ class SendingDrillTest(unittest.TestCase):
         self.assertEqual(self.trace_lines(), ["on", "off"] * 14)
         with open(self.stats) as f:
             lines = f.read().splitlines()
-        self.assertEqual(lines[0], "cwsuite statistics 1")
+        self.assertEqual(lines[0], "cwsuite statistics 2")
         self.assertTrue(any(line.startswith("send 2 2 ") for line in lines), lines)
 
     def test_the_line_may_follow_the_heard_side_tone(self):

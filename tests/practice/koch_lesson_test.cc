@@ -7,13 +7,17 @@
 
 #include <array>
 #include <chrono>
+#include <cstring>
 #include <functional>
 #include <map>
+#include <set>
 #include <string>
 #include <string_view>
 #include <vector>
 
 #include "cwdrill/cwdrill_edition.h"
+#include "morse/morse_edition.h"
+#include "core/system/errors.h"
 #include "practice/run_options.h"
 #include "tests/practice/practice_run.h"
 #include "tests/support/letters_and_digits.h"
@@ -41,6 +45,11 @@ TEST(KochLessonTest, TheFirstCharactersOfTheOrderTheEditionHas) {
       {test_support::lettersAndDigits(), 13, "KMURESNAPTLWIJ"},  // "." passed over
       {cwdrill::cwdrillEdition().alphabet(), 13, "KMURESNAPTLWI."},
       {test_support::lettersAndDigits(), 500, "KMURESNAPTLWIJZFOYVG5Q92H38B47C1D60X"},
+      // morse names -...- "-": matched by its code, it is taught in the
+      // place of "=", and every lesson keeps the course's number.
+      {morse::morseEdition().alphabet(), 16, "KMURESNAPTLWI.JZ-"},
+      {morse::morseEdition().alphabet(), 20, "KMURESNAPTLWI.JZ-FOY,"},
+      {morse::morseEdition().alphabet(), 40, "KMURESNAPTLWI.JZ-FOY,VG5/Q92H38B?47C1D60X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lesson);
@@ -73,6 +82,66 @@ TEST(KochLessonTest, EveryCharacterKeepsItsFloorAndNewOnesCountDouble) {
   EXPECT_EQ(lesson.draw(static_cast<float>(s[0] - 1e-3), history), "K");
   EXPECT_EQ(lesson.draw(static_cast<float>(s[0] + 1e-3), history), "M");
   EXPECT_EQ(lesson.draw(0.9999f, history), "R");
+}
+
+TEST(KochLessonTest, AHeldLessonNeverAdvances) {
+  practice::KochLesson lesson(test_support::lettersAndDigits(), 1, true);
+  practice::Statistics history;
+  for (int i = 0; i < 40; ++i) {
+    history.record({"K", true, {}, {}});
+    history.record({"M", true, {}, {}});
+  }
+  EXPECT_FALSE(lesson.advanceIfKnown(history));
+  EXPECT_EQ(joined(lesson.characters()), "KM");
+}
+
+TEST(KochLessonTest, ReviewsTakeTheCharactersNamedOrTheWeakest) {
+  const core::MorseAlphabet& cwdrill = cwdrill::cwdrillEdition().alphabet();
+  EXPECT_EQ(practice::reviewCharacters(cwdrill, "ukU="),
+            (std::vector<std::string>{"U", "K", "="}));
+  EXPECT_THROW(practice::reviewCharacters(cwdrill, "K~"), core::UsageError);
+  EXPECT_EQ(joined(practice::reviewCharacters(morse::morseEdition().alphabet(), "-a")), "-A");
+
+  const practice::KochLesson lesson(cwdrill, 6);  // K M U R E S N
+  practice::Statistics history;
+  for (int i = 0; i < 20; ++i) {
+    history.record({"K", true, {}, {}});
+    history.record({"M", i % 2 == 0, {}, {}});   // 50 %
+    history.record({"U", i % 4 != 0, {}, {}});   // 75 %
+    history.record({"R", true, {}, {}});
+    history.record({"E", i % 5 != 0, {}, {}});   // 80 %
+    history.record({"S", true, {}, {}});
+  }
+  // N never tried comes first; then by share, Koch order between equals;
+  // the known ones (K R S) are left out.
+  EXPECT_EQ(joined(practice::weakestCharacters(lesson, history)), "NMUE");
+  EXPECT_EQ(joined(practice::weakestCharacters(lesson, history, 2)), "NM");
+}
+
+TEST(KochLessonTest, OrdersByNameOrAsTheLearnersOwn) {
+  const core::MorseAlphabet& cwdrill = cwdrill::cwdrillEdition().alphabet();
+  struct Case {
+    const char* order;
+    int lesson;
+    const char* characters;
+  };
+  const Case cases[] = {
+      {"course", 3, "KMUR"},
+      {"alphabet", 3, "ABCD"},
+      {"alphabet", 27, "ABCDEFGHIJKLMNOPQRSTUVWXYZ01"},
+      {"EISH5", 2, "EIS"},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.order);
+    const practice::KochLesson lesson(cwdrill, c.lesson, false,
+                                      practice::kochOrderOf(cwdrill, c.order));
+    EXPECT_EQ(joined(lesson.characters()), c.characters);
+  }
+  EXPECT_EQ(practice::kochOrderOf(cwdrill, "alphabet").size(), 41u);
+  for (const char* bad : {"g4fon", "K", "KMK", "KM~", ""}) {
+    SCOPED_TRACE(bad);
+    EXPECT_THROW(practice::kochOrderOf(cwdrill, bad), core::UsageError);
+  }
 }
 
 TEST(KochLessonTest, AdvancesOnlyWhenEveryCharacterIsKnown) {
@@ -111,6 +180,17 @@ class Student {
   void maybeAnswer() {
     const auto& s = run_.sound.sounds();
     if (done_ || s.size() < 3 || s.size() == answeredAt_) return;
+    // A new character's introduction is listened to, not answered.
+    if (run_.engine().loop().introducing()) {
+      answeredAt_ = s.size();
+      return;
+    }
+    // A right answer still to be taken (a slow one comes after the repeat)
+    // is the trial's last.
+    if (trialsRecorded() < awaitedTrials_) {
+      answeredAt_ = s.size();  // the repeat's own gap is not answered again
+      return;
+    }
     // The polls begin once the character gap is laid after the last element.
     const core::ElementTiming& t = run_.engine().controls().timing();
     const auto& last = s.back();
@@ -130,6 +210,7 @@ class Student {
     run_.keys.at(at, key);
     if (key == character) {
       sending_ = 0;
+      awaitedTrials_ = trialsRecorded() + 1;
       if (++right_ == trials_) {
         run_.keys.breakAt(at + 2s);
         done_ = true;
@@ -139,7 +220,14 @@ class Student {
     }
   }
 
+  int trialsRecorded() const {
+    int n = 0;
+    for (const auto& [c, r] : run_.engine().record().run.characters()) n += r.trials;
+    return n;
+  }
+
   PracticeRun& run_;
+  int awaitedTrials_ = 0;
   std::chrono::milliseconds delay_;
   int trials_;
   std::function<std::string(const std::string&, int)> answer_;
@@ -184,7 +272,7 @@ TEST(KochRunTest, AnAlwaysMissedCharacterIsDrawnMoreAndHoldsTheLesson) {
 
 TEST(KochRunTest, AStudentRightEveryTimeAdvancesExactlyWhenTheRuleSays) {
   PracticeRun run{cwdrill::cwdrillEdition()};
-  kochRun(run, "1");
+  kochRun(run, "");  // where the (empty) statistics left off: lesson 1
   Student student(run, 300ms, 150,
                   [](const std::string& c, int) { return c; });
   EXPECT_EQ(run.run(), 0);
@@ -230,6 +318,138 @@ TEST(KochRunTest, AnswerTimesAreFromTheHeardEndOfTheCharacter) {
     EXPECT_NEAR(*practice::percentile(r.answerMs, 50), 300, 10);
   }
   EXPECT_EQ(timed, 30);
+}
+
+TEST(KochRunTest, AnAnswerAfterTheRepeatIsTimedFromTheFirstSoundingAndIsAMiss) {
+  // A student who knows every character but always answers after the repeat
+  // has begun: never right at the first try, so never advanced.
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "");
+  Student student(run, 1200ms, 50, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  const practice::PracticeRecord& record = run.engine().record();
+  EXPECT_TRUE(record.advances.empty());
+  EXPECT_EQ(record.run.lesson, 1);
+  int trials = 0;
+  for (const auto& [character, r] : record.run.characters()) {
+    SCOPED_TRACE(character);
+    trials += r.trials;
+    EXPECT_EQ(r.rightFirst, 0);
+    EXPECT_EQ(r.recent.find('1'), std::string::npos);
+    // Taken at the first poll after the second sending: from the first
+    // sounding, at least the 1.2 s the student took.
+    for (int ms : r.answerMs) {
+      EXPECT_GE(ms, 1200);
+      EXPECT_LE(ms, 1700);
+    }
+  }
+  EXPECT_EQ(trials, 50);
+}
+
+TEST(KochRunTest, AReviewDrillsItsCharactersAndLeavesTheLesson) {
+  struct Case {
+    const char* review;
+    const char* drilled;  // every character drawn is one of these
+  };
+  const Case cases[] = {{"ur", "UR"}, {"", "SN"}};
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.review);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    practice::setReview(run.options, c.review);
+    practice::setWordsPerMinute(run.options, "20");
+    run.keys.typeText(" ");
+    practice::Statistics history;
+    history.lesson = 6;  // K M U R E S N; S and N missed, the rest known
+    for (int i = 0; i < 20; ++i)
+      for (const char* ch : {"K", "M", "U", "R", "E"}) history.record({ch, true, {}, {}});
+    for (int i = 0; i < 20; ++i) history.record({"S", i % 2 == 0, {}, {}});
+    run.historyForRun(history);
+    Student student(run, 300ms, 60, [](const std::string& ch, int) { return ch; });
+    EXPECT_EQ(run.run(), 0);
+    const practice::PracticeRecord& record = run.engine().record();
+    std::set<std::string> drawn(student.drilled.begin(), student.drilled.end());
+    EXPECT_EQ(drawn.size(), std::string(c.drilled).size());
+    for (const std::string& ch : drawn)
+      EXPECT_NE(std::string(c.drilled).find(ch), std::string::npos) << ch;
+    EXPECT_TRUE(record.advances.empty());
+    EXPECT_TRUE(record.review);
+    EXPECT_EQ(record.run.lesson, 0);  // the lesson reached is left as it was
+  }
+}
+
+TEST(KochRunTest, EachNewCharacterIsIntroducedThreeTimesWithItsName) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "");
+  Student student(run, 300ms, 60, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  ASSERT_FALSE(run.engine().record().advances.empty());
+  EXPECT_EQ(run.engine().record().advances.front(), "U");
+  // K and M, new to a first run, come first; U once it joins.
+  const std::string morse = run.morse();
+  const std::string introduced = "-.-  / -.-  / -.-  / --  / --  / --  / ";
+  EXPECT_EQ(morse.substr(0, introduced.size()), introduced);
+  EXPECT_NE(morse.find("..-  / ..-  / ..-  / "), std::string::npos);
+  for (const char* shown : {"New: K  -.-", "New: M  --", "New: U  ..-"})
+    EXPECT_TRUE(run.wrote(std::string(shown) + std::string(40 - std::strlen(shown), ' ')))
+        << shown;
+  // The note is gone once the drill goes on.
+  EXPECT_EQ(run.row(3).substr(0, 40), std::string(40, ' '));
+  // A second run meets nothing new: no introduction.
+  PracticeRun again{cwdrill::cwdrillEdition()};
+  kochRun(again, "");
+  again.historyForRun(run.engine().record().history);
+  Student next(again, 300ms, 3, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(again.run(), 0);
+  EXPECT_FALSE(again.wrote("New: "));
+}
+
+TEST(KochRunTest, ALearnersOwnOrderIsTaughtAndAdvancedInTurn) {
+  PracticeRun run{cwdrill::cwdrillEdition()};
+  kochRun(run, "");
+  run.options.kochOrder = "EISH5";
+  Student student(run, 300ms, 80, [](const std::string& c, int) { return c; });
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_EQ(student.drilled.front() == "E" || student.drilled.front() == "I", true);
+  EXPECT_EQ(run.engine().record().advances.front(), "S");
+  for (const std::string& c : student.drilled)
+    EXPECT_NE(std::string("EISH5").find(c), std::string::npos) << c;
+}
+
+TEST(KochRunTest, ALessonGivenIsHeldAsAReviewAndTheLessonReachedKept) {
+  struct Case {
+    const char* lesson;
+    int saved;
+    int drilled;
+    bool advances;
+  };
+  const Case cases[] = {
+      {"2", 9, 2, false},  // below the saved lesson: held, not climbed
+      {"4", 0, 4, false},  // none saved: held all the same
+      {"", 3, 3, true},    // not given: from the saved lesson, by the rule
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.lesson);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    kochRun(run, c.lesson);
+    practice::Statistics history;
+    history.lesson = c.saved;
+    run.historyForRun(history);
+    Student student(run, 300ms, 200, [](const std::string& ch, int) { return ch; });
+    EXPECT_EQ(run.run(), 0);
+    const practice::PracticeRecord& record = run.engine().record();
+    EXPECT_EQ(student.lessons.front(), c.drilled);
+    EXPECT_EQ(!record.advances.empty(), c.advances);
+    EXPECT_EQ(record.review, c.lesson[0] != '\0');
+    // What the run leaves to merge into the file: no lesson for a review.
+    practice::Statistics saved = history;
+    saved.merge(record.run);
+    if (c.advances) {
+      EXPECT_EQ(saved.lesson, c.drilled + static_cast<int>(record.advances.size()));
+    } else {
+      EXPECT_EQ(student.lessons.back(), c.drilled);
+      EXPECT_EQ(saved.lesson, c.saved);
+    }
+  }
 }
 
 }  // namespace

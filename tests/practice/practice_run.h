@@ -78,12 +78,14 @@ class PracticeRun {
          inputRedirected, outputRedirected},
         screen,
         keyboard});
-    engine_.emplace(edition_, *devices_, options);
+    engine_.emplace(edition_, *devices_, options, history_);
     status = engine_->run();
     return status;
   }
 
   const practice::PracticeEngine& engine() const { return *engine_; }
+  // The statistics of earlier runs that the run starts from.
+  void historyForRun(practice::Statistics history) { history_ = std::move(history); }
 
   // A screen row without its trailing blanks.
   std::string row(int r) const {
@@ -167,6 +169,7 @@ class PracticeRun {
   core::TimePoint start_ = clock.now();
   std::optional<practice::PracticeDevices> devices_;
   std::optional<practice::PracticeEngine> engine_;
+  practice::Statistics history_;
 };
 
 }  // namespace practice_test

@@ -147,4 +147,84 @@ TEST_F(ResponseDrillTest, EndOfRedirectedInputEndsADrillThatCanGetNoAnswer) {
   EXPECT_TRUE(run.watch.bells.empty());
 }
 
+TEST_F(ResponseDrillTest, AnswersAreTimedFromTheFirstSoundingAndRightFirstOnlyBeforeTheRepeat) {
+  // The last element of "A" is heard to end 5 dots in.
+  constexpr double kHeardEndOfA = 1.092 * 5;
+  constexpr double kTicksPerMs = 18.2 / 1000;
+  struct Case {
+    const char* name;
+    std::vector<std::pair<int, core::PcKey>> keys;  // ms after the heard end
+    bool rightFirst;
+    int answerMs;
+    std::vector<std::string> wrongKeys;
+  };
+  const Case cases[] = {
+      {"right inside the window", {{300, "a"}}, true, 300, {}},
+      // After the repeat has begun: a miss, timed from the first sounding
+      // (from the second it would read 281 ms).
+      {"right after the repeat", {{1581, "a"}}, false, 1581, {}},
+      {"wrong, then right", {{200, "b"}, {1600, "a"}}, false, 200, {"B"}},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PracticeRun one{cwdrill::cwdrillEdition()};
+    one.setUpFile("drill.txt", "a", "20", "y");
+    for (const auto& [ms, key] : c.keys)
+      one.keys.at(one.afterTicks(kHeardEndOfA + ms * kTicksPerMs), key);
+    EXPECT_EQ(one.run(), 0);
+    const practice::CharacterRecord* a = one.engine().record().run.find("A");
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->trials, 1);
+    EXPECT_EQ(a->rightFirst, c.rightFirst ? 1 : 0);
+    ASSERT_EQ(a->answerMs.size(), 1u);
+    // The keys are taken by polls 5 ms apart.
+    EXPECT_NEAR(a->answerMs[0], c.answerMs, 6);
+    std::vector<std::string> wrong;
+    for (const auto& [key, n] : a->wrongKeys) wrong.push_back(key);
+    EXPECT_EQ(wrong, c.wrongKeys);
+  }
+}
+
+TEST_F(ResponseDrillTest, AnUnfinishedTrialIsKeptWithItsWrongKeys) {
+  struct Case {
+    const char* name;
+    bool byBreak;  // else the input ends
+    std::vector<core::PcKey> wrong;
+    int trials;
+  };
+  const Case cases[] = {
+      {"wrong keys, then Ctrl-Break", true, {"x", "y"}, 1},
+      {"wrong key, then the input ends", false, {"x"}, 1},
+      {"no key at all, then Ctrl-Break", true, {}, 0},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    PracticeRun one{cwdrill::cwdrillEdition()};
+    one.setUpFile("drill.txt", "a", "20", "y");
+    for (std::size_t i = 0; i < c.wrong.size(); ++i)
+      one.keys.at(one.afterTicks(8 + 30.0 * static_cast<double>(i)), c.wrong[i]);
+    const double end = 8 + 30.0 * static_cast<double>(c.wrong.size()) + 5;
+    if (c.byBreak) {
+      one.keys.breakAt(one.afterTicks(end));
+    } else {
+      one.inputRedirected = true;
+      one.keys.endAt(one.afterTicks(end));
+    }
+    EXPECT_EQ(one.run(), 0);
+    const practice::Statistics& stats = one.engine().record().run;
+    const practice::CharacterRecord* a = stats.find("A");
+    if (c.trials == 0) {
+      EXPECT_TRUE(stats.empty());
+      continue;
+    }
+    ASSERT_NE(a, nullptr);
+    EXPECT_EQ(a->trials, 1);
+    EXPECT_EQ(a->rightFirst, 0);
+    EXPECT_EQ(a->recent, "0");
+    int wrong = 0;
+    for (const auto& [key, n] : a->wrongKeys) wrong += n;
+    EXPECT_EQ(wrong, static_cast<int>(c.wrong.size()));
+  }
+}
+
 }  // namespace

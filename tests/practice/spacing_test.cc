@@ -98,13 +98,58 @@ TEST(EffectiveSpeedTest, AboveTheCharacterSpeedIsRefused) {
   practice::setWordsPerMinute(options, "26");
   EXPECT_NO_THROW(practice::checkRunOptions(options));
 
-  // A speed typed below it ends the run before anything sounds.
+  // A speed typed below it is asked for again, as a bad number is; the run
+  // goes on at the speed typed then.
   PracticeRun run{cwdrill::cwdrillEdition()};
   practice::setEffectiveWordsPerMinute(run.options, "10");
   run.files.add("MORSE.TXT", "e");
-  run.typeAhead(" ", {"", "8"});
-  EXPECT_THROW(run.run(), core::UsageError);
-  EXPECT_TRUE(run.sound.sounds().empty());
+  run.typeAhead(" ", {"", "8", "9.5", "12"});
+  EXPECT_EQ(run.run(), 0);
+  EXPECT_EQ(run.engine().settings().wordsPerMinute, 12);
+  EXPECT_TRUE(run.wrote("The effective speed of 10 wpm is above it: type that speed or more."));
+  EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, 12);
+  EXPECT_EQ(run.sound.sounds().size(), 3u);
+}
+
+TEST(EffectiveSpeedTest, EveryPressInALongGapCountsAndShowsAtOnce) {
+  // Five left arrows 150 ms apart inside the 2.7 s gap after the first P at
+  // 25/4: by default they count as one change, made once the gap's request
+  // returns; with every press counting, five, each shown as it is pressed.
+  struct Case {
+    bool everyPress;
+    float speed;
+    const char* status;
+  };
+  for (const Case& c : {Case{false, 24, "wpm:  24/3.8"}, Case{true, 20, "wpm:  20/3.2"}}) {
+    SCOPED_TRACE(c.everyPress);
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    practice::setEffectiveWordsPerMinute(run.options, "4");
+    run.options.everyPress = c.everyPress;
+    std::vector<core::TimePoint> presses;
+    for (int i = 0; i < 5; ++i) {
+      presses.push_back(run.afterTicks((0.6 + 0.15 * i) * kTicksPerSecond));
+      run.keys.at(presses.back(), core::scanKey(core::scan::kLeft));
+    }
+    runParis(run, "25");
+    EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, c.speed);
+    EXPECT_EQ(run.row(1).substr(63), c.status);
+    std::vector<core::TimePoint> shown;
+    for (const auto& [when, text] : run.watch.writes)
+      if (text == "wpm: " && when >= presses.front())
+        shown.push_back(when);
+    if (!c.everyPress) {
+      ASSERT_EQ(shown.size(), 1u);
+      EXPECT_GT(shown[0] - presses.back(), std::chrono::milliseconds(500));
+      continue;
+    }
+    ASSERT_EQ(shown.size(), 5u);
+    for (int i = 0; i < 5; ++i) EXPECT_EQ(shown[i], presses[i]);
+    // The sound follows from the next element laid: the A's dot was laid
+    // (one sound ahead) as the gap began, its dash is at 20 wpm, 180 ms.
+    const auto t = tones(run);
+    EXPECT_NEAR((t[4].endTicks - t[4].startTicks) / kTicksPerSecond, 0.048, 1e-6);
+    EXPECT_NEAR((t[5].endTicks - t[5].startTicks) / kTicksPerSecond, 0.180, 1e-6);
+  }
 }
 
 TEST(StandardSpacingTest, WordGapsAreSevenUnitsCharactersAtTheTypedSpeed) {

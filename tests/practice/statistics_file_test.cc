@@ -8,6 +8,8 @@
 #include <chrono>
 #include <string>
 
+#include "cwdrill/cwdrill_edition.h"
+#include "practice/progress_report.h"
 #include "tests/support/memory_state_store.h"
 
 namespace practice {
@@ -58,11 +60,77 @@ TEST(StatisticsTest, TableShowsEachCharacter) {
 TEST(StatisticsFileTest, RoundTripsWhatItKeeps) {
   const Statistics s = sample();
   const std::string text = formatStatistics(s);
-  EXPECT_EQ(text.substr(0, text.find('\n')), "cwsuite statistics 1");
+  EXPECT_EQ(text.substr(0, text.find('\n')), "cwsuite statistics 2");
   const Statistics back = parseStatistics(text);
   EXPECT_EQ(formatStatistics(back), text);
   EXPECT_EQ(back.lesson, 3);
   EXPECT_EQ(back.find("K")->wrongKeys, s.find("K")->wrongKeys);
+}
+
+TEST(StatisticsFileTest, KeepsTheHistoryReadably) {
+  Statistics s = sample();
+  Statistics run;
+  run.record({"K", true, {}, 300ms});
+  run.record({",", false, {":"}, 1600ms});
+  s.sessions.push_back(sessionOf(run, "2027-01-02T20:15", 3, 4.5));
+  const std::string text = formatStatistics(s);
+  EXPECT_EQ(text,
+            "cwsuite statistics 2\n"
+            "lesson 3\n"
+            "char = 1 1 1 - -\n"
+            "char K 2 1 10 350,420 \\x00H:1,M:1\n"
+            "session 2027-01-02T20:15 3 4.50\n"
+            "seen \\x2c 1 0 1600\n"
+            "seen K 1 1 300\n");
+  const Statistics back = parseStatistics(text);
+  EXPECT_EQ(formatStatistics(back), text);
+  ASSERT_EQ(back.sessions.size(), 1u);
+  EXPECT_EQ(back.sessions[0].characters.at(",").answerMs, std::vector<int>{1600});
+  // The history grows run by run.
+  Statistics later;
+  later.sessions.push_back(sessionOf(run, "2027-01-03T08:00", 4, 1));
+  Statistics merged = back;
+  merged.merge(later);
+  ASSERT_EQ(merged.sessions.size(), 2u);
+  EXPECT_EQ(merged.sessions[1].lesson, 4);
+}
+
+TEST(StatisticsFileTest, ACopyTestIsASessionWithItsScore) {
+  const std::string text =
+      "cwsuite statistics 2\nlesson 4\n"
+      "session 2027-01-02T20:15 4 2.00\ncopy 50 46\n"
+      "session 2027-01-03T20:15 4 3.25\nseen K 1 1 300\n";
+  const Statistics s = parseStatistics(text);
+  ASSERT_EQ(s.sessions.size(), 2u);
+  EXPECT_EQ(s.sessions[0].copySent, 50);
+  EXPECT_EQ(s.sessions[0].copyRight, 46);
+  EXPECT_EQ(s.sessions[1].copySent, 0);
+  EXPECT_EQ(formatStatistics(s), text);
+  const ProgressReport report(s, cwdrill::cwdrillEdition().alphabet());
+  EXPECT_NE(report.text().find("2027-01-02T20:15  L4    2.0 min  copy test  92% passed"),
+            std::string::npos)
+      << report.text();
+}
+
+TEST(StatisticsFileTest, AFileOfTheFirstVersionStillLoads) {
+  const Statistics old = parseStatistics(
+      "cwsuite statistics 1\n"
+      "lesson 3\n"
+      "char 4b 25 20 11110111111111111111 350,420,380 4d:2,2c:1\n"
+      "char 3d 1 1 1 - -\n");
+  EXPECT_EQ(old.lesson, 3);
+  EXPECT_EQ(old.find("K")->trials, 25);
+  EXPECT_EQ(old.find("K")->wrongKeys.at(","), 1);
+  EXPECT_EQ(old.find("=")->rightFirst, 1);
+  EXPECT_TRUE(old.sessions.empty());
+  // Saved, it becomes the readable version with what it held.
+  test_support::MemoryStateStore store;
+  store.files["s"] = formatStatistics(old);
+  saveStatistics(store, "s", Statistics{});
+  EXPECT_EQ(store.files["s"],
+            "cwsuite statistics 2\nlesson 3\n"
+            "char = 1 1 1 - -\n"
+            "char K 25 20 11110111111111111111 350,420,380 \\x2c:1,M:2\n");
 }
 
 TEST(StatisticsFileTest, DamageIsRefusedAndTheFileLeftAlone) {
@@ -73,7 +141,16 @@ TEST(StatisticsFileTest, DamageIsRefusedAndTheFileLeftAlone) {
   const Case cases[] = {
       {"", "not a cwsuite statistics file"},
       {"#!/bin/sh\nrm -rf /\n", "not a cwsuite statistics file"},
-      {"cwsuite statistics 2\n", "version not known"},
+      {"cwsuite statistics 3\n", "version not known"},
+      {"cwsuite statistics 2\nseen K 1 1 -\n", "before any session"},
+      {"cwsuite statistics 2\ncopy 5 4\n", "before any session"},
+      {"cwsuite statistics 2\nsession 2027-01-02T10:00 1 2\ncopy 5 6\n", "bad copy counts"},
+      {"cwsuite statistics 2\nsession 2027-01-02 1 2.5\n", "bad date"},
+      {"cwsuite statistics 2\nsession 2027-01-02T10:00 1 -2\n", "bad minutes"},
+      {"cwsuite statistics 2\nsession 2027-01-02T10:00 1 2\nseen K 1 2 -\n",
+       "more right than trials"},
+      {"cwsuite statistics 2\nchar \\x4b 1 1 1 - -\n", "bad character"},  // K escaped
+      {"cwsuite statistics 1\nsession 2027-01-02T10:00 1 2\n", "not a statistics line"},
       {"cwsuite statistics 1\nchar 4b 2 1 10 350\n", "line 2: a char line has 7 fields"},
       {"cwsuite statistics 1\nchar 4b 1 2 1 - -\n", "more right than trials"},
       {"cwsuite statistics 1\nchar 4 1 1 1 - -\n", "bad character"},

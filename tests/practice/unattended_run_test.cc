@@ -202,4 +202,26 @@ TEST(RunOptionsTest, RefusesValuesOutsideTheirBounds) {
   }
 }
 
+TEST(UnattendedRunTest, AGroupSeedRepeatsTheGroupsAndTheClockNoLongerMatters) {
+  // The groups echoed by a random run of 4 groups, seeded as given, at a
+  // time of day.
+  const auto groups = [](std::optional<std::uint64_t> seed, const char* time) {
+    PracticeRun run{cwdrill::cwdrillEdition()};
+    run.options = randomOptions("30");
+    practice::setGroups(run.options, "4");
+    run.options.groupSeed = seed;
+    run.timeOfDay.set(time);
+    EXPECT_EQ(run.run(), 0);
+    return run.row(4);
+  };
+  const std::string seven = groups(7, "12:00:00");
+  EXPECT_EQ(echoedLetters(seven), 20);
+  EXPECT_EQ(groups(7, "12:00:31"), seven);
+  EXPECT_NE(groups(8, "12:00:00"), seven);
+  EXPECT_NE(groups(std::uint64_t{7} << 40, "12:00:00"), seven);
+  // Without a seed the seconds of the time of day still choose the groups.
+  EXPECT_EQ(groups({}, "11:59:31"), groups({}, "12:00:31"));
+  EXPECT_NE(groups({}, "12:00:31"), groups({}, "12:00:32"));
+}
+
 }  // namespace

@@ -3,8 +3,10 @@
 
 #include <map>
 #include <optional>
+#include <set>
 #include <string>
 
+#include "platform/file_system.h"
 #include "platform/state_store.h"
 
 namespace test_support {
@@ -17,11 +19,25 @@ class MemoryStateStore final : public core::StateStore {
     return it->second;
   }
   void replace(const std::string& path, const std::string& content) override {
+    checkWritable(path);
     ++replacements;
     files[path] = content;
   }
+  void update(const std::string& path,
+              const std::function<std::string(const std::optional<std::string>&)>&
+                  change) override {
+    replace(path, change(read(path)));
+  }
+  void checkWritable(const std::string& path) override {
+    if (readOnly.count(path) != 0)
+      throw core::RunTimeError("cannot write " + path + ": Permission denied");
+  }
+  void makeFolders(const std::string& folder) override { folders.insert(folder); }
 
   std::map<std::string, std::string> files;
+  // Paths that cannot be written.
+  std::set<std::string> readOnly;
+  std::set<std::string> folders;
   int replacements = 0;
 };
 
