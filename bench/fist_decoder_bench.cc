@@ -16,7 +16,7 @@
 
 namespace {
 
-using core::Nanos;
+using cwsuite::Nanos;
 
 std::size_t editDistance(const std::string& a, const std::string& b) {
   std::vector<std::size_t> row(b.size() + 1);
@@ -53,7 +53,7 @@ struct Score {
 };
 
 Score run(const Fist& fist, unsigned seed, std::size_t length) {
-  const core::MorseAlphabet& alphabet = cwdrill::cwdrillAlphabet();
+  const cwsuite::MorseAlphabet& alphabet = cwsuite::cwdrill::cwdrillAlphabet();
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> row(0, 35), groupLength(1, 7);
   std::uniform_real_distribution<double> uniform(-fist.jitter, fist.jitter);
@@ -66,7 +66,7 @@ Score run(const Fist& fist, unsigned seed, std::size_t length) {
     if (!text.empty()) text += ' ';
     for (int n = groupLength(random); n > 0; --n) text += alphabet.character(row(random));
   }
-  core::FistDecoder decoder(alphabet, Nanos(60'000'000));
+  cwsuite::FistDecoder decoder(alphabet, Nanos(60'000'000));
   std::string read;
   double pending = -1;  // dots of the space before the next mark; -1 at the start
   const auto lengthOf = [&](double dots, std::size_t at, bool isMark) {
@@ -81,7 +81,7 @@ Score run(const Fist& fist, unsigned seed, std::size_t length) {
       pending = 7;
       continue;
     }
-    const core::Lookup lookup = alphabet.lookupCharacter(static_cast<unsigned char>(text[i]));
+    const cwsuite::Lookup lookup = alphabet.lookupCharacter(static_cast<unsigned char>(text[i]));
     for (const char symbol : alphabet.code(lookup.row)) {
       if (pending > 0) {
         const Nanos space = lengthOf(pending, i, false);

@@ -35,10 +35,10 @@
 
 namespace {
 
-using core::Nanos;
+using cwsuite::Nanos;
 using std::chrono::milliseconds;
 
-void writeRecord(int fd, const core::Clock& clock, int code, int value) {
+void writeRecord(int fd, const cwsuite::Clock& clock, int code, int value) {
   input_event e{};
   const Nanos since = clock.now().time_since_epoch();
   e.time.tv_sec = static_cast<time_t>(since.count() / 1'000'000'000);
@@ -80,18 +80,18 @@ int main(int argc, char** argv) {
   const std::string dir = dirName, fifo = dir + "/paddle", trace = dir + "/trace";
   if (mkfifo(fifo.c_str(), 0600) != 0) return 1;
 
-  core::MonotonicClock clock;
-  core::NoticeLog notices;
-  core::EventRecordInput input(fifo, {}, clock);
+  cwsuite::MonotonicClock clock;
+  cwsuite::NoticeLog notices;
+  cwsuite::EventRecordInput input(fifo, {}, clock);
   std::vector<double> stampsMs;
   {
-    core::TraceKeyLine line(trace, clock, notices);
-    core::HandKeySettings settings;
-    settings.mode = core::KeyerMode::kIambicB;
+    cwsuite::TraceKeyLine line(trace, clock, notices);
+    cwsuite::HandKeySettings settings;
+    settings.mode = cwsuite::KeyerMode::kIambicB;
     // 200 wpm elements, so each dit ends well before the next press.
     settings.times = {milliseconds(6), milliseconds(18), milliseconds(6)};
-    core::HandKey key(input, clock, cwdrill::cwdrillAlphabet(), settings, &line,
-                      core::initKeyingLine(line), nullptr);
+    cwsuite::HandKey key(input, clock, cwsuite::cwdrill::cwdrillAlphabet(), settings, &line,
+                      cwsuite::initKeyingLine(line), nullptr);
     const int writer = open(fifo.c_str(), O_WRONLY);
     if (writer < 0) return 1;
     std::atomic<bool> done{false};
@@ -125,7 +125,7 @@ int main(int argc, char** argv) {
 
     // Idle with the input open and its writer connected: nothing arrives.
     const double cpuBefore = cpuSeconds();
-    const core::TimePoint idleStart = clock.now();
+    const cwsuite::TimePoint idleStart = clock.now();
     key.serveUntil(idleStart + std::chrono::seconds(idleSeconds));
     const double idleCpu = cpuSeconds() - cpuBefore;
     const double idleWall = static_cast<double>((clock.now() - idleStart).count()) / 1e9;

@@ -24,7 +24,7 @@
 #include "core/sound/sound_option.h"
 #include "core/system/clock_waiter.h"
 #include "core/system/notice_sink.h"
-#include "devices/key_line_scheduler.h"
+#include "devices/key_line_thread.h"
 #include "devices/monotonic_clock.h"
 #include "devices/process_times.h"
 #include "devices/paced_sink.h"
@@ -34,18 +34,18 @@
 namespace {
 
 // Notes the time of every write.
-class NotingLine final : public core::KeyingLine {
+class NotingLine final : public cwsuite::KeyingLine {
  public:
   std::uint16_t readLineControl() override { return 0; }
   void writeLineControl(std::uint16_t value) override {
-    const core::TimePoint now = clock_.now();
+    const cwsuite::TimePoint now = clock_.now();
     std::lock_guard lock(mutex_);
-    writes.push_back({now, (value & core::kBreakBit) != 0});
+    writes.push_back({now, (value & cwsuite::kBreakBit) != 0});
   }
-  std::vector<std::pair<core::TimePoint, bool>> writes;
+  std::vector<std::pair<cwsuite::TimePoint, bool>> writes;
 
  private:
-  core::MonotonicClock clock_;
+  cwsuite::MonotonicClock clock_;
   std::mutex mutex_;
 };
 
@@ -87,35 +87,35 @@ int main(int argc, char** argv) {
   }
   try {
     // Laid from this thread, as the practice programs lay theirs.
-    core::raiseToRealtime(core::kProgramPriority);
-    core::MonotonicClock clock;
-    core::ClockWaiter waiter(clock);
+    cwsuite::raiseToRealtime(cwsuite::kProgramPriority);
+    cwsuite::MonotonicClock clock;
+    cwsuite::ClockWaiter waiter(clock);
     NotingLine line;
     std::vector<double> lateMs;
-    std::vector<std::pair<core::TimePoint, bool>> edges;  // when heard
-    core::Nanos latency{0};
-    core::SoundCounters counters;
+    std::vector<std::pair<cwsuite::TimePoint, bool>> edges;  // when heard
+    cwsuite::Nanos latency{0};
+    cwsuite::SoundCounters counters;
     bool isPaced = false;
     bool rewrites = false;
-    core::Nanos endLatency{0};
+    cwsuite::Nanos endLatency{0};
     double cpu = 0, elapsed = 0;
     {
-      core::KeyLineThread keyLine(line, clock,
-                                  core::KeyLineValues{0, core::kBreakBit});
-      core::NoticeStream notices(std::cerr);
-      core::SoundChoice choice = core::parseSoundOption(sound);
+      cwsuite::KeyLineThread keyLine(line, clock,
+                                  cwsuite::KeyLineValues{0, cwsuite::kBreakBit});
+      cwsuite::NoticeStream notices(std::cerr);
+      cwsuite::SoundChoice choice = cwsuite::parseSoundOption(sound);
       if (!latencyOption.empty()) {
-        choice.latency = core::parseLatencyOption(latencyOption);
+        choice.latency = cwsuite::parseLatencyOption(latencyOption);
       }
-      auto out = core::openSoundOutput(choice, clock,
+      auto out = cwsuite::openSoundOutput(choice, clock,
                                        waiter, &keyLine, notices);
       latency = out->latency();
-      core::ToneSequencer& seq = out->sequencer();
-      core::ElementTiming timing;
+      cwsuite::ToneSequencer& seq = out->sequencer();
+      cwsuite::ElementTiming timing;
       timing.wordsPerMinute = wpm;
-      core::computeTiming(timing);
-      const auto send = [&](int hertz, core::Ticks duration, bool keyed) {
-        const core::Ticks before = seq.end();
+      cwsuite::computeTiming(timing);
+      const auto send = [&](int hertz, cwsuite::Ticks duration, bool keyed) {
+        const cwsuite::Ticks before = seq.end();
         const bool waits = clock.now() < seq.timeAt(before);
         seq.request(hertz, duration, keyed);
         if (waits) {
@@ -124,30 +124,30 @@ int main(int argc, char** argv) {
                                .count());
         }
         if (keyed) {
-          const core::Ticks end = seq.end();
+          const cwsuite::Ticks end = seq.end();
           edges.push_back(
               {seq.timeAt(end - duration) + latency, true});
           edges.push_back({seq.timeAt(end) + latency, false});
         }
       };
       const char* const paris[] = {".--.", ".-", ".-.", "..", "..."};
-      const core::TimePoint start = clock.now();
-      const double cpuStart = core::processCpuSeconds();
+      const cwsuite::TimePoint start = clock.now();
+      const double cpuStart = cwsuite::processCpuSeconds();
       while (clock.now() - start < std::chrono::duration<double>(seconds)) {
         for (const char* code : paris) {
           for (const char* e = code; *e; ++e) {
             send(600, *e == '.' ? timing.dot : timing.dash, true);
-            send(core::kSilenceHertz, timing.dot, false);
+            send(cwsuite::kSilenceHertz, timing.dot, false);
           }
-          send(core::kSilenceHertz, timing.characterGap, false);
+          send(cwsuite::kSilenceHertz, timing.characterGap, false);
         }
-        send(core::kSilenceHertz, timing.wordGap, false);
+        send(cwsuite::kSilenceHertz, timing.wordGap, false);
       }
       seq.drain();
       clock.sleepUntil(clock.now() + latency + std::chrono::milliseconds(20));
       elapsed = std::chrono::duration<double>(clock.now() - start).count();
-      cpu = core::processCpuSeconds() - cpuStart;
-      if (auto* sink = dynamic_cast<core::PacedSink*>(&out->sink())) {
+      cpu = cwsuite::processCpuSeconds() - cpuStart;
+      if (auto* sink = dynamic_cast<cwsuite::PacedSink*>(&out->sink())) {
         isPaced = true;
         counters = sink->stats();
         endLatency = sink->latency();
@@ -157,7 +157,7 @@ int main(int argc, char** argv) {
     if (!timesPath.empty()) {
       // The monotonic clock mapped onto the wall clock once, at the end.
       const double offset =
-          core::wallClockSeconds() -
+          cwsuite::wallClockSeconds() -
           std::chrono::duration<double>(clock.now().time_since_epoch()).count();
       FILE* f = std::fopen(timesPath.c_str(), "w");
       if (f == nullptr) throw std::runtime_error("cannot write " + timesPath);
@@ -194,7 +194,7 @@ int main(int argc, char** argv) {
         line.writes.size(), edges.size());
     std::printf("CPU %.3f s per minute\n", cpu / elapsed * 60);
     if (isPaced) {
-      const auto ms = [](core::Nanos d) {
+      const auto ms = [](cwsuite::Nanos d) {
         return std::chrono::duration<double, std::milli>(d).count();
       };
       std::printf(

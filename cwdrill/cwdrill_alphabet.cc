@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace cwdrill {
+namespace cwsuite::cwdrill {
 namespace {
 
 constexpr std::array<std::string_view, 49> kCodes = {
@@ -25,9 +25,9 @@ constexpr std::array<std::string_view, 49> kCharacters = {
 
 }  // namespace
 
-const core::MorseAlphabet& cwdrillAlphabet() {
-  static const core::MorseAlphabet alphabet(kCodes, kCharacters);
+const cwsuite::MorseAlphabet& cwdrillAlphabet() {
+  static const cwsuite::MorseAlphabet alphabet(kCodes, kCharacters);
   return alphabet;
 }
 
-}  // namespace cwdrill
+}  // namespace cwsuite::cwdrill

@@ -2,10 +2,10 @@
 // Built once at first use and constant afterwards; any thread may read it.
 #pragma once
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
-namespace cwdrill {
+namespace cwsuite::cwdrill {
 
-const core::MorseAlphabet& cwdrillAlphabet();
+const cwsuite::MorseAlphabet& cwdrillAlphabet();
 
-}  // namespace cwdrill
+}  // namespace cwsuite::cwdrill

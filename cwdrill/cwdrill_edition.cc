@@ -2,11 +2,11 @@
 
 #include "cwdrill/cwdrill_alphabet.h"
 
-namespace cwdrill {
+namespace cwsuite::cwdrill {
 
-const practice::Edition& cwdrillEdition() {
-  static const practice::Edition edition = [] {
-    practice::Edition e;
+const cwsuite::practice::Edition& cwdrillEdition() {
+  static const cwsuite::practice::Edition edition = [] {
+    cwsuite::practice::Edition e;
     e.alphabet = &cwdrillAlphabet;
     e.introductionTitle = "\t\t   Morse Code Practice Program.";
     e.menuLines = {
@@ -26,11 +26,11 @@ const practice::Edition& cwdrillEdition() {
     e.usesKeyLine = true;
     e.offersPileup = true;
     e.pauseEraseText = "\t\t\t\t ";
-    e.endOfRun = practice::Edition::EndOfRun::kExit;
+    e.endOfRun = cwsuite::practice::Edition::EndOfRun::kExit;
     e.moduleName = "cwdrill";
     return e;
   }();
   return edition;
 }
 
-}  // namespace cwdrill
+}  // namespace cwsuite::cwdrill

@@ -5,8 +5,8 @@
 
 #include "practice/edition.h"
 
-namespace cwdrill {
+namespace cwsuite::cwdrill {
 
-const practice::Edition& cwdrillEdition();
+const cwsuite::practice::Edition& cwdrillEdition();
 
-}  // namespace cwdrill
+}  // namespace cwsuite::cwdrill

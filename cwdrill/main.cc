@@ -3,6 +3,6 @@
 #include "practice/program/practice_program.h"
 
 int main(int argc, char** argv) {
-  return practice::runPracticeProgram("cwdrill", cwdrill::cwdrillEdition(),
+  return cwsuite::practice::runPracticeProgram("cwdrill", cwsuite::cwdrill::cwdrillEdition(),
                                       argc, argv);
 }

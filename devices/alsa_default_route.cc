@@ -6,7 +6,7 @@
 
 #include "devices/alsa_messages.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 struct ConfigDeleter {
@@ -42,4 +42,4 @@ std::optional<std::string> pulseSinkBehindAlsaDefault() {
   return stringAt(pcm.get(), "device").value_or("");
 }
 
-}  // namespace core
+}  // namespace cwsuite

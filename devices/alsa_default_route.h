@@ -8,7 +8,7 @@
 #include <optional>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 // The sink ALSA's default device plays to through PulseAudio's plugin ("" for
 // the server's default sink), or nothing when the default is anything else:
@@ -16,4 +16,4 @@ namespace core {
 // configuration ALSA can read.
 std::optional<std::string> pulseSinkBehindAlsaDefault();
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <alsa/asoundlib.h>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 void quietAlsa(const char*, int, const char*, int, const char*, ...) {}
@@ -14,4 +14,4 @@ void silenceAlsaMessages() {
   (void)quiet;
 }
 
-}  // namespace core
+}  // namespace cwsuite

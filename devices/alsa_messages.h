@@ -3,9 +3,9 @@
 // in its own words. Any thread.
 #pragma once
 
-namespace core {
+namespace cwsuite {
 
 // From the first call on, ALSA prints nothing itself.
 void silenceAlsaMessages();
 
-}  // namespace core
+}  // namespace cwsuite

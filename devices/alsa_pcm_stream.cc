@@ -11,7 +11,7 @@
 #include "core/system/errors.h"
 #include "devices/alsa_messages.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using namespace std::chrono_literals;
@@ -161,4 +161,4 @@ void AlsaPcmStream::fail(int error) {
   pcm_ = nullptr;
 }
 
-}  // namespace core
+}  // namespace cwsuite

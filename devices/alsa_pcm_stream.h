@@ -13,7 +13,7 @@
 
 typedef struct _snd_pcm snd_pcm_t;
 
-namespace core {
+namespace cwsuite {
 
 class AlsaPcmStream final : public PcmStream {
  public:
@@ -51,4 +51,4 @@ class AlsaPcmStream final : public PcmStream {
   std::string failure_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace core {
+namespace cwsuite {
 
 std::string todaysDate() {
   const time_t now = time(nullptr);
@@ -17,4 +17,4 @@ std::string todaysDate() {
   return text;
 }
 
-}  // namespace core
+}  // namespace cwsuite

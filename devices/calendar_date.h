@@ -4,9 +4,9 @@
 
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 // "YYYY-MM-DD".
 std::string todaysDate();
 
-}  // namespace core
+}  // namespace cwsuite

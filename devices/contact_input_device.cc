@@ -5,7 +5,7 @@
 #include "devices/midi_contact_input.h"
 #include "devices/serial_contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& clock) {
   switch (spec.source) {
@@ -21,4 +21,4 @@ std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& cl
   throw DeviceError("the terminal's keys are read by its session (devices/terminal_paddle.h)");
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,8 +8,8 @@
 #include "core/paddle/paddle_option.h"
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& clock);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 KeyLineValues bit6Values(std::uint16_t found) {
@@ -31,4 +31,4 @@ void DelayedKeyLine::writeLineControl(std::uint16_t value) {
   thread_.schedule(last_, down);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -9,11 +9,11 @@
 #include <memory>
 
 #include "core/keyline/held_delay.h"
-#include "devices/key_line_scheduler.h"
+#include "devices/key_line_thread.h"
 #include "platform/clock.h"
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 class DelayedKeyLine final : public KeyingLine {
  public:
@@ -37,4 +37,4 @@ class DelayedKeyLine final : public KeyingLine {
   KeyLineThread thread_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <ctime>
 
-namespace core {
+namespace cwsuite {
 
 int waitForDescriptors(std::span<pollfd> fds, TimePoint deadline, const Clock& clock) {
   timespec timeout{};
@@ -16,4 +16,4 @@ int waitForDescriptors(std::span<pollfd> fds, TimePoint deadline, const Clock& c
   return ppoll(fds.data(), fds.size(), limit, nullptr);
 }
 
-}  // namespace core
+}  // namespace cwsuite

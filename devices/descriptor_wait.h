@@ -8,11 +8,11 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 // Waits until one of `fds` has an event or `deadline` passes (never, for
 // TimePoint::max()). Returns ppoll's count: 0 when the deadline passed, -1
 // with errno on failure (EINTR included).
 int waitForDescriptors(std::span<pollfd> fds, TimePoint deadline, const Clock& clock);
 
-}  // namespace core
+}  // namespace cwsuite

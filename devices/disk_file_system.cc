@@ -9,7 +9,7 @@
 #include <cstring>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr unsigned char kEndOfText = 0x1A;
@@ -154,4 +154,4 @@ std::unique_ptr<ByteStream> DiskFileSystem::open(const std::string& path) {
   return std::make_unique<DiskByteStream>(fd, blockSize_, idle);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -12,7 +12,7 @@
 #include "platform/file_system.h"
 #include "platform/waiter.h"
 
-namespace core {
+namespace cwsuite {
 
 // Streams read the file in blocks of `blockSize` bytes, so memory stays flat
 // whatever the file's size.
@@ -51,4 +51,4 @@ class DiskFileSystem final : public FileSystem {
   NoticeSink* notices_ = nullptr;
 };
 
-}  // namespace core
+}  // namespace cwsuite

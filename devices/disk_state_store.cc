@@ -13,7 +13,7 @@
 
 #include "platform/file_system.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 [[noreturn]] void fail(const std::string& what, const std::string& path,
@@ -185,4 +185,4 @@ std::string stateHome() {
   return "";
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -7,7 +7,7 @@
 
 #include "platform/state_store.h"
 
-namespace core {
+namespace cwsuite {
 
 class DiskStateStore final : public StateStore {
  public:
@@ -29,4 +29,4 @@ class DiskStateStore final : public StateStore {
 // path, else $HOME/.local/state; "" when neither is known.
 std::string stateHome();
 
-}  // namespace core
+}  // namespace cwsuite

@@ -17,7 +17,7 @@
 #include "core/system/errors.h"
 #include "devices/descriptor_wait.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr const char* kInputGroupHint =
@@ -160,4 +160,4 @@ ContactRead EventRecordInput::next(TimePoint deadline) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -18,7 +18,7 @@
 #include "core/paddle/event_record_decoder.h"
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 class EventRecordInput final : public ContactInput {
  public:
@@ -60,4 +60,4 @@ class EventRecordInput final : public ContactInput {
 // when some could not be read).
 std::string findInputDevice(const std::string& name);
 
-}  // namespace core
+}  // namespace cwsuite

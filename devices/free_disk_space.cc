@@ -3,7 +3,7 @@
 #include <filesystem>
 #include <system_error>
 
-namespace core {
+namespace cwsuite {
 
 std::optional<std::uintmax_t> freeDiskSpace(const std::string& path) {
   std::filesystem::path folder = std::filesystem::path(path).parent_path();
@@ -14,4 +14,4 @@ std::optional<std::uintmax_t> freeDiskSpace(const std::string& path) {
   return space.available;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -6,10 +6,10 @@
 #include <optional>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 // The bytes free for `path` (a file that may not exist yet), or nothing
 // when its folder cannot be looked at.
 std::optional<std::uintmax_t> freeDiskSpace(const std::string& path);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -10,7 +10,7 @@
 #include "devices/serial_port.h"
 #include "devices/trace_key_line.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 SerialKeying keyingOf(KeyLineChoice::Kind kind) {
@@ -97,4 +97,4 @@ std::unique_ptr<KeyingLine> openPttLine(const KeyLineChoice& choice,
       SerialKeyLine::RefusalAtOpen::kThrow, false, LineRole::kPtt);
 }
 
-}  // namespace core
+}  // namespace cwsuite

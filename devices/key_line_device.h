@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 // The default port that is missing or cannot be opened gives no key line and
 // no message. A port the user named that cannot be used throws DeviceError
@@ -31,4 +31,4 @@ std::unique_ptr<KeyingLine> openPttLine(const KeyLineChoice& choice,
                                         const Clock& clock,
                                         NoticeSink& notices);
 
-}  // namespace core
+}  // namespace cwsuite

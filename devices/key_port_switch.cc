@@ -6,7 +6,7 @@
 #include "devices/key_line_device.h"
 #include "devices/serial_key_line.h"
 
-namespace core {
+namespace cwsuite {
 
 KeyPortSwitch::KeyPortSwitch(const KeyLineChoice& choice, const Clock& clock,
                              NoticeSink& notices, SerialPortPolicy policy)
@@ -70,4 +70,4 @@ bool KeyPortSwitch::moveTo(const std::string& path) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

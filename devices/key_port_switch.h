@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 class KeyPortSwitch {
  public:
@@ -49,4 +49,4 @@ class KeyPortSwitch {
   std::unique_ptr<DelayedKeyLine> delayed_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

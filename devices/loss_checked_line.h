@@ -10,7 +10,7 @@
 #include "core/system/notice_sink.h"
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 // Thrown once a device reported a loss: the run ends with status 1.
 struct OutputLost {};
@@ -33,4 +33,4 @@ class LossCheckedLine final : public KeyingLine {
   const NoticeStream& notices_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

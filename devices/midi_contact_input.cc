@@ -8,7 +8,7 @@
 #include "core/system/errors.h"
 #include "devices/descriptor_wait.h"
 
-namespace core {
+namespace cwsuite {
 
 MidiContactInput::MidiContactInput(const std::string& device, MidiNoteMap notes, Clock& clock)
     : device_(device), decoder_(notes), clock_(clock) {
@@ -63,4 +63,4 @@ ContactRead MidiContactInput::next(TimePoint deadline) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

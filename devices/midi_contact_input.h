@@ -17,7 +17,7 @@
 
 typedef struct _snd_rawmidi snd_rawmidi_t;
 
-namespace core {
+namespace cwsuite {
 
 class MidiContactInput final : public ContactInput {
  public:
@@ -43,4 +43,4 @@ class MidiContactInput final : public ContactInput {
   std::string why_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 #include <cerrno>
 #include <ctime>
 
-namespace core {
+namespace cwsuite {
 
 TimePoint MonotonicClock::now() const {
   timespec ts{};
@@ -22,4 +22,4 @@ void MonotonicClock::sleepUntil(TimePoint deadline) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

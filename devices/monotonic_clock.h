@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 // CLOCK_MONOTONIC with clock_nanosleep(TIMER_ABSTIME).
 class MonotonicClock final : public Clock {
@@ -13,4 +13,4 @@ class MonotonicClock final : public Clock {
   void sleepUntil(TimePoint deadline) override;
 };
 
-}  // namespace core
+}  // namespace cwsuite

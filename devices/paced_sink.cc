@@ -10,7 +10,7 @@
 #include "devices/pulse_pcm_stream.h"
 #include "devices/realtime_priority.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using namespace std::chrono_literals;
@@ -229,4 +229,4 @@ std::unique_ptr<PacedSink> openPulseSink(const std::string& sink, Clock& clock,
                                      clock, epoch, notices, style, open);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -29,7 +29,7 @@
 #include "platform/pcm_stream.h"
 #include "platform/sound_sink.h"
 
-namespace core {
+namespace cwsuite {
 
 class PacedSink : public SoundSink {
  public:
@@ -116,4 +116,4 @@ std::unique_ptr<PacedSink> openPulseSink(const std::string& sink, Clock& clock,
                                          const SoundStyle& style = {},
                                          Nanos fixedLatency = Nanos(0));
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 #include <sys/resource.h>
 #include <time.h>
 
-namespace core {
+namespace cwsuite {
 
 double processCpuSeconds() {
   rusage u{};
@@ -19,4 +19,4 @@ double wallClockSeconds() {
          static_cast<double>(wall.tv_nsec) / 1e9;
 }
 
-}  // namespace core
+}  // namespace cwsuite

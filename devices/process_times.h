@@ -2,11 +2,11 @@
 // used and the wall-clock time. Any thread.
 #pragma once
 
-namespace core {
+namespace cwsuite {
 
 // User and system CPU seconds of the whole process so far.
 double processCpuSeconds();
 // Seconds since the Unix epoch on the wall clock (CLOCK_REALTIME).
 double wallClockSeconds();
 
-}  // namespace core
+}  // namespace cwsuite

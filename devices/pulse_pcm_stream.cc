@@ -12,7 +12,7 @@
 #include "core/sound/tone_renderer.h"
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using namespace std::chrono_literals;
@@ -304,4 +304,4 @@ void PulsePcmStream::drain(TimePoint until) {
   pa_operation_unref(drain);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -24,7 +24,7 @@ struct pa_mainloop;
 struct pa_context;
 struct pa_stream;
 
-namespace core {
+namespace cwsuite {
 
 class PulsePcmStream final : public PcmStream {
  public:
@@ -93,4 +93,4 @@ class PulsePcmStream final : public PcmStream {
   std::string failure_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -6,7 +6,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 bool setFifo(int priority) {
@@ -35,4 +35,4 @@ void becomeTimingThread(int priority) {
   raiseToRealtime(priority);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 // within tens of microseconds.
 #pragma once
 
-namespace core {
+namespace cwsuite {
 
 // Priorities of our timing threads: the key line above the sound, both above
 // the program's thread that lays the tones. That thread is real-time too, so
@@ -24,4 +24,4 @@ bool raiseToRealtime(int priority);
 // default 50 us would be most of the error allowed), then raiseToRealtime.
 void becomeTimingThread(int priority);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -14,7 +14,7 @@
 #include "devices/descriptor_wait.h"
 #include "devices/serial_port.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The signal that wakes the waiting thread out of TIOCMIWAIT to stop it; its
@@ -180,4 +180,4 @@ ContactRead SerialContactInput::next(TimePoint deadline) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

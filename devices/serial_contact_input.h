@@ -22,7 +22,7 @@
 #include "core/paddle/paddle_option.h"
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 // The status lines as the waiting thread sees them: the port's ioctls, or a
 // model in tests. waitForChange() and read() are called from that thread
@@ -80,4 +80,4 @@ class SerialContactInput final : public ContactInput {
   std::thread thread_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

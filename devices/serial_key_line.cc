@@ -13,7 +13,7 @@
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The lines the signal path releases (the key line and a PTT line), each
@@ -209,4 +209,4 @@ bool releaseKeyLineFromSignal() noexcept {
   return released;
 }
 
-}  // namespace core
+}  // namespace cwsuite

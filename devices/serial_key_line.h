@@ -11,7 +11,7 @@
 #include "devices/serial_port.h"  // openSerialPort()
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 enum class SerialKeying { kBreak, kDtr, kRts };
 
@@ -83,4 +83,4 @@ std::uint16_t lineControlFromCflag(unsigned int cflag);
 // preserved.
 bool releaseKeyLineFromSignal() noexcept;
 
-}  // namespace core
+}  // namespace cwsuite

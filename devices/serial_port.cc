@@ -16,7 +16,7 @@
 #include <system_error>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string reason(int error) { return std::generic_category().message(error); }
@@ -151,4 +151,4 @@ int openSerialPort(const std::string& path, std::string_view role) {
   return fd;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -9,7 +9,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 
 // Why a port could not be had; what() is the message for the user, naming
 // the port.
@@ -47,4 +47,4 @@ std::string portHolder(const std::string& path);
 // is unknown or already ours.
 std::string groupToJoin(const std::string& path);
 
-}  // namespace core
+}  // namespace cwsuite

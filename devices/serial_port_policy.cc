@@ -11,7 +11,7 @@
 #include <fstream>
 #include <sstream>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string resolvedPath(const std::string& path) {
@@ -107,4 +107,4 @@ SerialPortPolicy::Verdict SerialPortPolicy::check(
   return verdict;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -10,7 +10,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 
 class SerialPortPolicy {
  public:
@@ -35,4 +35,4 @@ class SerialPortPolicy {
   std::string sysRoot_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

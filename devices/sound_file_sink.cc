@@ -18,7 +18,7 @@
 #include "core/sound/pcm16.h"
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 struct FileFormat {
@@ -281,4 +281,4 @@ void SoundFileSink::renderTo(std::int64_t sample) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -20,7 +20,7 @@
 
 typedef struct sf_private_tag SNDFILE;
 
-namespace core {
+namespace cwsuite {
 
 // The names a sound file may end in, as messages list them.
 inline constexpr const char* kSoundFileExtensions =
@@ -96,4 +96,4 @@ class SoundFileSink final : public SoundSink {
   Ticks end_{0};
 };
 
-}  // namespace core
+}  // namespace cwsuite

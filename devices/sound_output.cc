@@ -6,8 +6,9 @@
 #include "devices/alsa_default_route.h"
 #include "devices/paced_sink.h"
 #include "devices/sound_file_sink.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The default device: ALSA's, or the PulseAudio server it leads to spoken to
@@ -39,7 +40,7 @@ std::unique_ptr<SoundSink> openDefaultDevice(const SoundChoice& choice,
 }  // namespace
 
 SoundOutput::SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock,
-                         Waiter& waiter, KeyLineScheduler* keyLine,
+                         Waiter& waiter, KeyEdgeScheduler* keyLine,
                          TimePoint epoch)
     : sink_(std::move(sink)),
       sequencer_(clock, waiter, *sink_, keyLine, epoch) {}
@@ -55,7 +56,7 @@ SoundOutput::~SoundOutput() {
 
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
-                                             KeyLineScheduler* keyLine,
+                                             KeyEdgeScheduler* keyLine,
                                              NoticeSink& notices,
                                              const SoundStyle& wanted) {
   const SoundStyle style = settleSeed(wanted);
@@ -85,4 +86,4 @@ std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                        epoch);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -16,14 +16,15 @@
 #include "platform/sound_sink.h"
 #include "platform/tone_sound.h"
 #include "platform/waiter.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 
 class SoundOutput final {
  public:
   // clock, waiter and keyLine (may be null) must outlive this object.
   SoundOutput(std::unique_ptr<SoundSink> sink, Clock& clock, Waiter& waiter,
-              KeyLineScheduler* keyLine, TimePoint epoch);
+              KeyEdgeScheduler* keyLine, TimePoint epoch);
   // Ends the sound now (a file is completed up to now; a device plays out the
   // little it holds), the key line up if a tone held it, the device closed.
   // Never throws.
@@ -55,8 +56,8 @@ class SoundOutput final {
 // The tones sound as `style` asks (its seed settled here when none is given).
 std::unique_ptr<SoundOutput> openSoundOutput(const SoundChoice& choice,
                                              Clock& clock, Waiter& waiter,
-                                             KeyLineScheduler* keyLine,
+                                             KeyEdgeScheduler* keyLine,
                                              NoticeSink& notices,
                                              const SoundStyle& style = {});
 
-}  // namespace core
+}  // namespace cwsuite

@@ -5,7 +5,7 @@
 
 #include <cerrno>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // Bit fd set for each standard descriptor found closed; written once at
@@ -35,4 +35,4 @@ bool standardDescriptorWasClosed(int fd) noexcept {
   return fd >= 0 && fd <= 2 && (gFoundClosed & (1 << fd)) != 0;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 // Called first thing in main(), before anything is opened.
 #pragma once
 
-namespace core {
+namespace cwsuite {
 
 // Opens /dev/null on each of 0, 1 and 2 that is closed (read-write, so it
 // serves as input and output). Async-signal-safe calls only; never throws.
@@ -15,4 +15,4 @@ void openClosedStandardDescriptors() noexcept;
 // is the point (a rendered run's text) says so.
 bool standardDescriptorWasClosed(int fd) noexcept;
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 
 #include <cstdio>
 
-namespace core {
+namespace cwsuite {
 
 std::string roundedTimeOfDay(int hours, int minutes, int seconds,
                              int hundredths) {
@@ -40,4 +40,4 @@ std::string localDateAndMinute() {
   return text;
 }
 
-}  // namespace core
+}  // namespace cwsuite

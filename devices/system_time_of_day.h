@@ -6,7 +6,7 @@
 
 #include "platform/time_of_day.h"
 
-namespace core {
+namespace cwsuite {
 
 class SystemTimeOfDay final : public TimeOfDay {
  public:
@@ -22,4 +22,4 @@ std::string roundedTimeOfDay(int hours, int minutes, int seconds,
 // The local date and time to the minute, "YYYY-MM-DDTHH:MM".
 std::string localDateAndMinute();
 
-}  // namespace core
+}  // namespace cwsuite

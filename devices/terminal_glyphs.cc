@@ -1,6 +1,6 @@
 #include "devices/terminal_glyphs.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // Code page 437: the glyphs of the control codes 0..31 and of 127..255.
@@ -77,4 +77,4 @@ std::string plainStreamText(std::string_view text, bool utf8) {
   return out;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 // The Unicode character the PC shows for `code` (0 is a blank).
 char32_t pcGlyph(unsigned char code);
@@ -19,4 +19,4 @@ std::string plainStreamText(std::string_view text, bool utf8);
 // Encodes one character as UTF-8.
 std::string toUtf8(char32_t c);
 
-}  // namespace core
+}  // namespace cwsuite

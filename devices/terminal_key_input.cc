@@ -8,7 +8,7 @@
 #include <cerrno>
 #include <system_error>
 
-namespace core {
+namespace cwsuite {
 
 namespace {
 // How close to a deadline a wait stops polling and sleeps out the rest.
@@ -191,4 +191,4 @@ void TerminalKeyInput::push(std::vector<InputEvent> events) {
   for (auto& e : events) queue_.push_back(std::move(e));
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -11,10 +11,10 @@
 #include <string_view>
 
 #include "core/console/key_decoder.h"
-#include "devices/signals.h"
+#include "devices/signal_watch.h"
 #include "platform/key_input.h"
 
-namespace core {
+namespace cwsuite {
 
 class TerminalKeyInput final : public KeyInput {
  public:
@@ -105,4 +105,4 @@ class TerminalKeyInput final : public KeyInput {
   int watched_[2] = {-1, -1};
 };
 
-}  // namespace core
+}  // namespace cwsuite

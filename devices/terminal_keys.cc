@@ -6,7 +6,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 
 std::vector<KeySequence> currentTerminfoKeys() {
   std::vector<KeySequence> keys;
@@ -37,4 +37,4 @@ std::vector<KeySequence> terminfoKeysFor(const std::string& term) {
   return keys;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -7,13 +7,13 @@
 
 #include "core/console/key_decoder.h"
 
-namespace core {
+namespace cwsuite {
 
 // The key capabilities of the current terminfo terminal (set up by newterm or
 // setupterm); absent ones are left out.
 std::vector<KeySequence> currentTerminfoKeys();
 // Loads the entry of `term`, reads its keys and puts the current terminal
-// back. Throws core::DeviceError when the entry is unknown.
+// back. Throws cwsuite::DeviceError when the entry is unknown.
 std::vector<KeySequence> terminfoKeysFor(const std::string& term);
 
-}  // namespace core
+}  // namespace cwsuite

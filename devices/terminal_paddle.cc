@@ -10,7 +10,7 @@
 #include "core/system/errors.h"
 #include "devices/descriptor_wait.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr std::chrono::milliseconds kAnswerSlice{10};
@@ -83,4 +83,4 @@ ContactRead TerminalPaddle::next(TimePoint deadline) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

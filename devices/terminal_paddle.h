@@ -14,10 +14,10 @@
 #pragma once
 
 #include "core/paddle/kitty_terminal_filter.h"
-#include "devices/terminal.h"
+#include "devices/terminal_session.h"
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 inline constexpr std::chrono::milliseconds kTerminalAnswerTime{1500};
 
@@ -52,4 +52,4 @@ class TerminalPaddle final : public ContactInput {
   TimePoint answerDeadline_{};
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -11,13 +11,13 @@
 #include <system_error>
 
 #include "core/system/errors.h"
-#include "devices/terminal.h"
+#include "devices/terminal_session.h"
 #include "devices/terminal_glyphs.h"
 #include "devices/terminal_key_input.h"
 #include "devices/terminal_keys.h"
-#include "devices/terminal_renderer.h"
+#include "devices/curses_renderer.h"
 
-namespace core {
+namespace cwsuite {
 
 bool stdinIsTerminal() { return isatty(STDIN_FILENO) == 1; }
 bool stdoutIsTerminal() { return isatty(STDOUT_FILENO) == 1; }
@@ -224,4 +224,4 @@ int TerminalSession::terminateSignal() const {
   return keys_->terminateSignal();
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -13,7 +13,7 @@
 #include "core/keyline/no_key_line.h"
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The traces a signal path closes (the key line's and PTT's): each one's
@@ -163,4 +163,4 @@ bool closeSlotFromSignal(int slot) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 class TraceKeyLine final : public KeyingLine {
  public:
@@ -49,4 +49,4 @@ class TraceKeyLine final : public KeyingLine {
 // Returns true when it wrote one; errno is kept.
 bool closeTraceFromSignal() noexcept;
 
-}  // namespace core
+}  // namespace cwsuite

@@ -12,7 +12,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string named(const ListenAddress& address) {
@@ -77,4 +77,4 @@ void UdpPort::reply(const Datagram& to, std::string_view bytes) {
                  reinterpret_cast<const sockaddr*>(&peer), sizeof peer);
 }
 
-}  // namespace core
+}  // namespace cwsuite

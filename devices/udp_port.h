@@ -10,7 +10,7 @@
 
 #include "platform/datagram_port.h"
 
-namespace core {
+namespace cwsuite {
 
 class UdpPort final : public DatagramPort {
  public:
@@ -35,4 +35,4 @@ class UdpPort final : public DatagramPort {
   std::optional<std::uint32_t> onlyFrom_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,11 +8,11 @@
 #include "core/morse/elements.h"
 #include "linesend/keyer_texts.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
-ElementKeyer::ElementKeyer(core::KeyingLine& line, core::ToneSound& sound,
-                           core::Clock& clock, KeyerConsole& console,
-                           core::Nanos step)
+ElementKeyer::ElementKeyer(cwsuite::KeyingLine& line, cwsuite::ToneSound& sound,
+                           cwsuite::Clock& clock, KeyerConsole& console,
+                           cwsuite::Nanos step)
     : line_(line), sound_(sound), clock_(clock), console_(console), step_(step) {}
 
 void ElementKeyer::setPtt(const PttLine& ptt) {
@@ -20,12 +20,12 @@ void ElementKeyer::setPtt(const PttLine& ptt) {
   startLead_ = ptt.lead;
 }
 
-void ElementKeyer::initLineValues() { values_ = core::initKeyingLine(line_); }
+void ElementKeyer::initLineValues() { values_ = cwsuite::initKeyingLine(line_); }
 
 void ElementKeyer::startUp() {
   initLineValues();
   if (ptt_.line != nullptr) {
-    pttValues_ = core::initKeyingLine(*ptt_.line);
+    pttValues_ = cwsuite::initKeyingLine(*ptt_.line);
     ptt_.line->writeLineControl(pttValues_.savedLineControl);
   }
   timing_.keyingRate = startRate_;
@@ -83,7 +83,7 @@ void ElementKeyer::keyElement(float markSteps,
       weighting_ == 0 ? 0 : std::trunc(timing_.dotSteps * weighting_ / 100);
   keyDown();
   // The tone request is where a Ctrl-Break typed while keying is noticed.
-  if (console_.breakPending()) throw core::BreakRequested{};
+  if (console_.breakPending()) throw cwsuite::BreakRequested{};
   if (toneHertz_ > 0) {
     sound_.request(toneHertz_, kSideToneTicks);
     toneOn_ = true;
@@ -97,7 +97,7 @@ void ElementKeyer::keyElement(float markSteps,
   }
   keyUp();
   if (toneHertz_ > 0) {
-    sound_.request(kSideToneHertz, core::Ticks(0));
+    sound_.request(kSideToneHertz, cwsuite::Ticks(0));
     toneOn_ = false;
   }
   if (afterKeyUp) afterKeyUp();
@@ -118,9 +118,9 @@ void ElementKeyer::keyCode(const std::string& code,
                     const std::function<void()>& afterLastKeyUp,
                     bool trailing) {
   std::size_t index = 0;
-  core::forEachElement(code, [&](core::Element element) {
+  cwsuite::forEachElement(code, [&](cwsuite::Element element) {
     const bool last = ++index == code.size();
-    keyElement(element == core::Element::kDot ? timing_.dotSteps
+    keyElement(element == cwsuite::Element::kDot ? timing_.dotSteps
                                               : timing_.dashSteps,
                last ? afterLastKeyUp : std::function<void()>(),
                last && trailing);
@@ -134,7 +134,7 @@ void ElementKeyer::keyCode(const std::string& code,
 
 void ElementKeyer::silenceSideTone() {
   if (!toneOn_) return;
-  sound_.request(kSideToneHertz, core::Ticks(0));
+  sound_.request(kSideToneHertz, cwsuite::Ticks(0));
   toneOn_ = false;
 }
 
@@ -170,7 +170,7 @@ void ElementKeyer::dropPtt() {
 }
 
 void ElementKeyer::holdPttTail(const std::function<bool()>& nothingMore) {
-  const core::TimePoint until = lastKeyUp_ + ptt_.tail;
+  const cwsuite::TimePoint until = lastKeyUp_ + ptt_.tail;
   if (clock_.now() < until) console_.takeInputUntil(until, true);
   if (nothingMore() && clock_.now() >= until) dropPtt();
   // Keying goes on from here, after the spaces the last element left.
@@ -185,28 +185,28 @@ void ElementKeyer::setSpeed(float wpm) {
 void ElementKeyer::tune(int seconds) {
   // Tuning is bounded over time: what is left of kTuneBudget in the last
   // kTuneWindow, so that repeated commands cannot hold the carrier.
-  const core::TimePoint now = clock_.now();
-  core::Nanos used{};
+  const cwsuite::TimePoint now = clock_.now();
+  cwsuite::Nanos used{};
   while (!tunes_.empty() && tunes_.front().second <= now - kTuneWindow) {
     tunes_.pop_front();
   }
   for (const auto& [from, to] : tunes_) {
     used += to - std::max(from, now - kTuneWindow);
   }
-  const core::Nanos asked = std::chrono::seconds(seconds);
-  const core::Nanos granted = std::max(core::Nanos{}, std::min(asked, kTuneBudget - used));
+  const cwsuite::Nanos asked = std::chrono::seconds(seconds);
+  const cwsuite::Nanos granted = std::max(cwsuite::Nanos{}, std::min(asked, kTuneBudget - used));
   if (granted < asked) {
     if (!tuneLimitSaid_) console_.writeLine(kTuneLimitNotice);
     tuneLimitSaid_ = true;
   } else {
     tuneLimitSaid_ = false;
   }
-  if (granted <= core::Nanos::zero()) return;
+  if (granted <= cwsuite::Nanos::zero()) return;
   raisePtt();
   restartCountIfIdle();
   waitForCountedSpace();
   deadline_ = std::max(deadline_, clock_.now());
-  const core::TimePoint start = deadline_;
+  const cwsuite::TimePoint start = deadline_;
   keyDown();
   if (toneHertz_ > 0) {
     sound_.request(toneHertz_, kSideToneTicks);
@@ -235,8 +235,8 @@ void ElementKeyer::keyUp() {
   lastKeyUp_ = clock_.now();
 }
 
-void ElementKeyer::waitKeyedUntil(core::TimePoint until, bool interruptible) {
-  const core::TimePoint limit = keyDownAt_ + longestKeyDown_;
+void ElementKeyer::waitKeyedUntil(cwsuite::TimePoint until, bool interruptible) {
+  const cwsuite::TimePoint limit = keyDownAt_ + longestKeyDown_;
   if (until <= limit) {
     console_.takeInputUntil(until, interruptible);
     return;
@@ -245,7 +245,7 @@ void ElementKeyer::waitKeyedUntil(core::TimePoint until, bool interruptible) {
   if (clock_.now() < limit) return;  // interrupted first
   // Down too long, whatever asked for it: the line goes up now and the
   // keying's time runs on without it.
-  const core::TimePoint heldUntil = lastKeyUp_;
+  const cwsuite::TimePoint heldUntil = lastKeyUp_;
   keyUp();
   silenceSideTone();
   lastKeyUp_ = heldUntil;
@@ -253,4 +253,4 @@ void ElementKeyer::waitKeyedUntil(core::TimePoint until, bool interruptible) {
   console_.takeInputUntil(until, interruptible);
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

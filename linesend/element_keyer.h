@@ -17,24 +17,24 @@
 #include "platform/keying_line.h"
 #include "platform/tone_sound.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr int kSideToneHertz = 600;
 // Each side-tone request's length, an upper bound: key-up always stops it.
-inline constexpr core::Ticks kSideToneTicks{250};
+inline constexpr cwsuite::Ticks kSideToneTicks{250};
 // 0.5 ms makes a dot 1.2 s divided by the rate, the standard length.
-inline constexpr core::Nanos kDefaultStep = std::chrono::microseconds(500);
+inline constexpr cwsuite::Nanos kDefaultStep = std::chrono::microseconds(500);
 // Tuning keys down at most kTuneBudget in any kTuneWindow, in all.
-inline constexpr core::Nanos kTuneBudget = std::chrono::seconds(10);
-inline constexpr core::Nanos kTuneWindow = std::chrono::seconds(30);
-inline constexpr core::Nanos kDefaultLongestKeyDown = std::chrono::seconds(15);
+inline constexpr cwsuite::Nanos kTuneBudget = std::chrono::seconds(10);
+inline constexpr cwsuite::Nanos kTuneWindow = std::chrono::seconds(30);
+inline constexpr cwsuite::Nanos kDefaultLongestKeyDown = std::chrono::seconds(15);
 
 // A transmitter's push-to-talk line, keyed around the key line: up `lead`
 // before the first key-down, down `tail` after the last key-up.
 struct PttLine {
-  core::KeyingLine* line = nullptr;  // none: no PTT
-  core::Nanos lead{};
-  core::Nanos tail{};
+  cwsuite::KeyingLine* line = nullptr;  // none: no PTT
+  cwsuite::Nanos lead{};
+  cwsuite::Nanos tail{};
 };
 
 class ElementKeyer {
@@ -43,12 +43,12 @@ class ElementKeyer {
   struct Aborted {};
 
   // REQUIRES: step > 0.
-  ElementKeyer(core::KeyingLine& line, core::ToneSound& sound,
-               core::Clock& clock, KeyerConsole& console, core::Nanos step);
+  ElementKeyer(cwsuite::KeyingLine& line, cwsuite::ToneSound& sound,
+               cwsuite::Clock& clock, KeyerConsole& console, cwsuite::Nanos step);
 
   // Before start-up.
   void setPtt(const PttLine& ptt);
-  void setLongestKeyDown(core::Nanos longest) { longestKeyDown_ = longest; }
+  void setLongestKeyDown(cwsuite::Nanos longest) { longestKeyDown_ = longest; }
   void setStartRate(float wpm) { startRate_ = wpm; }
   // Asked after every wait of a space and at every key-up: true ends the
   // keying there (Aborted).
@@ -82,7 +82,7 @@ class ElementKeyer {
   void catchUp();
   // The line went up at `at`, keyed by someone else (the hand key): PTT's
   // tail counts from there.
-  void noteKeyUp(core::TimePoint at) { lastKeyUp_ = std::max(lastKeyUp_, at); }
+  void noteKeyUp(cwsuite::TimePoint at) { lastKeyUp_ = std::max(lastKeyUp_, at); }
 
   // PTT up now, then its lead, before a key-down.
   void raisePtt();
@@ -95,7 +95,7 @@ class ElementKeyer {
   bool pttHeld() const { return pttHeld_; }
   bool pttOn() const { return pttOn_; }
   bool hasPtt() const { return ptt_.line != nullptr; }
-  core::Nanos pttTail() const { return ptt_.tail; }
+  cwsuite::Nanos pttTail() const { return ptt_.tail; }
 
   void silenceSideTone();
   // Line up, tone off, then PTT down.
@@ -105,12 +105,12 @@ class ElementKeyer {
   void setSpeed(float wpm);
   void setToneHertz(int hertz);
   void setWeighting(int percent) { weighting_ = percent; }
-  void setPttLead(core::Nanos lead) { ptt_.lead = lead; }
+  void setPttLead(cwsuite::Nanos lead) { ptt_.lead = lead; }
   // The start-up rate, pitch, no weighting and the start-up PTT lead.
   void resetSettings();
 
   KeyerTiming& timing() { return timing_; }
-  const core::KeyLineValues& lineValues() const { return values_; }
+  const cwsuite::KeyLineValues& lineValues() const { return values_; }
 
  private:
   void restartCountIfIdle();
@@ -123,18 +123,18 @@ class ElementKeyer {
   void keyUp();
   // A wait with the key down: past the longest key-down the line goes up and
   // the wait goes on.
-  void waitKeyedUntil(core::TimePoint until, bool interruptible);
+  void waitKeyedUntil(cwsuite::TimePoint until, bool interruptible);
   bool abortNow() const { return abortNow_ && abortNow_(); }
 
-  core::KeyingLine& line_;
-  core::ToneSound& sound_;
-  core::Clock& clock_;
+  cwsuite::KeyingLine& line_;
+  cwsuite::ToneSound& sound_;
+  cwsuite::Clock& clock_;
   KeyerConsole& console_;
-  core::Nanos step_;
+  cwsuite::Nanos step_;
   std::function<bool()> abortNow_;
   KeyerTiming timing_;
-  core::KeyLineValues values_;
-  core::TimePoint deadline_{};
+  cwsuite::KeyLineValues values_;
+  cwsuite::TimePoint deadline_{};
   bool lineDown_ = false;
   bool toneOn_ = false;
   int toneHertz_ = kSideToneHertz;
@@ -142,17 +142,17 @@ class ElementKeyer {
   float startRate_ = 25;
 
   PttLine ptt_;
-  core::KeyLineValues pttValues_;
-  core::Nanos startLead_{};
+  cwsuite::KeyLineValues pttValues_;
+  cwsuite::Nanos startLead_{};
   bool pttOn_ = false;
   bool pttHeld_ = false;
-  core::TimePoint lastKeyUp_{};
+  cwsuite::TimePoint lastKeyUp_{};
 
-  core::Nanos longestKeyDown_ = kDefaultLongestKeyDown;
-  core::TimePoint keyDownAt_{};
+  cwsuite::Nanos longestKeyDown_ = kDefaultLongestKeyDown;
+  cwsuite::TimePoint keyDownAt_{};
   // Recent tunes' key-down periods, for kTuneBudget.
-  std::deque<std::pair<core::TimePoint, core::TimePoint>> tunes_;
+  std::deque<std::pair<cwsuite::TimePoint, cwsuite::TimePoint>> tunes_;
   bool tuneLimitSaid_ = false;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

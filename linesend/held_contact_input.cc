@@ -3,13 +3,13 @@
 #include <algorithm>
 #include <utility>
 
-namespace linesend {
+namespace cwsuite::linesend {
 
-using Kind = core::ContactRead::Kind;
+using Kind = cwsuite::ContactRead::Kind;
 
 bool HeldContactInput::takeArrived() {
   while (!gone_) {
-    core::ContactRead read = input_.next(clock_.now());
+    cwsuite::ContactRead read = input_.next(clock_.now());
     if (read.kind == Kind::kTimeout) break;
     gone_ = read.kind == Kind::kGone;
     waiting_.push_back(std::move(read));
@@ -18,44 +18,44 @@ bool HeldContactInput::takeArrived() {
 }
 
 bool HeldContactInput::pressWaiting() const {
-  return std::any_of(waiting_.begin(), waiting_.end(), [](const core::ContactRead& r) {
+  return std::any_of(waiting_.begin(), waiting_.end(), [](const cwsuite::ContactRead& r) {
     return r.kind == Kind::kGone || (r.kind == Kind::kEvent && r.event.pressed);
   });
 }
 
-void HeldContactInput::holdUntil(core::TimePoint at) {
-  delay_ = core::Nanos(0);
+void HeldContactInput::holdUntil(cwsuite::TimePoint at) {
+  delay_ = cwsuite::Nanos(0);
   if (!waiting_.empty() && waiting_.front().kind == Kind::kEvent) {
-    delay_ = std::max(core::Nanos(0), at - waiting_.front().event.at);
+    delay_ = std::max(cwsuite::Nanos(0), at - waiting_.front().event.at);
   }
 }
 
-core::ContactRead HeldContactInput::next(core::TimePoint deadline) {
+cwsuite::ContactRead HeldContactInput::next(cwsuite::TimePoint deadline) {
   for (;;) {
     if (waiting_.empty()) {
-      core::ContactRead read = input_.next(deadline);
+      cwsuite::ContactRead read = input_.next(deadline);
       if (read.kind == Kind::kTimeout) return read;
       gone_ = gone_ || read.kind == Kind::kGone;
       waiting_.push_back(std::move(read));
       continue;
     }
-    core::ContactRead& first = waiting_.front();
-    const core::TimePoint now = clock_.now();
-    const core::TimePoint due = first.kind == Kind::kEvent ? first.event.at + delay_ : now;
+    cwsuite::ContactRead& first = waiting_.front();
+    const cwsuite::TimePoint now = clock_.now();
+    const cwsuite::TimePoint due = first.kind == Kind::kEvent ? first.event.at + delay_ : now;
     if (due <= now) {
-      core::ContactRead read = std::move(first);
+      cwsuite::ContactRead read = std::move(first);
       waiting_.pop_front();
       if (read.kind == Kind::kEvent) read.event.at = due;
       return read;
     }
     if (deadline <= now) return {};
     // Until it is due, what else arrives is taken in behind it.
-    const core::TimePoint until = std::min(due, deadline);
+    const cwsuite::TimePoint until = std::min(due, deadline);
     if (gone_) {
       clock_.sleepUntil(until);
       continue;
     }
-    core::ContactRead read = input_.next(until);
+    cwsuite::ContactRead read = input_.next(until);
     if (read.kind != Kind::kTimeout) {
       gone_ = gone_ || read.kind == Kind::kGone;
       waiting_.push_back(std::move(read));
@@ -63,4 +63,4 @@ core::ContactRead HeldContactInput::next(core::TimePoint deadline) {
   }
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

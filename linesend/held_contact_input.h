@@ -13,11 +13,11 @@
 #include "platform/clock.h"
 #include "platform/contact_input.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
-class HeldContactInput final : public core::ContactInput {
+class HeldContactInput final : public cwsuite::ContactInput {
  public:
-  HeldContactInput(core::ContactInput& input, core::Clock& clock) : input_(input), clock_(clock) {}
+  HeldContactInput(cwsuite::ContactInput& input, cwsuite::Clock& clock) : input_(input), clock_(clock) {}
 
   // Takes in, without waiting, what the input has now. True when a press or
   // the input's end waits to be given out.
@@ -27,19 +27,19 @@ class HeldContactInput final : public core::ContactInput {
   bool pending() const { return !waiting_.empty(); }
   // The line is the key's from `at`: the first event waiting and all after
   // it are given out delayed so that none comes before `at`.
-  void holdUntil(core::TimePoint at);
+  void holdUntil(cwsuite::TimePoint at);
 
-  core::ContactRead next(core::TimePoint deadline) override;
+  cwsuite::ContactRead next(cwsuite::TimePoint deadline) override;
   int readableDescriptor() const override { return input_.readableDescriptor(); }
   void wakeOn(int fd) override { input_.wakeOn(fd); }
 
  private:
 
-  core::ContactInput& input_;
-  core::Clock& clock_;
-  std::deque<core::ContactRead> waiting_;
-  core::Nanos delay_{0};
+  cwsuite::ContactInput& input_;
+  cwsuite::Clock& clock_;
+  std::deque<cwsuite::ContactRead> waiting_;
+  cwsuite::Nanos delay_{0};
   bool gone_ = false;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

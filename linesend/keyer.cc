@@ -7,15 +7,15 @@
 #include "core/console/keyboard.h"
 #include "linesend/keyer_texts.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 namespace {
 constexpr unsigned char kEscape = 27;
 }  // namespace
 
-Keyer::Keyer(const core::MorseAlphabet& alphabet, core::KeyingLine& line,
-             core::ToneSound& sound, core::Clock& clock, KeyerConsole& console,
-             core::Nanos step)
+Keyer::Keyer(const cwsuite::MorseAlphabet& alphabet, cwsuite::KeyingLine& line,
+             cwsuite::ToneSound& sound, cwsuite::Clock& clock, KeyerConsole& console,
+             cwsuite::Nanos step)
     : alphabet_(alphabet),
       clock_(clock),
       line_(line),
@@ -36,14 +36,14 @@ Keyer::Keyer(const core::MorseAlphabet& alphabet, core::KeyingLine& line,
 
 Keyer::~Keyer() = default;
 
-void Keyer::listen(core::DatagramPort& port) {
+void Keyer::listen(cwsuite::DatagramPort& port) {
   session_ = std::make_unique<NetworkSession>(elements_, console_, clock_, port);
   session_->setDeviceChanger(changeDevice_);
   session_->setQueueLimit(queueLimit_);
   setBackground();
 }
 
-void Keyer::usePaddle(core::ContactInput& input, const PaddleChoice& choice,
+void Keyer::usePaddle(cwsuite::ContactInput& input, const PaddleChoice& choice,
                       std::function<void(int)> stopWatching) {
   paddleInput_ = &input;
   paddleChoice_ = choice;
@@ -51,7 +51,7 @@ void Keyer::usePaddle(core::ContactInput& input, const PaddleChoice& choice,
 }
 
 void Keyer::setBackground() {
-  console_.setBackground(clock_, [this](core::TimePoint deadline) {
+  console_.setBackground(clock_, [this](cwsuite::TimePoint deadline) {
     bool work = false;
     if (paddle_) work = paddle_->take();
     if (session_) work = session_->poll(deadline) || work;
@@ -85,11 +85,11 @@ bool Keyer::nothingMoreToKey() const {
          !console_.keyWaiting();
 }
 
-void Keyer::keyTyped(const core::Lookup& found) {
+void Keyer::keyTyped(const cwsuite::Lookup& found) {
   const bool trailing = elements_.hasPtt() && nothingMoreToKey();
-  if (found.kind == core::Lookup::Kind::kWordGap) {
+  if (found.kind == cwsuite::Lookup::Kind::kWordGap) {
     elements_.keyWordGap();
-  } else if (found.kind == core::Lookup::Kind::kRow) {
+  } else if (found.kind == cwsuite::Lookup::Kind::kRow) {
     elements_.keyCode(alphabet_.code(found.row), {}, trailing);
   }
 }
@@ -158,13 +158,13 @@ Keyer::End Keyer::runKeyer() {
       }
       if (session_) session_->endKeying();
     }
-  } catch (const core::BreakRequested&) {
+  } catch (const cwsuite::BreakRequested&) {
     // A transmitter must not stay keyed: the line goes up before the report.
     paddle_.reset();
     elements_.release();
     console_.write(kBreakReport);
     return End::kBreak;
-  } catch (const core::InputEnded&) {
+  } catch (const cwsuite::InputEnded&) {
     paddle_.reset();
     elements_.release();
     console_.write("\n");
@@ -176,4 +176,4 @@ Keyer::End Keyer::runKeyer() {
   }
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

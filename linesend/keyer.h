@@ -9,7 +9,7 @@
 #include <memory>
 #include <string>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "linesend/element_keyer.h"
 #include "linesend/keyer_console.h"
 #include "linesend/keyer_dialogs.h"
@@ -22,21 +22,21 @@
 #include "platform/keying_line.h"
 #include "platform/tone_sound.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 class Keyer {
  public:
   enum class End { kEndCommand, kBreak, kInputEnded };
 
   // REQUIRES: step > 0.
-  Keyer(const core::MorseAlphabet& alphabet, core::KeyingLine& line,
-        core::ToneSound& sound, core::Clock& clock, KeyerConsole& console,
-        core::Nanos step = kDefaultStep);
+  Keyer(const cwsuite::MorseAlphabet& alphabet, cwsuite::KeyingLine& line,
+        cwsuite::ToneSound& sound, cwsuite::Clock& clock, KeyerConsole& console,
+        cwsuite::Nanos step = kDefaultStep);
   ~Keyer();
 
   // Start-up, then the key loop until the end command, Ctrl-Break or the end
   // of the input. On every way out, a thrown one included, the key line is
-  // released and the side tone stopped. Throws core::TerminateRequested.
+  // released and the side tone stopped. Throws cwsuite::TerminateRequested.
   End runKeyer();
 
   // The steps of the program, open for tests.
@@ -55,7 +55,7 @@ class Keyer {
   void setPtt(const PttLine& ptt) { elements_.setPtt(ptt); }
   // Serves a logging program's keyer commands from `port` beside the
   // keyboard; the end of the input then no longer ends the program.
-  void listen(core::DatagramPort& port);
+  void listen(cwsuite::DatagramPort& port);
   // Asked to put the key line on another port (the network's device
   // command), with the line up; returns false to refuse it (the key line
   // given to the Keyer must then forward to the new port). Without one
@@ -66,13 +66,13 @@ class Keyer {
   void setStartRate(float wpm) { elements_.setStartRate(wpm); }
   // The longest the key line stays down without a break, whatever keys it
   // (kDefaultLongestKeyDown unless set); then it goes up, said once.
-  void setLongestKeyDown(core::Nanos longest) {
+  void setLongestKeyDown(cwsuite::Nanos longest) {
     elements_.setLongestKeyDown(longest);
   }
   // Keys the line from the hand key `input` too, beside the keyboard and
   // the network (see PaddleSession). The waits must also watch the input's
   // descriptor; `stopWatching` is called with it once the input has gone.
-  void usePaddle(core::ContactInput& input, const PaddleChoice& choice,
+  void usePaddle(cwsuite::ContactInput& input, const PaddleChoice& choice,
                  std::function<void(int)> stopWatching = {});
   // Bounds the network's queue of text (kQueueLimitBytes unless set).
   void setQueueLimit(std::size_t bytes);
@@ -80,28 +80,28 @@ class Keyer {
   long droppedTexts() const { return session_ ? session_->droppedTexts() : 0; }
 
   KeyerTiming& timing() { return elements_.timing(); }
-  const core::KeyLineValues& lineValues() const {
+  const cwsuite::KeyLineValues& lineValues() const {
     return elements_.lineValues();
   }
 
  private:
-  void keyTyped(const core::Lookup& found);
+  void keyTyped(const cwsuite::Lookup& found);
   bool nothingMoreToKey() const;
   // The console's look beside its waits: the network port and the hand key.
   void setBackground();
   // The hand key has the line; typed-ahead text is dropped.
   void servePaddle();
 
-  const core::MorseAlphabet& alphabet_;
-  core::Clock& clock_;
-  core::KeyingLine& line_;
-  core::ToneSound& sound_;
-  core::Nanos step_;
+  const cwsuite::MorseAlphabet& alphabet_;
+  cwsuite::Clock& clock_;
+  cwsuite::KeyingLine& line_;
+  cwsuite::ToneSound& sound_;
+  cwsuite::Nanos step_;
   KeyerConsole& console_;
   ElementKeyer elements_;
   KeyerDialogs dialogs_;
   std::unique_ptr<NetworkSession> session_;
-  core::ContactInput* paddleInput_ = nullptr;
+  cwsuite::ContactInput* paddleInput_ = nullptr;
   PaddleChoice paddleChoice_;
   std::function<void(int)> stopWatching_;
   // Made at start-up, when the key line's values are known; gone on the
@@ -111,4 +111,4 @@ class Keyer {
   std::size_t queueLimit_ = kQueueLimitBytes;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -6,7 +6,7 @@
 #include <vector>
 #include <string_view>
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 // Rows 49 to 59 are the keyer's own code groups; "@" is ".-.-..", not the
@@ -42,13 +42,13 @@ constexpr std::array<std::pair<std::string_view, std::string_view>, 6>
 
 }  // namespace
 
-const core::MorseAlphabet& keyerAlphabet() {
-  static const core::MorseAlphabet alphabet(kCodes, kCharacters);
+const cwsuite::MorseAlphabet& keyerAlphabet() {
+  static const cwsuite::MorseAlphabet alphabet(kCodes, kCharacters);
   return alphabet;
 }
 
-const core::MorseAlphabet& networkAlphabet() {
-  static const core::MorseAlphabet alphabet = [] {
+const cwsuite::MorseAlphabet& networkAlphabet() {
+  static const cwsuite::MorseAlphabet alphabet = [] {
     std::vector<std::string_view> codes(kCodes.begin(), kCodes.end());
     std::vector<std::string_view> characters(kCharacters.begin(),
                                              kCharacters.end());
@@ -62,9 +62,9 @@ const core::MorseAlphabet& networkAlphabet() {
         codes.push_back(code);
       }
     }
-    return core::MorseAlphabet(codes, characters);
+    return cwsuite::MorseAlphabet(codes, characters);
   }();
   return alphabet;
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

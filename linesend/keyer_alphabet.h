@@ -2,15 +2,15 @@
 // keys. Built once at first use; any thread may read it.
 #pragma once
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
-const core::MorseAlphabet& keyerAlphabet();
+const cwsuite::MorseAlphabet& keyerAlphabet();
 
 // What a logging program's text is keyed with: the keyer's alphabet with the
 // network keyer protocol's prosigns: "*" AR, "<" SK, ">" BK, "!" SN, "&" AS,
 // "=" BT and "@" as ".--.-.". The keyboard keeps the keyer's own table.
-const core::MorseAlphabet& networkAlphabet();
+const cwsuite::MorseAlphabet& networkAlphabet();
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

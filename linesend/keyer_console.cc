@@ -8,13 +8,13 @@
 #include <utility>
 
 #include "core/console/keyboard.h"
-#include "core/console/line_input.h"
+#include "core/console/line_editor.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
-using Kind = core::InputEvent::Kind;
+using Kind = cwsuite::InputEvent::Kind;
 
-KeyerConsole::KeyerConsole(core::KeyInput& keys, std::ostream& out)
+KeyerConsole::KeyerConsole(cwsuite::KeyInput& keys, std::ostream& out)
     : typeAhead_(keys), out_(out) {}
 
 void KeyerConsole::write(std::string_view text) {
@@ -39,21 +39,21 @@ void KeyerConsole::flush() {
   }
 }
 
-core::InputEvent KeyerConsole::nextEvent() {
+cwsuite::InputEvent KeyerConsole::nextEvent() {
   for (;;) {
-    if (std::optional<core::InputEvent> event = typeAhead_.pop()) {
+    if (std::optional<cwsuite::InputEvent> event = typeAhead_.pop()) {
       return *event;
     }
     if (typeAhead_.ended()) return {Kind::kEnd, {}};
     idle_ = true;
-    if (typeAhead_.takeIn(core::TimePoint::max()) == Kind::kTerminate) {
-      throw core::TerminateRequested{};
+    if (typeAhead_.takeIn(cwsuite::TimePoint::max()) == Kind::kTerminate) {
+      throw cwsuite::TerminateRequested{};
     }
   }
 }
 
 std::optional<unsigned char> KeyerConsole::readKey() {
-  const core::InputEvent event = nextEvent();
+  const cwsuite::InputEvent event = nextEvent();
   switch (event.kind) {
     case Kind::kKey:
       // A cursor or function key gives character 0 (and its scan code).
@@ -66,14 +66,14 @@ std::optional<unsigned char> KeyerConsole::readKey() {
 }
 
 std::string KeyerConsole::readLine() {
-  core::LineEditor editor([this](std::string_view echo) { write(echo); });
+  cwsuite::LineEditor editor([this](std::string_view echo) { write(echo); });
   for (;;) {
-    const core::InputEvent event = nextEvent();
-    if (event.kind == Kind::kBreak) throw core::BreakRequested{};
+    const cwsuite::InputEvent event = nextEvent();
+    if (event.kind == Kind::kBreak) throw cwsuite::BreakRequested{};
     if (event.kind == Kind::kEnd) {
       // A last line without its Enter still counts; nothing typed does not.
-      std::optional<std::string> rest = editor.feed(core::PcKey("\r"));
-      if (!rest || rest->empty()) throw core::InputEnded{};
+      std::optional<std::string> rest = editor.feed(cwsuite::PcKey("\r"));
+      if (!rest || rest->empty()) throw cwsuite::InputEnded{};
       write("\n");
       return *rest;
     }
@@ -87,19 +87,19 @@ std::string KeyerConsole::readLine() {
 float KeyerConsole::readNumber(std::string_view prompt) {
   for (;;) {
     write(prompt);
-    const core::NumberField field = core::parseNumberField(readLine());
-    if (field.status == core::NumberField::Status::kOk &&
+    const cwsuite::NumberField field = cwsuite::parseNumberField(readLine());
+    if (field.status == cwsuite::NumberField::Status::kOk &&
         std::isfinite(field.value)) {
       return field.value;
     }
-    if (field.status == core::NumberField::Status::kOverflow) {
+    if (field.status == cwsuite::NumberField::Status::kOverflow) {
       writeLine("Overflow");
     }
     writeLine("?Redo from start");
   }
 }
 
-void KeyerConsole::takeInputUntil(core::TimePoint deadline,
+void KeyerConsole::takeInputUntil(cwsuite::TimePoint deadline,
                                   bool interruptible) {
   // After the end of the input the wait still takes signals until the
   // deadline.
@@ -122,7 +122,7 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline,
         }
         break;
       case Kind::kTerminate:
-        throw core::TerminateRequested{};
+        throw cwsuite::TerminateRequested{};
       case Kind::kBreak:
         if (onBreak_) onBreak_();
         break;
@@ -133,8 +133,8 @@ void KeyerConsole::takeInputUntil(core::TimePoint deadline,
   }
 }
 
-void KeyerConsole::setBackground(core::Clock& clock,
-                                 std::function<bool(core::TimePoint)> poll) {
+void KeyerConsole::setBackground(cwsuite::Clock& clock,
+                                 std::function<bool(cwsuite::TimePoint)> poll) {
   clock_ = &clock;
   poll_ = std::move(poll);
 }
@@ -142,16 +142,16 @@ void KeyerConsole::setBackground(core::Clock& clock,
 bool KeyerConsole::waitForKeyOrWork(bool endEnds) {
   if (!poll_) return false;
   for (;;) {
-    if (poll_(core::TimePoint::max())) return true;
+    if (poll_(cwsuite::TimePoint::max())) return true;
     if (!typeAhead_.empty() || (endEnds && typeAhead_.ended())) return false;
     idle_ = true;
     // The port wakes the wait. After the end of the input a wait needs a
     // deadline to go on taking signals: a long one, so idle costs nothing.
-    const core::TimePoint until = typeAhead_.ended()
+    const cwsuite::TimePoint until = typeAhead_.ended()
                                       ? clock_->now() + kEndedInputGuard
-                                      : core::TimePoint::max();
+                                      : cwsuite::TimePoint::max();
     if (typeAhead_.takeIn(until) == Kind::kTerminate) {
-      throw core::TerminateRequested{};
+      throw cwsuite::TerminateRequested{};
     }
   }
 }
@@ -160,4 +160,4 @@ bool KeyerConsole::breakPending() const { return typeAhead_.holdsBreak(); }
 
 bool KeyerConsole::takeIdleMark() { return std::exchange(idle_, false); }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -14,21 +14,21 @@
 #include "platform/clock.h"
 #include "platform/key_input.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr unsigned char kBreakCharacter = 3;
 // After the end of the input, a wait for work wakes this often (for signals
 // it needs a deadline); the network's datagrams wake it at once.
-inline constexpr core::Nanos kEndedInputGuard = std::chrono::seconds(60);
+inline constexpr cwsuite::Nanos kEndedInputGuard = std::chrono::seconds(60);
 // The last stretch of a wait in which the network port is not looked at:
 // what waits there is taken after the deadline, which is kept.
-inline constexpr core::Nanos kLookMargin = std::chrono::microseconds(300);
+inline constexpr cwsuite::Nanos kLookMargin = std::chrono::microseconds(300);
 
 // The same class serves the program (a TerminalSession's keys, stdout) and
 // the tests (scripted keys on a manual clock, a string stream).
 class KeyerConsole {
  public:
-  KeyerConsole(core::KeyInput& keys, std::ostream& out);
+  KeyerConsole(cwsuite::KeyInput& keys, std::ostream& out);
 
   // The next step count starts from now, as after the operator's idle time
   // (a stop and continue).
@@ -40,39 +40,39 @@ class KeyerConsole {
 
   // Waits for the next key, the type-ahead first, and returns its character:
   // 0 for a key without one, 3 for Ctrl-Break. nullopt once the input has
-  // ended and nothing waits. Throws core::TerminateRequested.
+  // ended and nothing waits. Throws cwsuite::TerminateRequested.
   std::optional<unsigned char> readKey();
 
   // Writes the prompt, echoes and edits the typed line, ends it on Enter and
   // returns its number (0 for an empty answer). An unreadable answer gets
   // "?Redo from start" ("Overflow" first for one too large) and the prompt
-  // again. Throws core::BreakRequested for Ctrl-Break, core::InputEnded when
-  // the input ends before a line does, core::TerminateRequested.
+  // again. Throws cwsuite::BreakRequested for Ctrl-Break, cwsuite::InputEnded when
+  // the input ends before a line does, cwsuite::TerminateRequested.
   float readNumber(std::string_view prompt);
 
   // Takes input into the type-ahead until `deadline`, then returns. A
   // Ctrl-Break runs the break handler the moment it arrives. With a
   // background poll set, the poll runs whenever the input says its watched
   // source is ready, and an `interruptible` wait returns early once the poll
-  // asks it to. Throws core::TerminateRequested.
-  void takeInputUntil(core::TimePoint deadline, bool interruptible = false);
+  // asks it to. Throws cwsuite::TerminateRequested.
+  void takeInputUntil(cwsuite::TimePoint deadline, bool interruptible = false);
 
   // The poll run when the key input's watched source (the network keyer's
   // port) is ready, and more than kLookMargin before the wait's deadline: it
   // takes a bounded share of what waits, ending by the deadline it is given
   // where it can, and returns true when it has work for the keyer.
-  void setBackground(core::Clock& clock,
-                     std::function<bool(core::TimePoint)> poll);
+  void setBackground(cwsuite::Clock& clock,
+                     std::function<bool(cwsuite::TimePoint)> poll);
   // Waits for the operator until a key (or Ctrl-Break) waits, the input has
   // ended, or the poll has work. True for the poll's work. Without a
   // background poll it returns false at once; with `endEnds`, also once the
-  // input has ended. Throws core::TerminateRequested.
+  // input has ended. Throws cwsuite::TerminateRequested.
   bool waitForKeyOrWork(bool endEnds = false);
   bool keyWaiting() const { return !typeAhead_.empty(); }
   // Drops the typed-ahead text, as when the hand key breaks into it; Escape
   // and Ctrl-Break stay.
   void dropTypedText() {
-    typeAhead_.dropKeys([](const core::InputEvent& e) { return e.key == "\x1b"; });
+    typeAhead_.dropKeys([](const cwsuite::InputEvent& e) { return e.key == "\x1b"; });
   }
   bool inputEnded() const { return typeAhead_.ended(); }
   void setBreakHandler(std::function<void()> handler) {
@@ -90,16 +90,16 @@ class KeyerConsole {
   void flush();
   // The next event, the type-ahead first; waits for the operator otherwise.
   // Never kTimeout; kEnd once the input has ended.
-  core::InputEvent nextEvent();
+  cwsuite::InputEvent nextEvent();
   std::string readLine();
 
   // Keys and Ctrl-Breaks in the order typed.
-  core::TypeAhead typeAhead_;
+  cwsuite::TypeAhead typeAhead_;
   std::ostream& out_;
   std::function<void()> onBreak_;
-  core::Clock* clock_ = nullptr;
-  std::function<bool(core::TimePoint)> poll_;
+  cwsuite::Clock* clock_ = nullptr;
+  std::function<bool(cwsuite::TimePoint)> poll_;
   bool idle_ = true;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

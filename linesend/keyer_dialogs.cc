@@ -3,7 +3,7 @@
 #include "linesend/keyer_texts.h"
 #include "linesend/keyer_timing.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 void KeyerDialogs::runParisTest() {
   KeyerTiming& timing = keyer_.timing();
@@ -45,4 +45,4 @@ void KeyerDialogs::weightingDialog() {
   } while (timing.keyingRate < 1);
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -5,18 +5,18 @@
 
 #include <array>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "linesend/element_keyer.h"
 #include "linesend/keyer_console.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr std::array<int, 5> kParisRows = {15, 0, 17, 8, 18};
 
 class KeyerDialogs {
  public:
   KeyerDialogs(ElementKeyer& keyer, KeyerConsole& console,
-               const core::MorseAlphabet& alphabet)
+               const cwsuite::MorseAlphabet& alphabet)
       : keyer_(keyer), console_(console), alphabet_(alphabet) {}
 
   // False when the end command was given (its report is written).
@@ -27,7 +27,7 @@ class KeyerDialogs {
  private:
   ElementKeyer& keyer_;
   KeyerConsole& console_;
-  const core::MorseAlphabet& alphabet_;
+  const cwsuite::MorseAlphabet& alphabet_;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

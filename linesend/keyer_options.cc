@@ -8,17 +8,17 @@
 #include "core/system/errors.h"
 #include "core/paddle/paddle_keyer.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
-core::Nanos parseStep(std::string_view text) {
+cwsuite::Nanos parseStep(std::string_view text) {
   long micros = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), micros);
   if (text.empty() || error != std::errc() ||
       end != text.data() + text.size() || micros < 1 ||
       micros > kLongestStepMicros) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "--step-us needs a whole number of microseconds "
         "from 1 to 1000000, not \"" +
         std::string(text) + "\"");
@@ -27,14 +27,14 @@ core::Nanos parseStep(std::string_view text) {
 }
 
 // A whole number of milliseconds from 0 to `longest`.
-core::Nanos parseMillis(std::string_view option, std::string_view text,
+cwsuite::Nanos parseMillis(std::string_view option, std::string_view text,
                         long longest) {
   long ms = 0;
   const auto [end, error] =
       std::from_chars(text.data(), text.data() + text.size(), ms);
   if (text.empty() || error != std::errc() ||
       end != text.data() + text.size() || ms < 0 || ms > longest) {
-    throw core::UsageError(std::string(option) +
+    throw cwsuite::UsageError(std::string(option) +
                            " needs a whole number of milliseconds from 0 to " +
                            std::to_string(longest) + ", not \"" +
                            std::string(text) + "\"");
@@ -42,24 +42,24 @@ core::Nanos parseMillis(std::string_view option, std::string_view text,
   return std::chrono::milliseconds(ms);
 }
 
-core::KeyLineChoice parsePtt(std::string_view value) {
+cwsuite::KeyLineChoice parsePtt(std::string_view value) {
   const std::string_view kinds[] = {"rts:", "dtr:", "trace:"};
   for (std::string_view kind : kinds) {
     if (value.substr(0, kind.size()) == kind) {
-      core::KeyLineChoice ptt = core::parseKeyLineOption(value, "--ptt");
-      ptt.role = core::LineRole::kPtt;
+      cwsuite::KeyLineChoice ptt = cwsuite::parseKeyLineOption(value, "--ptt");
+      ptt.role = cwsuite::LineRole::kPtt;
       return ptt;
     }
   }
-  throw core::UsageError(
+  throw cwsuite::UsageError(
       "--ptt needs rts:PATH, dtr:PATH or trace:PATH, not \"" +
       std::string(value) + "\"");
 }
 
 // The keyer's options, each stored into `options` as it is parsed.
 // pttTiming: set when --ptt-lead or --ptt-tail is given, whatever its value.
-core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
-  core::OptionParser parser(
+cwsuite::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
+  cwsuite::OptionParser parser(
       "linesend", "[OPTION]...",
       "Key Morse code on a serial port's key line from the keyboard, with a "
       "side tone.\n"
@@ -71,9 +71,9 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
              "break:PATH (default break:/dev/ttyS0), dtr:PATH, rts:PATH, "
              "trace:PATH (a file of the changes) or none",
              [&options](std::string_view v) {
-               options.keyLine = core::parseKeyLineOption(v);
+               options.keyLine = cwsuite::parseKeyLineOption(v);
              });
-  core::addSoundDeviceOptions(parser, options.sound)
+  cwsuite::addSoundDeviceOptions(parser, options.sound)
       .value("wpm", "N",
              "the rate at the start in words per minute, 1 to 99 (default 25)",
              [&options](std::string_view v) {
@@ -81,7 +81,7 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), wpm);
                if (v.empty() || error != std::errc() || end != v.data() + v.size() || !(wpm >= 1) ||
                    wpm > 99) {
-                 throw core::UsageError("--wpm needs a rate from 1 to 99, not \"" +
+                 throw cwsuite::UsageError("--wpm needs a rate from 1 to 99, not \"" +
                                         std::string(v) + "\"");
                }
                options.wpm = wpm;
@@ -90,14 +90,14 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
              "also key the line from a hand key: evdev:PATH|NAME (an input "
              "device or a FIFO of its records), midi:DEVICE or serial:PATH, "
              "each with :dit=..,dah=.. (see the manual)",
-             [&options](std::string_view v) { options.paddle = core::parsePaddleSpec(v); })
+             [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleSpec(v); })
       .value("keyer", "MODE",
              "the hand key's keyer: straight, iambic-a, iambic-b (default), "
              "ultimatic or single",
              [&options](std::string_view v) {
-               const auto mode = core::keyerModeOf(v);
+               const auto mode = cwsuite::keyerModeOf(v);
                if (!mode)
-                 throw core::UsageError("--keyer takes straight, iambic-a, iambic-b, "
+                 throw cwsuite::UsageError("--keyer takes straight, iambic-a, iambic-b, "
                                         "ultimatic or single");
                options.paddleChoice.mode = *mode;
              })
@@ -111,7 +111,7 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), ms);
                if (v.empty() || error != std::errc() || end != v.data() + v.size() || ms < 0 ||
                    ms > 50)
-                 throw core::UsageError("--debounce takes 0 to 50 milliseconds");
+                 throw cwsuite::UsageError("--debounce takes 0 to 50 milliseconds");
                options.paddleChoice.debounce = std::chrono::milliseconds(ms);
              })
       .value("step-us", "N",
@@ -156,7 +156,7 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                  const auto comma = v.find(',');
                  const std::string_view path = v.substr(0, comma);
                  if (path.empty()) {
-                   throw core::UsageError(
+                   throw cwsuite::UsageError(
                        "--network-ports needs PATH[,PATH]... or off");
                  }
                  options.networkPorts.emplace_back(path);
@@ -174,7 +174,7 @@ core::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                if (v.empty() || error != std::errc() ||
                    end != v.data() + v.size() || seconds < 1 ||
                    seconds > kLongestKeyDownS) {
-                 throw core::UsageError(
+                 throw cwsuite::UsageError(
                      "--longest-key-down needs a whole number of seconds "
                      "from 1 to 600, not \"" + std::string(v) + "\"");
                }
@@ -203,26 +203,26 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   KeyerOptions options;
   bool pttTiming = false;
   {
-    core::OptionParser parser = keyerParser(options, pttTiming);
+    cwsuite::OptionParser parser = keyerParser(options, pttTiming);
     parser.parse(argc, argv);
   }
   const PaddleChoice untouched;
   const bool paddleTuning = options.paddleChoice.mode != untouched.mode ||
                             options.paddleChoice.swap || options.paddleChoice.debounce != untouched.debounce;
   if (pttTiming && !options.ptt) {
-    throw core::UsageError("--ptt-lead and --ptt-tail need --ptt");
+    throw cwsuite::UsageError("--ptt-lead and --ptt-tail need --ptt");
   }
-  if (options.paddle && options.paddle->source == core::PaddleSpec::Source::kTerminal) {
-    throw core::UsageError("linesend takes its hand key from evdev:, midi: or serial:, not the terminal");
+  if (options.paddle && options.paddle->source == cwsuite::PaddleSpec::Source::kTerminal) {
+    throw cwsuite::UsageError("linesend takes its hand key from evdev:, midi: or serial:, not the terminal");
   }
   if (paddleTuning && !options.paddle) {
-    throw core::UsageError("--keyer, --paddle-swap and --debounce need --paddle");
+    throw cwsuite::UsageError("--keyer, --paddle-swap and --debounce need --paddle");
   }
   return options;
 }
 
-core::ListenAddress parseListenOption(std::string_view value) {
-  core::ListenAddress address;
+cwsuite::ListenAddress parseListenOption(std::string_view value) {
+  cwsuite::ListenAddress address;
   if (value.empty()) return address;
   std::string_view port = value;
   const auto colon = value.rfind(':');
@@ -235,7 +235,7 @@ core::ListenAddress parseListenOption(std::string_view value) {
       std::from_chars(port.data(), port.data() + port.size(), number);
   if (address.host.empty() || port.empty() || error != std::errc() ||
       end != port.data() + port.size() || number > 65535) {
-    throw core::UsageError("--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
+    throw cwsuite::UsageError("--listen needs [ADDR:]PORT, PORT from 0 to 65535, "
                            "not \"" + std::string(value) + "\"");
   }
   address.port = static_cast<std::uint16_t>(number);
@@ -248,4 +248,4 @@ std::string keyerUsage() {
   return keyerParser(unused, pttTiming).usage();
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

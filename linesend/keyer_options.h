@@ -16,7 +16,7 @@
 #include "platform/clock.h"
 #include "platform/datagram_port.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr long kLongestStepMicros = 1'000'000;
 inline constexpr long kLongestPttTailMs = 10'000;
@@ -25,26 +25,26 @@ inline constexpr long kDefaultLongestKeyDownS = 15;
 inline constexpr long kLongestKeyDownS = 600;
 
 struct KeyerOptions {
-  core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
-  core::SoundChoice sound;  // the default device, not named
-  core::Nanos step = std::chrono::microseconds(500);
+  cwsuite::KeyLineChoice keyLine = cwsuite::defaultKeyLineChoice();
+  cwsuite::SoundChoice sound;  // the default device, not named
+  cwsuite::Nanos step = std::chrono::microseconds(500);
   // --listen: serve a logging program's keyer commands over UDP.
-  std::optional<core::ListenAddress> listen;
+  std::optional<cwsuite::ListenAddress> listen;
   // --ptt: the push-to-talk line (kind kRts or kDtr), its lead and tail.
-  std::optional<core::KeyLineChoice> ptt;
-  core::Nanos pttLead{};
-  core::Nanos pttTail = std::chrono::milliseconds(kDefaultPttTailMs);
+  std::optional<cwsuite::KeyLineChoice> ptt;
+  cwsuite::Nanos pttLead{};
+  cwsuite::Nanos pttTail = std::chrono::milliseconds(kDefaultPttTailMs);
   // --network-ports: where the network's device command may move the key
   // line besides real serial ports (listed paths), or off.
   std::vector<std::string> networkPorts;
   bool networkPortsOff = false;
   // --longest-key-down: the longest continuous key-down, whatever asks for it.
-  core::Nanos longestKeyDown = std::chrono::seconds(kDefaultLongestKeyDownS);
+  cwsuite::Nanos longestKeyDown = std::chrono::seconds(kDefaultLongestKeyDownS);
   // --wpm: the rate keyed from the start (1 to 99), instead of 25.
   std::optional<float> wpm;
   // --paddle: a hand key that keys the line too; --keyer, --paddle-swap and
   // --debounce for it.
-  std::optional<core::PaddleSpec> paddle;
+  std::optional<cwsuite::PaddleSpec> paddle;
   PaddleChoice paddleChoice;
   // --invert: key down is the line low.
   bool invert = false;
@@ -52,16 +52,16 @@ struct KeyerOptions {
   bool version = false;
 };
 
-// Throws core::UsageError for an unknown option, a missing or bad value, a
+// Throws cwsuite::UsageError for an unknown option, a missing or bad value, a
 // step outside 1..1000000 microseconds, or any argument that is no option.
 KeyerOptions parseKeyerOptions(int argc, char* const argv[]);
 
 // "PORT", "ADDR:PORT" or "" (the default 127.0.0.1:6789); port 0 takes a
 // free one, which the program names at start-up. Throws
-// core::UsageError for anything else.
-core::ListenAddress parseListenOption(std::string_view value);
+// cwsuite::UsageError for anything else.
+cwsuite::ListenAddress parseListenOption(std::string_view value);
 
 // The --help text.
 std::string keyerUsage();
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

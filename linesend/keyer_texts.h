@@ -5,7 +5,7 @@
 #include <array>
 #include <string_view>
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr int kEmptyLinesBeforeBanner = 10;
 
@@ -62,4 +62,4 @@ inline constexpr std::string_view kKeyDownLimitNotice =
 // Ctrl-Break: a line end, the message, a line end.
 inline constexpr std::string_view kBreakReport = "\n*Break*\n";
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

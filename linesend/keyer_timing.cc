@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 // Every intermediate is stored as a float first, so the floor sees the
@@ -40,4 +40,4 @@ float weightedRate(float weightedSpeed, float weightFactor) {
   return intOf(product);
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

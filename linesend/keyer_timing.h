@@ -2,7 +2,7 @@
 // data owned by the Keyer; any thread may use these functions on its own copy.
 #pragma once
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr float kStepsAtOneWpm = 2400;
 inline constexpr float kParisRate = 20;
@@ -33,4 +33,4 @@ void setParisTiming(KeyerTiming& timing);
 float weightFactorOf(float percent);
 float weightedRate(float weightedSpeed, float weightFactor);
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

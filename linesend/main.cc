@@ -2,5 +2,5 @@
 #include "linesend/program/keyer_program.h"
 
 int main(int argc, char* argv[]) {
-  return linesend::runKeyerProgram(argc, argv);
+  return cwsuite::linesend::runKeyerProgram(argc, argv);
 }

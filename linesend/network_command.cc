@@ -2,7 +2,7 @@
 
 #include <charconv>
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 using Kind = NetworkCommand::Kind;
@@ -99,4 +99,4 @@ NetworkCommand parseDatagram(std::string_view datagram) {
   return {Kind::kText, 0, std::move(text)};
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -7,7 +7,7 @@
 #include <string_view>
 #include <utility>
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 inline constexpr int kLowestNetworkWpm = 4;
 inline constexpr int kHighestNetworkWpm = 60;
@@ -55,4 +55,4 @@ struct NetworkCommand {
 // allowed.
 NetworkCommand parseDatagram(std::string_view datagram);
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -5,10 +5,10 @@
 #include "linesend/keyer_alphabet.h"
 #include "linesend/keyer_texts.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 NetworkSession::NetworkSession(ElementKeyer& keyer, KeyerConsole& console,
-                               core::Clock& clock, core::DatagramPort& port)
+                               cwsuite::Clock& clock, cwsuite::DatagramPort& port)
     : keyer_(keyer), console_(console), clock_(clock), port_(port) {}
 
 void NetworkSession::endKeying() {
@@ -17,7 +17,7 @@ void NetworkSession::endKeying() {
   keying_ = false;
 }
 
-void NetworkSession::queue(NetworkCommand command, core::Datagram from) {
+void NetworkSession::queue(NetworkCommand command, cwsuite::Datagram from) {
   const bool text = command.kind == NetworkCommand::Kind::kText;
   if (queue_.size() >= kLongestQueue ||
       (text && queuedTextBytes_ + command.text.size() > queueLimitBytes_)) {
@@ -29,15 +29,15 @@ void NetworkSession::queue(NetworkCommand command, core::Datagram from) {
   queue_.push_back({std::move(command), std::move(from)});
 }
 
-bool NetworkSession::poll(core::TimePoint deadline) {
+bool NetworkSession::poll(cwsuite::TimePoint deadline) {
   // A bounded share of what waits: at least one datagram, then more while
   // there is time before the deadline; the rest is taken at the next look.
   for (int taken = 0; taken < kDatagramsPerLook; ++taken) {
-    if (taken > 0 && deadline != core::TimePoint::max() &&
+    if (taken > 0 && deadline != cwsuite::TimePoint::max() &&
         clock_.now() + kLookMargin >= deadline) {
       break;
     }
-    std::optional<core::Datagram> datagram = port_.take();
+    std::optional<cwsuite::Datagram> datagram = port_.take();
     if (!datagram) break;
     NetworkCommand command = parseDatagram(datagram->bytes);
     datagram->bytes.clear();
@@ -58,7 +58,7 @@ bool NetworkSession::owesReply() const {
 void NetworkSession::dropOwedReplies(bool tellBreak) {
   if (tellBreak && owesReply()) {
     // The sender of the reply that will not come is told, once.
-    const core::Datagram* to = nullptr;
+    const cwsuite::Datagram* to = nullptr;
     if (!keyingReplies_.empty()) {
       to = &keyingReplies_.front().to;
     } else if (pendingReply_) {
@@ -83,7 +83,7 @@ void NetworkSession::clearQueue() {
   queuedTextBytes_ = 0;
 }
 
-void NetworkSession::takeCommand(NetworkCommand command, core::Datagram from) {
+void NetworkSession::takeCommand(NetworkCommand command, cwsuite::Datagram from) {
   using Kind = NetworkCommand::Kind;
   switch (command.kind) {
     // Settings apply as they arrive, from the next element on.
@@ -193,7 +193,7 @@ void NetworkSession::sendKeyingReplies() {
 }
 
 void NetworkSession::keyText(const std::string& text) {
-  const core::MorseAlphabet& alphabet = networkAlphabet();
+  const cwsuite::MorseAlphabet& alphabet = networkAlphabet();
   // "+" and "-" change the speed for the rest of this text only.
   KeyerTiming& timing = keyer_.timing();
   const KeyerTiming saved = timing;
@@ -203,7 +203,7 @@ void NetworkSession::keyText(const std::string& text) {
   for (std::size_t i = 0; i < text.size(); ++i) {
     if (text[i] == '+' || text[i] == '-') continue;
     if (alphabet.lookupCharacter(static_cast<unsigned char>(text[i])).kind ==
-        core::Lookup::Kind::kRow) {
+        cwsuite::Lookup::Kind::kRow) {
       lastKeyed = i;
     }
   }
@@ -219,13 +219,13 @@ void NetworkSession::keyText(const std::string& text) {
                             static_cast<float>(kHighestNetworkWpm)));
         continue;
       }
-      const core::Lookup found =
+      const cwsuite::Lookup found =
           alphabet.lookupCharacter(static_cast<unsigned char>(c));
-      if (found.kind == core::Lookup::Kind::kWordGap) {
+      if (found.kind == cwsuite::Lookup::Kind::kWordGap) {
         // Word mode: an abort waits for the end of the word.
         if (aborting_) throw ElementKeyer::Aborted{};
         keyer_.keyWordGap();
-      } else if (found.kind == core::Lookup::Kind::kRow) {
+      } else if (found.kind == cwsuite::Lookup::Kind::kRow) {
         const bool last = i == lastKeyed;
         keyer_.keyCode(alphabet.code(found.row),
                        last ? replyNow : std::function<void()>(),
@@ -241,4 +241,4 @@ void NetworkSession::keyText(const std::string& text) {
   if (aborting_) throw ElementKeyer::Aborted{};
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

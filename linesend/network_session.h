@@ -18,7 +18,7 @@
 #include "platform/clock.h"
 #include "platform/datagram_port.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 // Each look at the network port takes at least one datagram and at most
 // this many, and none more once the next deadline is kLookMargin near: a
@@ -34,7 +34,7 @@ inline constexpr std::string_view kBreakReply = "break\r\n";
 class NetworkSession {
  public:
   NetworkSession(ElementKeyer& keyer, KeyerConsole& console,
-                 core::Clock& clock, core::DatagramPort& port);
+                 cwsuite::Clock& clock, cwsuite::DatagramPort& port);
 
   // Asked to put the key line on another port, with the line up; false
   // refuses it. Without one every such command is refused.
@@ -46,7 +46,7 @@ class NetworkSession {
 
   // Takes a bounded share of what has arrived; true when the keyer should
   // stop waiting (work while idle, an abort while keying).
-  bool poll(core::TimePoint deadline);
+  bool poll(cwsuite::TimePoint deadline);
   bool hasWork() const { return !queue_.empty(); }
   bool exitRequested() const { return exitRequested_; }
   // Keys (or does) the first queued command.
@@ -60,15 +60,15 @@ class NetworkSession {
  private:
   struct Queued {
     NetworkCommand command;
-    core::Datagram from;  // the sender; its bytes are not kept
+    cwsuite::Datagram from;  // the sender; its bytes are not kept
   };
   struct OwedReply {
     std::string bytes;
-    core::Datagram to;
+    cwsuite::Datagram to;
   };
 
-  void takeCommand(NetworkCommand command, core::Datagram from);
-  void queue(NetworkCommand command, core::Datagram from);
+  void takeCommand(NetworkCommand command, cwsuite::Datagram from);
+  void queue(NetworkCommand command, cwsuite::Datagram from);
   void clearQueue();
   // A reply is waiting for a text, for the text being keyed, or in the queue.
   bool owesReply() const;
@@ -79,8 +79,8 @@ class NetworkSession {
 
   ElementKeyer& keyer_;
   KeyerConsole& console_;
-  core::Clock& clock_;
-  core::DatagramPort& port_;
+  cwsuite::Clock& clock_;
+  cwsuite::DatagramPort& port_;
   std::function<bool(const std::string&)> changeDevice_;
   std::deque<Queued> queue_;
   std::size_t queuedTextBytes_ = 0;
@@ -96,4 +96,4 @@ class NetworkSession {
   bool exitRequested_ = false;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

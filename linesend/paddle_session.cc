@@ -3,14 +3,14 @@
 #include <algorithm>
 #include <string>
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 // Quiet this many dots after the last key-up, the key's turn is over.
 constexpr int kQuietDots = 7;
 
-core::HandKeySettings settingsOf(const PaddleChoice& choice, core::KeyerTimes times) {
-  core::HandKeySettings settings;
+cwsuite::HandKeySettings settingsOf(const PaddleChoice& choice, cwsuite::KeyerTimes times) {
+  cwsuite::HandKeySettings settings;
   settings.mode = choice.mode;
   settings.swap = choice.swap;
   settings.filter.debounce = choice.debounce;
@@ -21,11 +21,11 @@ core::HandKeySettings settingsOf(const PaddleChoice& choice, core::KeyerTimes ti
 
 }  // namespace
 
-PaddleSession::PaddleSession(core::ContactInput& input, const core::MorseAlphabet& alphabet,
-                             const PaddleChoice& choice, core::KeyingLine& line,
-                             core::KeyLineValues values, core::ToneSound& sound,
-                             core::Clock& clock, ElementKeyer& elements, KeyerConsole& console,
-                             core::Nanos step)
+PaddleSession::PaddleSession(cwsuite::ContactInput& input, const cwsuite::MorseAlphabet& alphabet,
+                             const PaddleChoice& choice, cwsuite::KeyingLine& line,
+                             cwsuite::KeyLineValues values, cwsuite::ToneSound& sound,
+                             cwsuite::Clock& clock, ElementKeyer& elements, KeyerConsole& console,
+                             cwsuite::Nanos step)
     : held_(input, clock),
       clock_(clock),
       elements_(elements),
@@ -34,11 +34,11 @@ PaddleSession::PaddleSession(core::ContactInput& input, const core::MorseAlphabe
       key_(held_, clock, alphabet, settingsOf(choice, timesNow()), &line, values, &sound),
       descriptor_(input.readableDescriptor()) {}
 
-core::KeyerTimes PaddleSession::timesNow() const {
+cwsuite::KeyerTimes PaddleSession::timesNow() const {
   // The keyer's own element lengths at its present rate.
   const KeyerTiming& t = elements_.timing();
   const auto steps = [this](float n) {
-    return std::chrono::duration_cast<core::Nanos>(step_ * static_cast<double>(n));
+    return std::chrono::duration_cast<cwsuite::Nanos>(step_ * static_cast<double>(n));
   };
   return {steps(t.dotSteps), steps(t.dashSteps), steps(t.dotSteps)};
 }
@@ -54,19 +54,19 @@ void PaddleSession::serve() {
   held_.holdUntil(clock_.now());
   key_.setTimes(timesNow());
   key_.beginAfresh();
-  const core::Nanos dot = timesNow().dot;
+  const cwsuite::Nanos dot = timesNow().dot;
   while (!key_.gone()) {
-    const core::TimePoint now = clock_.now();
-    const core::TimePoint quiet = key_.lastKeyUp() + kQuietDots * dot;
+    const cwsuite::TimePoint now = clock_.now();
+    const cwsuite::TimePoint quiet = key_.lastKeyUp() + kQuietDots * dot;
     const bool active = key_.busy() || held_.pending();
     // PTT's tail runs out while the key is quiet, as after typed text.
-    const core::TimePoint tailEnd = key_.lastKeyUp() + elements_.pttTail();
+    const cwsuite::TimePoint tailEnd = key_.lastKeyUp() + elements_.pttTail();
     const bool tailRuns = !active && elements_.pttOn() && !elements_.pttHeld();
     if (tailRuns && now >= tailEnd) elements_.dropPtt();
     if (!active && now >= quiet) break;
     // While it keys, the key is looked at again every dot, so that its
     // quiet (and PTT's tail) is noticed within one.
-    core::TimePoint until = active ? now + dot : std::min(quiet, now + dot);
+    cwsuite::TimePoint until = active ? now + dot : std::min(quiet, now + dot);
     if (tailRuns && tailEnd > now) until = std::min(until, tailEnd);
     key_.serveUntil(until);
     show();
@@ -99,4 +99,4 @@ void PaddleSession::show() {
   }
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

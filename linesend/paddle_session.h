@@ -11,28 +11,28 @@
 
 #include <functional>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "core/paddle/hand_key.h"
 #include "linesend/element_keyer.h"
 #include "linesend/held_contact_input.h"
 #include "linesend/keyer_console.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 // What the command line chose for the hand key.
 struct PaddleChoice {
-  core::KeyerMode mode = core::KeyerMode::kIambicB;
+  cwsuite::KeyerMode mode = cwsuite::KeyerMode::kIambicB;
   bool swap = false;
-  core::Nanos debounce = std::chrono::milliseconds(5);
+  cwsuite::Nanos debounce = std::chrono::milliseconds(5);
 };
 
 class PaddleSession {
  public:
   // line and values: the key line and its key-up and key-down values.
-  PaddleSession(core::ContactInput& input, const core::MorseAlphabet& alphabet,
-                const PaddleChoice& choice, core::KeyingLine& line, core::KeyLineValues values,
-                core::ToneSound& sound, core::Clock& clock, ElementKeyer& elements,
-                KeyerConsole& console, core::Nanos step);
+  PaddleSession(cwsuite::ContactInput& input, const cwsuite::MorseAlphabet& alphabet,
+                const PaddleChoice& choice, cwsuite::KeyingLine& line, cwsuite::KeyLineValues values,
+                cwsuite::ToneSound& sound, cwsuite::Clock& clock, ElementKeyer& elements,
+                KeyerConsole& console, cwsuite::Nanos step);
   // The line up and the tone stopped.
   ~PaddleSession() = default;
 
@@ -48,19 +48,19 @@ class PaddleSession {
   void setGoneHandler(std::function<void(int)> handler) { onGone_ = std::move(handler); }
 
  private:
-  core::KeyerTimes timesNow() const;
+  cwsuite::KeyerTimes timesNow() const;
   void show();
 
   HeldContactInput held_;
-  core::Clock& clock_;
+  cwsuite::Clock& clock_;
   ElementKeyer& elements_;
   KeyerConsole& console_;
-  core::Nanos step_;
-  core::HandKey key_;
+  cwsuite::Nanos step_;
+  cwsuite::HandKey key_;
   std::function<void(int)> onGone_;
   int descriptor_;
   bool gone_ = false;
   bool midLine_ = false;
 };
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

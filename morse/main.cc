@@ -3,6 +3,6 @@
 #include "practice/program/practice_program.h"
 
 int main(int argc, char** argv) {
-  return practice::runPracticeProgram("morse", morse::morseEdition(), argc,
+  return cwsuite::practice::runPracticeProgram("morse", cwsuite::morse::morseEdition(), argc,
                                       argv);
 }

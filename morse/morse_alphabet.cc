@@ -3,7 +3,7 @@
 #include <array>
 #include <string_view>
 
-namespace morse {
+namespace cwsuite::morse {
 namespace {
 
 // Row 40 gives "-" the code that cwdrill gives to "="; this edition's own data.
@@ -24,9 +24,9 @@ constexpr std::array<std::string_view, 41> kCharacters = {
 
 }  // namespace
 
-const core::MorseAlphabet& morseAlphabet() {
-  static const core::MorseAlphabet alphabet(kCodes, kCharacters);
+const cwsuite::MorseAlphabet& morseAlphabet() {
+  static const cwsuite::MorseAlphabet alphabet(kCodes, kCharacters);
   return alphabet;
 }
 
-}  // namespace morse
+}  // namespace cwsuite::morse

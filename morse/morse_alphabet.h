@@ -2,10 +2,10 @@
 // marks, "-" sent as "-...-". Built once at first use; any thread may read it.
 #pragma once
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
-namespace morse {
+namespace cwsuite::morse {
 
-const core::MorseAlphabet& morseAlphabet();
+const cwsuite::MorseAlphabet& morseAlphabet();
 
-}  // namespace morse
+}  // namespace cwsuite::morse

@@ -2,11 +2,11 @@
 
 #include "morse/morse_alphabet.h"
 
-namespace morse {
+namespace cwsuite::morse {
 
-const practice::Edition& morseEdition() {
-  static const practice::Edition edition = [] {
-    practice::Edition e;
+const cwsuite::practice::Edition& morseEdition() {
+  static const cwsuite::practice::Edition edition = [] {
+    cwsuite::practice::Edition e;
     e.alphabet = &morseAlphabet;
     e.introductionTitle = "              Morse Code Practice Program.";
     e.menuLines = {
@@ -25,11 +25,11 @@ const practice::Edition& morseEdition() {
     e.startPitch = 750;
     e.usesKeyLine = false;
     e.pauseEraseText = std::string(27, ' ');
-    e.endOfRun = practice::Edition::EndOfRun::kStopReport;
+    e.endOfRun = cwsuite::practice::Edition::EndOfRun::kStopReport;
     e.moduleName = "morse";
     return e;
   }();
   return edition;
 }
 
-}  // namespace morse
+}  // namespace cwsuite::morse

@@ -5,8 +5,8 @@
 
 #include "practice/edition.h"
 
-namespace morse {
+namespace cwsuite::morse {
 
-const practice::Edition& morseEdition();
+const cwsuite::practice::Edition& morseEdition();
 
-}  // namespace morse
+}  // namespace cwsuite::morse

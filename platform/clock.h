@@ -9,7 +9,7 @@
 
 #include <chrono>
 
-namespace core {
+namespace cwsuite {
 
 using Nanos = std::chrono::nanoseconds;
 
@@ -35,4 +35,4 @@ class Clock {
   virtual void sleepUntil(TimePoint deadline) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

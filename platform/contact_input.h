@@ -14,7 +14,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 enum class Contact { kDit, kDah, kStraight };
 
@@ -54,4 +54,4 @@ class ContactInput {
   virtual void wakeOn(int fd) { (void)fd; }
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 // Where a port listens: an IPv4 address and a UDP port.
 struct ListenAddress {
@@ -33,4 +33,4 @@ class DatagramPort {
   virtual void reply(const Datagram& to, std::string_view bytes) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 //
 // Promises: a stream gives the file's bytes in order up to its physical end
 // or its first byte 0x1A. Implementations: devices/disk_file_system.h (the
-// disk) and tests/support/memory_files.h (files held in memory). The opener
+// disk) and tests/support/memory_file_system.h (files held in memory). The opener
 // owns each stream it returns; the file system and its streams are used from
 // the program's thread only.
 #pragma once
@@ -11,7 +11,7 @@
 #include <stdexcept>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 // A run-time report that ends the program (a file that cannot be opened).
 // what() is the report's text, e.g. "File not found".
@@ -45,4 +45,4 @@ class FileSystem {
       const std::string& path) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

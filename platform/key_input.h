@@ -12,7 +12,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 // A PC key as the key reader gives it: one character for an ordinary key
 // (Enter 13, Backspace 8, Tab 9, Escape 27), or character 0 and the scan
@@ -53,4 +53,4 @@ class KeyInput {
   virtual InputEvent next(TimePoint deadline) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,16 +4,16 @@
 // serial port, a trace file and none (devices/key_line_device.h opens the
 // one --key-line names; core/keyline/no_key_line.h is none); in tests a
 // recorder. The program's entry owns its line and releases it last; only one
-// thread at a time writes it (the key-line thread while it runs). The key-line
-// scheduler (devices/key_line_scheduler.h, or a recorder in tests) switches
-// it at given times for the sound.
+// thread at a time writes it (the key-line thread while it runs). A
+// KeyEdgeScheduler (platform/key_edge_scheduler.h) switches it at given
+// times for the sound.
 #pragma once
 
 #include <cstdint>
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 inline constexpr std::uint16_t kBreakBit = 0x40;
 
@@ -41,15 +41,4 @@ inline KeyLineValues initKeyingLine(KeyingLine& line) {
   return v;
 }
 
-// Switches the key line at given times; the sound output uses it so that the
-// line follows the tone as it is heard. Called from the program's thread.
-class KeyLineScheduler {
- public:
-  virtual ~KeyLineScheduler() = default;
-  // Key down (on) or up at `at` on the monotonic clock; times come in order.
-  virtual void schedule(TimePoint at, bool on) = 0;
-  // Drops what is scheduled and puts the line to key up now.
-  virtual void releaseNow() = 0;
-};
-
-}  // namespace core
+}  // namespace cwsuite

@@ -16,7 +16,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 // What a stream says of itself at the moment it is asked.
 struct PcmReport {
@@ -80,4 +80,4 @@ class PcmStream {
   virtual void drain(TimePoint until) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

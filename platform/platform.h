@@ -11,8 +11,9 @@
 #include "platform/keying_line.h"
 #include "platform/time_of_day.h"
 #include "platform/tone_sound.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 
 struct Platform {
   Clock& clock;
@@ -23,10 +24,10 @@ struct Platform {
   TimeOfDay& timeOfDay;
   // The key line's timing, released at once when Ctrl-Break ends a run; null
   // when there is no key line.
-  KeyLineScheduler* keyLineScheduler = nullptr;
+  KeyEdgeScheduler* keyLineScheduler = nullptr;
   // Standard input or output is not a terminal.
   bool inputRedirected = false;
   bool outputRedirected = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

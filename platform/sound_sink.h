@@ -12,7 +12,7 @@
 #include "platform/clock.h"
 #include "platform/ticks.h"
 
-namespace core {
+namespace cwsuite {
 
 // One sound on the timeline. `hertz` is the frequency as requested; `audible`
 // is false for silences and for frequencies the output cannot carry.
@@ -45,4 +45,4 @@ class SoundSink {
   virtual bool ready() const { return true; }
 };
 
-}  // namespace core
+}  // namespace cwsuite

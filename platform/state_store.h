@@ -12,7 +12,7 @@
 #include <optional>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 class StateStore {
  public:
@@ -38,4 +38,4 @@ class StateStore {
   virtual void makeFolders(const std::string& folder) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -13,8 +13,8 @@
 #include <chrono>
 #include <ratio>
 
-namespace core {
+namespace cwsuite {
 
 using Ticks = std::chrono::duration<double, std::ratio<5, 91>>;
 
-}  // namespace core
+}  // namespace cwsuite

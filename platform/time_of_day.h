@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 class TimeOfDay {
  public:
@@ -15,4 +15,4 @@ class TimeOfDay {
   virtual std::string now() = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,7 +1,7 @@
 // The tone operation of all three programs: tones and silences played in
 // request order, one request ahead of the sound that is heard.
 //
-// Implementations: core::ToneSequencer over a sound sink (the real ones are
+// Implementations: cwsuite::ToneSequencer over a sound sink (the real ones are
 // opened by devices/sound_output.h, which owns sink and sequencer), the
 // practice engine's step-bounded wrapper, and recorders in tests. Borrowed by
 // the programs' parts; the opener owns it.
@@ -10,7 +10,7 @@
 #include "platform/clock.h"
 #include "platform/ticks.h"
 
-namespace core {
+namespace cwsuite {
 
 // Lowest and highest frequency a request may carry, in whole hertz.
 inline constexpr int kLowestToneHertz = 37;
@@ -40,4 +40,4 @@ class ToneSound {
   virtual TimePoint heardEnd() const { return TimePoint{}; }
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,14 +3,14 @@
 //
 // Promises: waitUntil() returns no earlier than its deadline on the clock the
 // waiter runs on, or throws to end the run. Implementations: the practice
-// programs' core::Keyboard (keys and Ctrl-Break served during the wait) and
-// core::ClockWaiter (core/system/clock_waiter.h: a plain sleep). Owned by
+// programs' cwsuite::Keyboard (keys and Ctrl-Break served during the wait) and
+// cwsuite::ClockWaiter (core/system/clock_waiter.h: a plain sleep). Owned by
 // the program; called only from the thread that owns it.
 #pragma once
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class Waiter {
  public:
@@ -20,4 +20,4 @@ class Waiter {
   virtual void waitUntil(TimePoint deadline) = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr std::string_view kAbbreviations[] = {
@@ -26,4 +26,4 @@ constexpr std::string_view kAbbreviations[] = {
 
 std::span<const std::string_view> cwAbbreviations() { return kAbbreviations; }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,8 +6,8 @@
 #include <span>
 #include <string_view>
 
-namespace practice {
+namespace cwsuite::practice {
 
 std::span<const std::string_view> cwAbbreviations();
 
-}  // namespace practice
+}  // namespace cwsuite::practice

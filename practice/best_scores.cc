@@ -6,7 +6,7 @@
 
 #include "platform/file_system.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr std::string_view kHeader = "cwsuite speed test ";
@@ -85,9 +85,9 @@ std::vector<BestScore> parseBestScores(std::string_view text) {
   std::vector<std::string_view> lines = split(text, '\n');
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty() || lines[0].substr(0, kHeader.size()) != kHeader)
-    throw core::RunTimeError("not a cwsuite speed test file");
+    throw cwsuite::RunTimeError("not a cwsuite speed test file");
   if (lines[0] != std::string(kHeader) + std::to_string(kBestScoresVersion))
-    throw core::RunTimeError("best scores of a version not known (" +
+    throw cwsuite::RunTimeError("best scores of a version not known (" +
                              std::string(lines[0].substr(kHeader.size())) +
                              ")");
   std::vector<BestScore> scores;
@@ -95,29 +95,29 @@ std::vector<BestScore> parseBestScores(std::string_view text) {
     try {
       scores.push_back(parseLine(split(lines[i], ' ')));
     } catch (const LineError& e) {
-      throw core::RunTimeError("damaged best scores, line " +
+      throw cwsuite::RunTimeError("damaged best scores, line " +
                                std::to_string(i + 1) + ": " + e.what);
     }
   }
   if (scores.size() > kBestScoresKept)
-    throw core::RunTimeError("damaged best scores: more than " +
+    throw cwsuite::RunTimeError("damaged best scores: more than " +
                              std::to_string(kBestScoresKept));
   return scores;
 }
 
-std::vector<BestScore> loadBestScores(core::StateStore& store,
+std::vector<BestScore> loadBestScores(cwsuite::StateStore& store,
                                       const std::string& path) {
   const std::optional<std::string> text = store.read(path);
   if (!text) return {};
   try {
     return parseBestScores(*text);
-  } catch (const core::RunTimeError& e) {
-    throw core::RunTimeError(path + ": " + e.what() +
+  } catch (const cwsuite::RunTimeError& e) {
+    throw cwsuite::RunTimeError(path + ": " + e.what() +
                              "; it is left as it is");
   }
 }
 
-int saveBestScore(core::StateStore& store, const std::string& path,
+int saveBestScore(cwsuite::StateStore& store, const std::string& path,
                   const BestScore& score) {
   // What the file holds now, so that runs side by side lose nothing.
   std::vector<BestScore> scores = loadBestScores(store, path);
@@ -131,4 +131,4 @@ int saveBestScore(core::StateStore& store, const std::string& path,
                                                    : 0;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

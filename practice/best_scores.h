@@ -16,7 +16,7 @@
 #include "platform/state_store.h"
 #include "practice/speed_test.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kBestScoresVersion = 1;
 inline constexpr std::size_t kBestScoresKept = 10;
@@ -27,18 +27,18 @@ struct BestScore {
 };
 
 std::string formatBestScores(const std::vector<BestScore>& scores);
-// Throws core::RunTimeError naming what is wrong: a file of another kind, a
+// Throws cwsuite::RunTimeError naming what is wrong: a file of another kind, a
 // version not known, or the line that does not fit.
 std::vector<BestScore> parseBestScores(std::string_view text);
 
 // The scores at `path`: none yet gives none. A file that is not one, or is
-// damaged, throws core::RunTimeError with `path` in it and is left as it is.
-std::vector<BestScore> loadBestScores(core::StateStore& store,
+// damaged, throws cwsuite::RunTimeError with `path` in it and is left as it is.
+std::vector<BestScore> loadBestScores(cwsuite::StateStore& store,
                                       const std::string& path);
 // Adds `score` to what the file holds now and puts the best back in one
 // step; returns its place among them (1 for the best), 0 when it is not
 // kept. Throws as loadBestScores(), the file untouched.
-int saveBestScore(core::StateStore& store, const std::string& path,
+int saveBestScore(cwsuite::StateStore& store, const std::string& path,
                   const BestScore& score);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,9 +6,11 @@
 
 #include <functional>
 
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Exit status of a run ended by SIGTERM or SIGHUP (128 + SIGTERM).
 inline constexpr int kTerminatedStatus = 143;
@@ -31,4 +33,4 @@ class BreakHandler {
   PracticeDevices& devices_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -4,7 +4,7 @@
 
 #include "core/system/errors.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 
@@ -148,7 +148,7 @@ CallsignGenerator::CallsignGenerator(std::uint32_t seed,
     }
   }
   if (countries_.empty()) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "no callsign can be made of only the characters " + allowed +
         ": a call needs a digit and a country's prefix");
   }
@@ -195,4 +195,4 @@ std::string CallsignGenerator::next() {
   return call;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace practice {
+namespace cwsuite::practice {
 
 // One country as its calls are heard: the prefixes it gives out (without the
 // digit that follows), its share of the calls on the air and its CQ zones.
@@ -30,7 +30,7 @@ inline constexpr double kForeignPrefixShare = 0.02;  // DL/W1AW
 class CallsignGenerator {
  public:
   // characters: the only characters a call may hold (upper case), e.g. a
-  // Koch lesson's; empty for any. Throws core::UsageError when no call can
+  // Koch lesson's; empty for any. Throws cwsuite::UsageError when no call can
   // be made of them (no digit, or no country's prefix).
   explicit CallsignGenerator(std::uint32_t seed,
                              std::string_view characters = {});
@@ -63,4 +63,4 @@ class CallsignGenerator {
   std::size_t last_ = 0;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

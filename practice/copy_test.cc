@@ -4,7 +4,7 @@
 
 #include "core/console/keyboard.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr int kShortestGroup = 2;
@@ -67,9 +67,9 @@ CopyScore scoreCopy(const std::string& sentText, const std::string& copiedText) 
   return score;
 }
 
-CopyTest::CopyTest(PracticeConsole& console, core::MorseSender& sender,
-                   const core::SendParameters& now,
-                   const core::MorseAlphabet& alphabet,
+CopyTest::CopyTest(PracticeConsole& console, cwsuite::MorseSender& sender,
+                   const cwsuite::SendParameters& now,
+                   const cwsuite::MorseAlphabet& alphabet,
                    std::vector<std::string> characters, std::function<float()> draw)
     : console_(console),
       sender_(sender),
@@ -79,18 +79,18 @@ CopyTest::CopyTest(PracticeConsole& console, core::MorseSender& sender,
       draw_(std::move(draw)) {}
 
 void CopyTest::takeKeys() {
-  for (core::PcKey key = console_.poll(); !key.empty(); key = console_.poll()) {
+  for (cwsuite::PcKey key = console_.poll(); !key.empty(); key = console_.poll()) {
     if (key.size() != 1) continue;
     char c = key[0];
-    if (core::isLowerLetter(static_cast<unsigned char>(c)))
-      c = static_cast<char>(core::toUpperLetter(static_cast<unsigned char>(c)));
+    if (cwsuite::isLowerLetter(static_cast<unsigned char>(c)))
+      c = static_cast<char>(cwsuite::toUpperLetter(static_cast<unsigned char>(c)));
     if (c == '\b') {
       if (!copied_.empty()) copied_.pop_back();
       continue;
     }
     if (c == '\r') c = ' ';
     if (c != ' ' && alphabet_.lookupCharacter(static_cast<unsigned char>(c)).kind !=
-                        core::Lookup::Kind::kRow)
+                        cwsuite::Lookup::Kind::kRow)
       continue;
     copied_ += c;
     console_.write(std::string(1, c));
@@ -99,7 +99,7 @@ void CopyTest::takeKeys() {
 
 CopyScore CopyTest::run(std::chrono::nanoseconds duration) {
   console_.writeLine("Copy test: type what you hear.");
-  const core::TimePoint start = console_.now();
+  const cwsuite::TimePoint start = console_.now();
   while (console_.now() - start < duration) {
     const int length =
         kShortestGroup + std::min(static_cast<int>(draw_() * (kLongestGroup - kShortestGroup + 1)),
@@ -109,7 +109,7 @@ CopyScore CopyTest::run(std::chrono::nanoseconds duration) {
                                  characters_.size() - 1);
       const std::string& c = characters_[pick];
       sent_ += c;
-      const core::Lookup found = alphabet_.lookupCharacter(static_cast<unsigned char>(c[0]));
+      const cwsuite::Lookup found = alphabet_.lookupCharacter(static_cast<unsigned char>(c[0]));
       sender_.sendCharacter(found.row, now_);
       takeKeys();
     }
@@ -117,7 +117,7 @@ CopyScore CopyTest::run(std::chrono::nanoseconds duration) {
     sender_.sendWordGap(now_);
     takeKeys();
   }
-  const core::TimePoint end = console_.now() + kLastKeys;
+  const cwsuite::TimePoint end = console_.now() + kLastKeys;
   while (console_.now() < end) {
     console_.waitFor(std::chrono::milliseconds(50));
     takeKeys();
@@ -136,4 +136,4 @@ CopyScore CopyTest::run(std::chrono::nanoseconds duration) {
   return score;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

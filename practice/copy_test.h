@@ -10,11 +10,13 @@
 #include <string>
 #include <vector>
 
-#include "core/morse/alphabet.h"
-#include "core/morse/sender.h"
-#include "practice/practice_platform.h"
+#include "core/morse/morse_alphabet.h"
+#include "core/morse/morse_sender.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kCopyTestPassPercent = 90;
 
@@ -39,8 +41,8 @@ CopyScore scoreCopy(const std::string& sent, const std::string& copied);
 class CopyTest {
  public:
   // draw: a fraction in [0, 1) for each choice (group length, characters).
-  CopyTest(PracticeConsole& console, core::MorseSender& sender,
-           const core::SendParameters& now, const core::MorseAlphabet& alphabet,
+  CopyTest(PracticeConsole& console, cwsuite::MorseSender& sender,
+           const cwsuite::SendParameters& now, const cwsuite::MorseAlphabet& alphabet,
            std::vector<std::string> characters, std::function<float()> draw);
 
   // Sends groups until `duration` has passed (at a group's end), taking the
@@ -55,13 +57,13 @@ class CopyTest {
   void takeKeys();
 
   PracticeConsole& console_;
-  core::MorseSender& sender_;
-  const core::SendParameters& now_;
-  const core::MorseAlphabet& alphabet_;
+  cwsuite::MorseSender& sender_;
+  const cwsuite::SendParameters& now_;
+  const cwsuite::MorseAlphabet& alphabet_;
   std::vector<std::string> characters_;
   std::function<float()> draw_;
   std::string sent_;
   std::string copied_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

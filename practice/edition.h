@@ -6,9 +6,9 @@
 #include <string>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct Edition {
   // What ends a run at the end of the practice file, after the bell.
@@ -20,7 +20,7 @@ struct Edition {
 
   // Builds (at its first call) and gives the code table, which outlives the
   // run.
-  const core::MorseAlphabet& (*alphabet)() = nullptr;
+  const cwsuite::MorseAlphabet& (*alphabet)() = nullptr;
   // Line 1 of the introduction; lines 2 to 19 are the same in both editions.
   std::string introductionTitle;
   // The source menu, one entry per line (an empty entry is an empty line).
@@ -46,4 +46,4 @@ struct Edition {
   bool offersPileup = false;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace practice {
+namespace cwsuite::practice {
 
 std::string cutNumbers(std::string digits) {
   for (char& c : digits) {
@@ -39,4 +39,4 @@ std::string ExchangeGenerator::nextItem() {
   return item + number(serial, 3);
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

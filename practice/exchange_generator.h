@@ -10,7 +10,7 @@
 #include "practice/callsign_generator.h"
 #include "practice/material_source.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class ExchangeGenerator final : public MaterialSource {
  public:
@@ -32,4 +32,4 @@ class ExchangeGenerator final : public MaterialSource {
 // `digits` with 0, 1 and 9 cut to T, A and N.
 std::string cutNumbers(std::string digits);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cstdio>
 
-namespace practice {
+namespace cwsuite::practice {
 
 void ItemStatistics::record(const std::string& kind,
                             const std::vector<Trial>& trials) {
@@ -36,4 +36,4 @@ std::string formatItemTable(const ItemStatistics& statistics) {
   return out;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -10,7 +10,7 @@
 
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct ItemKindRecord {
   int items = 0;
@@ -32,4 +32,4 @@ class ItemStatistics {
 // "items  count  right first  median ms" and a line per kind.
 std::string formatItemTable(const ItemStatistics& statistics);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -4,7 +4,7 @@
 
 #include "core/system/errors.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // How much more a character missed every time weighs than one never missed.
@@ -21,7 +21,7 @@ const KochOrder& courseOrder() {
   return order;
 }
 
-KochOrder kochOrderOf(const core::MorseAlphabet& alphabet, std::string_view text) {
+KochOrder kochOrderOf(const cwsuite::MorseAlphabet& alphabet, std::string_view text) {
   if (text == "course") return courseOrder();
   if (text == "alphabet") {
     // The course's set, letters first, then figures, then signs.
@@ -39,7 +39,7 @@ KochOrder kochOrderOf(const core::MorseAlphabet& alphabet, std::string_view text
     return codes;
   }
   const auto refuse = [text](const std::string& why) {
-    throw core::UsageError("option '--koch-order=" + std::string(text) + "': " + why);
+    throw cwsuite::UsageError("option '--koch-order=" + std::string(text) + "': " + why);
   };
   if (text.size() < 2 || text.find_first_of("abcdefghijklmnopqrstuvwxyz") == 0)
     refuse("takes course, alphabet, or the characters in order (two or more)");
@@ -51,7 +51,7 @@ KochOrder kochOrderOf(const core::MorseAlphabet& alphabet, std::string_view text
   return codes;
 }
 
-KochLesson::KochLesson(const core::MorseAlphabet& alphabet, int lesson,
+KochLesson::KochLesson(const cwsuite::MorseAlphabet& alphabet, int lesson,
                        bool held, const KochOrder& order)
     : held_(held) {
   for (const std::string& code : order) {
@@ -60,9 +60,9 @@ KochLesson::KochLesson(const core::MorseAlphabet& alphabet, int lesson,
       // The edition's own name of the row, which is what the student types
       // and what the draw hands back to the lookup.
       const std::string& character = alphabet.character(row);
-      const core::Lookup found =
+      const cwsuite::Lookup found =
           alphabet.lookupCharacter(static_cast<unsigned char>(character.at(0)));
-      if (character.size() == 1 && found.kind == core::Lookup::Kind::kRow &&
+      if (character.size() == 1 && found.kind == cwsuite::Lookup::Kind::kRow &&
           found.row == row)
         order_.push_back(character);
       break;
@@ -127,7 +127,7 @@ std::optional<std::string> KochLesson::advanceIfKnown(
   return characters_.back();
 }
 
-KochLesson KochLesson::review(const core::MorseAlphabet& alphabet, int lesson,
+KochLesson KochLesson::review(const cwsuite::MorseAlphabet& alphabet, int lesson,
                               std::vector<std::string> characters,
                               const KochOrder& order) {
   KochLesson review(alphabet, lesson, true, order);
@@ -135,13 +135,13 @@ KochLesson KochLesson::review(const core::MorseAlphabet& alphabet, int lesson,
   return review;
 }
 
-std::vector<std::string> reviewCharacters(const core::MorseAlphabet& alphabet,
+std::vector<std::string> reviewCharacters(const cwsuite::MorseAlphabet& alphabet,
                                           std::string_view text) {
   std::vector<std::string> out;
   for (char c : text) {
-    const core::Lookup found = alphabet.lookupCharacter(static_cast<unsigned char>(c));
-    if (found.kind != core::Lookup::Kind::kRow)
-      throw core::UsageError("option '--review=" + std::string(text) + "': \"" +
+    const cwsuite::Lookup found = alphabet.lookupCharacter(static_cast<unsigned char>(c));
+    if (found.kind != cwsuite::Lookup::Kind::kRow)
+      throw cwsuite::UsageError("option '--review=" + std::string(text) + "': \"" +
                              std::string(1, c) + "\" is not a character this program sends");
     const std::string& character = alphabet.character(found.row);
     if (std::find(out.begin(), out.end(), character) == out.end())
@@ -179,4 +179,4 @@ std::vector<std::string> weakestCharacters(const KochLesson& lesson,
   return out;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

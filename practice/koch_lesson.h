@@ -8,10 +8,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // One place of a Koch order: the character as the course names it and its
 // code. An edition is matched by the code, so that one that names a sign
@@ -46,15 +46,15 @@ using KochOrder = std::vector<std::string>;
 const KochOrder& courseOrder();
 // The order --koch-order names: "course" (the default), "alphabet" (the
 // letters, then the figures, then the signs, of the course's set), or the
-// learner's own as the characters in order. Throws core::UsageError for a
+// learner's own as the characters in order. Throws cwsuite::UsageError for a
 // name not known, a character `alphabet` lacks or names twice, or fewer than
 // two characters.
-KochOrder kochOrderOf(const core::MorseAlphabet& alphabet, std::string_view text);
+KochOrder kochOrderOf(const cwsuite::MorseAlphabet& alphabet, std::string_view text);
 
 // The characters `text` names, each once, in the edition's own names (a
-// lower-case letter as its capital). Throws core::UsageError naming one the
+// lower-case letter as its capital). Throws cwsuite::UsageError naming one the
 // edition cannot send.
-std::vector<std::string> reviewCharacters(const core::MorseAlphabet& alphabet,
+std::vector<std::string> reviewCharacters(const cwsuite::MorseAlphabet& alphabet,
                                           std::string_view text);
 
 class KochLesson;
@@ -71,12 +71,12 @@ class KochLesson {
   // Lesson N drills the first N+1 characters of the order that `alphabet`
   // has, at most all of them; N below 1 is lesson 1. A held lesson (a
   // review) never advances.
-  KochLesson(const core::MorseAlphabet& alphabet, int lesson,
+  KochLesson(const cwsuite::MorseAlphabet& alphabet, int lesson,
              bool held = false, const KochOrder& order = courseOrder());
 
   // A review of `characters` (in the edition's own names) within lesson
   // `lesson`: held, drawn as a lesson's are.
-  static KochLesson review(const core::MorseAlphabet& alphabet, int lesson,
+  static KochLesson review(const cwsuite::MorseAlphabet& alphabet, int lesson,
                            std::vector<std::string> characters,
                            const KochOrder& order = courseOrder());
 
@@ -106,4 +106,4 @@ class KochLesson {
   bool held_ = false;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -4,7 +4,7 @@
 
 #include "core/system/errors.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 bool madeOfCharacters(std::string_view item, std::string_view characters) {
   if (characters.empty()) return true;
@@ -48,8 +48,8 @@ void ListSource::check(std::string_view characters,
                        std::string_view what) const {
   if (!items_.empty()) return;
   if (characters.empty())
-    throw core::UsageError(std::string(what) + " holds nothing to practise");
-  throw core::UsageError("none of " + std::string(what) +
+    throw cwsuite::UsageError(std::string(what) + " holds nothing to practise");
+  throw cwsuite::UsageError("none of " + std::string(what) +
                          " is made of only the characters " +
                          std::string(characters));
 }
@@ -64,4 +64,4 @@ std::string ListSource::nextItem() {
   return items_[i];
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

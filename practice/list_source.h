@@ -12,13 +12,13 @@
 
 #include "practice/material_source.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class ListSource final : public MaterialSource {
  public:
   // characters: the only characters an item may hold (see
   // madeOfCharacters); items with others are left out. Throws
-  // core::UsageError naming `what` when no item is left.
+  // cwsuite::UsageError naming `what` when no item is left.
   ListSource(std::span<const std::string_view> items, std::uint32_t seed,
              std::string_view characters, std::string_view what);
   ListSource(const std::vector<std::string>& items, std::uint32_t seed,
@@ -37,4 +37,4 @@ class ListSource final : public MaterialSource {
   std::size_t last_ = SIZE_MAX;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -7,15 +7,15 @@
 #include "core/console/number_format.h"
 #include "platform/tone_sound.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr float kPitchStep = 1.104f;
 constexpr float kSpeedStep = 1;
 // The arrows keep the pitch where the tone operation sounds it: a tone at the
 // silence frequency or outside the range would go quiet.
-constexpr int kLowestPitch = core::kLowestToneHertz;
-constexpr int kHighestPitch = core::kSilenceHertz - 1;
+constexpr int kLowestPitch = cwsuite::kLowestToneHertz;
+constexpr int kHighestPitch = cwsuite::kSilenceHertz - 1;
 constexpr float kSlowestSpeed = 1;
 
 // Where the status's speed may go: from column 69 to 79, so that it never
@@ -24,12 +24,12 @@ constexpr std::size_t kSpeedsWidth = 11;
 
 // " 25/4" for characters at 25 wpm and 4 wpm overall: the effective speed to
 // a tenth, blanks after it to the width so a shorter text covers a longer.
-std::string bothSpeeds(const core::ElementTiming& timing) {
-  std::string text = core::formatNumber(timing.wordsPerMinute);
+std::string bothSpeeds(const cwsuite::ElementTiming& timing) {
+  std::string text = cwsuite::formatNumber(timing.wordsPerMinute);
   text.pop_back();  // the blank after the number
   const float tenths =
-      std::nearbyint(core::effectiveSpeed(timing) * 10.0f) / 10.0f;
-  std::string effective = core::formatNumber(tenths);
+      std::nearbyint(cwsuite::effectiveSpeed(timing) * 10.0f) / 10.0f;
+  std::string effective = cwsuite::formatNumber(tenths);
   // Appended in two steps: GCC 12 at -O3 takes "/" + a temporary string for
   // an overlapping copy (-Wrestrict).
   text += '/';
@@ -52,7 +52,7 @@ LiveControls::LiveControls(const Edition& edition, PracticeConsole& console,
       outputRedirected_(outputRedirected),
       toneFrequency_(startPitch.value_or(edition.startPitch)) {}
 
-void LiveControls::setSpeed(float wordsPerMinute, core::Spacing spacing,
+void LiveControls::setSpeed(float wordsPerMinute, cwsuite::Spacing spacing,
                             std::optional<float> effectiveWordsPerMinute) {
   timing_.wordsPerMinute = wordsPerMinute;
   timing_.spacing = spacing;
@@ -60,7 +60,7 @@ void LiveControls::setSpeed(float wordsPerMinute, core::Spacing spacing,
       effectiveWordsPerMinute ? *effectiveWordsPerMinute / wordsPerMinute : 0;
 }
 
-void LiveControls::computeTiming() { core::computeTiming(timing_); }
+void LiveControls::computeTiming() { cwsuite::computeTiming(timing_); }
 
 void LiveControls::writeLegend() {
   // Characters 24 to 27 are the arrow glyphs of the PC character set.
@@ -77,14 +77,14 @@ void LiveControls::arm(bool everyPress) {
     bool arrow;
   };
   static constexpr Binding kBindings[] = {
-      {core::scan::kUp, &LiveControls::raiseTone, true},
-      {core::scan::kDown, &LiveControls::lowerTone, true},
-      {core::scan::kLeft, &LiveControls::slowDown, true},
-      {core::scan::kRight, &LiveControls::speedUp, true},
-      {core::scan::kF9, &LiveControls::pauseUntilKey, false},
+      {cwsuite::scan::kUp, &LiveControls::raiseTone, true},
+      {cwsuite::scan::kDown, &LiveControls::lowerTone, true},
+      {cwsuite::scan::kLeft, &LiveControls::slowDown, true},
+      {cwsuite::scan::kRight, &LiveControls::speedUp, true},
+      {cwsuite::scan::kF9, &LiveControls::pauseUntilKey, false},
   };
   for (const Binding& binding : kBindings) {
-    console_.armTrap(core::scanKey(binding.scanCode),
+    console_.armTrap(cwsuite::scanKey(binding.scanCode),
                      [this, routine = binding.routine] { (this->*routine)(); },
                      everyPress && binding.arrow);
   }
@@ -95,7 +95,7 @@ void LiveControls::raiseTone() { changeTone(toneFrequency_ * kPitchStep); }
 void LiveControls::lowerTone() { changeTone(toneFrequency_ / kPitchStep); }
 
 void LiveControls::changeTone(float hertz) {
-  const int whole = core::roundHertz(hertz);
+  const int whole = cwsuite::roundHertz(hertz);
   if (whole < kLowestPitch || whole > kHighestPitch) return;
   toneFrequency_ = hertz;
   showStatus();
@@ -125,16 +125,16 @@ void LiveControls::showStatus() {
   if (timing_.effectiveRatio > 0) {
     console_.write(bothSpeeds(timing_));
   } else {
-    console_.write(core::formatNumber(timing_.wordsPerMinute));
+    console_.write(cwsuite::formatNumber(timing_.wordsPerMinute));
   }
   console_.writeLine("");
   console_.locate(2, 63);
   console_.write("freq: ");
-  console_.write(core::formatNumber(toneFrequency_));
+  console_.write(cwsuite::formatNumber(toneFrequency_));
   console_.write("     ");
   console_.writeLine("");
-  console_.locate(savedPosition(row, core::Screen::kRows),
-                  savedPosition(column, core::Screen::kColumns));
+  console_.locate(savedPosition(row, cwsuite::Screen::kRows),
+                  savedPosition(column, cwsuite::Screen::kColumns));
 }
 
 void LiveControls::pauseUntilKey() {
@@ -157,8 +157,8 @@ void LiveControls::pauseUntilKey() {
   console_.locate(24, 30);
   console_.setColor(2, 0);
   console_.write(edition_.pauseEraseText);
-  console_.locate(savedPosition(row, core::Screen::kRows),
-                  savedPosition(column, core::Screen::kColumns));
+  console_.locate(savedPosition(row, cwsuite::Screen::kRows),
+                  savedPosition(column, cwsuite::Screen::kColumns));
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -7,16 +7,18 @@
 #include <optional>
 
 #include "core/morse/element_timing.h"
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "platform/key_input.h"
 #include "practice/edition.h"
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // edition and console must outlive this object, which must not move once
 // armed (the traps call it).
-class LiveControls final : public core::SendParameters {
+class LiveControls final : public cwsuite::SendParameters {
  public:
   // The pitch starts at `startPitch`, else at the edition's; the speed is
   // set by setSpeed. outputRedirected: a plain stream shows no status and no
@@ -30,7 +32,7 @@ class LiveControls final : public core::SendParameters {
   // (at most the typed speed: the speed keys keep the ratio of the two); the
   // timing is derived by computeTiming().
   void setSpeed(float wordsPerMinute,
-                core::Spacing spacing = core::Spacing::kClassic,
+                cwsuite::Spacing spacing = cwsuite::Spacing::kClassic,
                 std::optional<float> effectiveWordsPerMinute = {});
   void computeTiming();
 
@@ -48,10 +50,10 @@ class LiveControls final : public core::SendParameters {
   void slowDown();
   void pauseUntilKey();
 
-  const core::ElementTiming& timing() const override { return timing_; }
+  const cwsuite::ElementTiming& timing() const override { return timing_; }
   float toneFrequency() const override { return toneFrequency_; }
   // The key that ended the last pause; "" before any.
-  const core::PcKey& pauseKey() const { return pauseKey_; }
+  const cwsuite::PcKey& pauseKey() const { return pauseKey_; }
 
  private:
   void changeTone(float hertz);
@@ -61,8 +63,8 @@ class LiveControls final : public core::SendParameters {
   bool outputRedirected_;
   // The pitch of element tones, hertz.
   float toneFrequency_;
-  core::ElementTiming timing_;
-  core::PcKey pauseKey_;
+  cwsuite::ElementTiming timing_;
+  cwsuite::PcKey pauseKey_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

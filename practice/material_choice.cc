@@ -10,7 +10,7 @@
 #include "practice/qso_generator.h"
 #include "practice/word_list.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 class CallsignSource final : public MaterialSource {
@@ -52,7 +52,7 @@ std::optional<MaterialChoice> materialOf(std::string_view source) {
     c.kind = Kind::kScp;
     c.scpPath = std::string(source.substr(4));
     if (c.scpPath.empty())
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "option '--source=scp:': needs a super-check-partial file name");
   } else if (source == "words") {
     c.kind = Kind::kWords;
@@ -92,7 +92,7 @@ std::unique_ptr<MaterialSource> makeMaterialSource(
       if (characters.empty() ||
           characters.find_first_not_of("<>") != std::string_view::npos)
         return std::make_unique<GroupSource>(seed, characters);
-      throw core::UsageError("no group can be made of no characters");
+      throw cwsuite::UsageError("no group can be made of no characters");
     case Kind::kExchange:
       return std::make_unique<ExchangeGenerator>(
           seed,
@@ -127,4 +127,4 @@ std::uint32_t materialSeed(std::string_view text) {
   return h;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -12,7 +12,7 @@
 
 #include "practice/material_source.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct MaterialChoice {
   // kGroups: groups of five letters and digits, for the speed test.
@@ -44,12 +44,12 @@ struct MaterialChoice {
 
 // The material a --source value names ("calls", "scp:FILE", "words",
 // "abbreviations", "qso", "exchange", "exchange:zone"); nullopt for any
-// other value (random, keyboard or a file). Throws core::UsageError for
+// other value (random, keyboard or a file). Throws cwsuite::UsageError for
 // "scp:" without a file.
 std::optional<MaterialChoice> materialOf(std::string_view source);
 
 // The source of the choice, drawing with `seed`; characters: the only
-// characters its items may hold ("" for any). Throws core::UsageError when
+// characters its items may hold ("" for any). Throws cwsuite::UsageError when
 // no item can be made of them.
 std::unique_ptr<MaterialSource> makeMaterialSource(
     const MaterialChoice& choice, std::uint32_t seed,
@@ -62,4 +62,4 @@ std::string materialName(const MaterialChoice& choice);
 // time of day).
 std::uint32_t materialSeed(std::string_view text);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

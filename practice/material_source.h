@@ -6,7 +6,7 @@
 
 #include <string>
 
-namespace practice {
+namespace cwsuite::practice {
 
 class MaterialSource {
  public:
@@ -22,4 +22,4 @@ class MaterialSource {
 // own.
 bool madeOfCharacters(std::string_view item, std::string_view characters);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -1,13 +1,13 @@
 #include "practice/material_stream.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr int kLineWidth = 80;
 }  // namespace
 
 MaterialStream::MaterialStream(std::unique_ptr<MaterialSource> source,
-                               const core::MorseAlphabet& alphabet)
+                               const cwsuite::MorseAlphabet& alphabet)
     : source_(std::move(source)), alphabet_(alphabet) {}
 
 MaterialUnit MaterialStream::next() {
@@ -74,12 +74,12 @@ int MaterialStream::wordWidth() const {
 std::string MaterialStream::codeOf(const std::string& letters) const {
   std::string code;
   for (char c : letters) {
-    const core::Lookup found =
+    const cwsuite::Lookup found =
         alphabet_.lookupCharacter(static_cast<unsigned char>(c));
-    if (found.kind != core::Lookup::Kind::kRow) return "";
+    if (found.kind != cwsuite::Lookup::Kind::kRow) return "";
     code += alphabet_.code(found.row);
   }
   return code;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -7,10 +7,10 @@
 #include <memory>
 #include <string>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "practice/material_source.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // One step of the material: a character to look up (also ' ' and '\r'), or
 // a prosign with the code of its letters run together.
@@ -24,7 +24,7 @@ class MaterialStream {
  public:
   // alphabet must outlive this object.
   MaterialStream(std::unique_ptr<MaterialSource> source,
-                 const core::MorseAlphabet& alphabet);
+                 const cwsuite::MorseAlphabet& alphabet);
 
   MaterialUnit next();
   // An item has just been given whole, and the gap after it not yet: where a
@@ -40,7 +40,7 @@ class MaterialStream {
   std::string codeOf(const std::string& letters) const;
 
   std::unique_ptr<MaterialSource> source_;
-  const core::MorseAlphabet& alphabet_;
+  const cwsuite::MorseAlphabet& alphabet_;
   std::string item_;
   std::size_t pos_ = 0;
   bool started_ = false;
@@ -49,4 +49,4 @@ class MaterialStream {
   int column_ = 0;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,7 +6,7 @@
 #include "practice/speed_test_run.h"
 #include "practice/word_list.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 RunLimits limitsOf(const RunOptions& options) {
@@ -136,4 +136,4 @@ int runPractice(const Edition& edition, PracticeDevices& devices,
   return status;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

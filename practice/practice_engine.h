@@ -5,17 +5,19 @@
 // program's thread only.
 #pragma once
 
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "practice/break_handler.h"
 #include "practice/edition.h"
 #include "practice/live_controls.h"
 #include "practice/practice_loop.h"
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 #include "practice/response_drill.h"
 #include "practice/run_options.h"
 #include "practice/setup_dialogue.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class PracticeEngine {
  public:
@@ -53,7 +55,7 @@ class PracticeEngine {
   BreakHandler breaks_;
   PracticeSettings settings_;
   LiveControls controls_;
-  core::MorseSender sender_;
+  cwsuite::MorseSender sender_;
   ResponseDrill drill_;
   PracticeRecord record_;
   PracticeLoop loop_;
@@ -65,4 +67,4 @@ int runPractice(const Edition& edition, PracticeDevices& devices,
                 const RunOptions& options = {}, Statistics history = {},
                 PracticeRecord* record = nullptr);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -2,7 +2,7 @@
 
 #include <chrono>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // The pause before "Hit any key" takes its key, so that a key still held
@@ -22,8 +22,8 @@ constexpr std::chrono::milliseconds kSkipRest{2};
 }  // namespace
 
 PracticeLoop::PracticeLoop(const Edition& edition, PracticeConsole& console,
-                           core::ToneSound& sound, core::MorseSender& sender,
-                           const core::SendParameters& now,
+                           cwsuite::ToneSound& sound, cwsuite::MorseSender& sender,
+                           const cwsuite::SendParameters& now,
                            ResponseDrill& drill, Redirection redirection,
                            PracticeRecord& record, RunLimits limits)
     : edition_(edition),
@@ -68,10 +68,10 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
                                          settings.materialCharacters),
                       alphabet_);
   }
-  const core::TimePoint start = console_.now();
+  const cwsuite::TimePoint start = console_.now();
   struct Practised {
     PracticeConsole& console;
-    core::TimePoint start;
+    cwsuite::TimePoint start;
     std::chrono::nanoseconds& practised;
     ~Practised() { practised = console.now() - start; }
   } practised{console_, start, record_.practised};
@@ -85,7 +85,7 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
         if (limitReached(start)) return finishPractice(settings);
       }
       if (!limits_.any() && !settings.responseMode && console_.inputEnded())
-        throw core::InputEnded{};
+        throw cwsuite::InputEnded{};
       const std::optional<unsigned char> next = nextMaterialCharacter();
       if (!next) continue;
       c = *next;
@@ -98,7 +98,7 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
       // drill is left to find that out itself, once it has taken the answers
       // still waiting.
       if (!limits_.any() && !settings.responseMode && console_.inputEnded())
-        throw core::InputEnded{};
+        throw cwsuite::InputEnded{};
       c = nextGroupCharacter(settings);
     } else if (settings.keyboardSource()) {
       c = nextKeyboardCharacter();
@@ -106,8 +106,8 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
       if (settings.practiceFile->atEnd()) return finishPractice(settings);
       c = settings.practiceFile->readByte();
     }
-    const core::Lookup found = alphabet_.lookupCharacter(c);
-    if (found.kind == core::Lookup::Kind::kSkip) {
+    const cwsuite::Lookup found = alphabet_.lookupCharacter(c);
+    if (found.kind == cwsuite::Lookup::Kind::kSkip) {
       if (++skippedInARow_ == kSkippedBeforeRest) {
         skippedInARow_ = 0;
         console_.waitFor(kSkipRest);
@@ -116,7 +116,7 @@ int PracticeLoop::run(PracticeSettings& settings, int kochLesson,
     }
     skippedInARow_ = 0;
     currentCharacter_ = std::string(1, static_cast<char>(found.echo));
-    if (found.kind == core::Lookup::Kind::kWordGap) {
+    if (found.kind == cwsuite::Lookup::Kind::kWordGap) {
       sender_.sendWordGap(now_);
     } else if (settings.responseMode) {
       drillAndRecord(found.row);
@@ -132,7 +132,7 @@ unsigned char PracticeLoop::nextGroupCharacter(
   if (!settings.kochSource)
     return static_cast<unsigned char>(nextRandomCharacter(random_, alphabet_));
   return static_cast<unsigned char>(
-      practice::nextGroupCharacter(random_, [this] {
+      cwsuite::practice::nextGroupCharacter(random_, [this] {
         return koch_->draw(randomFraction(random_.randomState), record_.history)
             .at(0);
       }));
@@ -192,9 +192,9 @@ void PracticeLoop::showLesson(const std::string& added) {
 void PracticeLoop::introduce(const std::string& character) {
   constexpr int kSoundings = 3;
   constexpr std::size_t kWidth = 40;  // clear of the status corner
-  const core::Lookup found =
+  const cwsuite::Lookup found =
       alphabet_.lookupCharacter(static_cast<unsigned char>(character.at(0)));
-  if (found.kind != core::Lookup::Kind::kRow) return;
+  if (found.kind != cwsuite::Lookup::Kind::kRow) return;
   struct Introducing {
     bool& flag;
     ~Introducing() { flag = false; }
@@ -216,13 +216,13 @@ void PracticeLoop::introduce(const std::string& character) {
   note("");
 }
 
-bool PracticeLoop::limitReached(core::TimePoint start) const {
+bool PracticeLoop::limitReached(cwsuite::TimePoint start) const {
   if (limits_.groups && groupsSent_ >= *limits_.groups) return true;
   return limits_.duration && console_.now() - start >= *limits_.duration;
 }
 
 unsigned char PracticeLoop::nextKeyboardCharacter() {
-  const core::PcKey key = console_.waitKey();
+  const cwsuite::PcKey key = console_.waitKey();
   if (key.size() != 1) return kNoCharacter;
   return static_cast<unsigned char>(key[0]);
 }
@@ -252,4 +252,4 @@ void PracticeLoop::writeStopReport(int line, std::string_view location) {
   console_.writeLine("");
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -8,21 +8,23 @@
 #include <string>
 #include <string_view>
 
-#include "core/morse/alphabet.h"
-#include "core/morse/sender.h"
+#include "core/morse/morse_alphabet.h"
+#include "core/morse/morse_sender.h"
 #include "practice/copy_test.h"
 #include "practice/edition.h"
 #include "practice/item_statistics.h"
 #include "practice/koch_lesson.h"
 #include "practice/material_stream.h"
-#include "practice/practice_platform.h"
-#include "practice/random_source.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
+#include "practice/random_groups.h"
 #include "practice/response_drill.h"
 #include "practice/setup_dialogue.h"
 #include "practice/speed_test.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Whether input and output are a terminal: a redirected run skips the
 // final key wait.
@@ -64,8 +66,8 @@ struct PracticeRecord {
 class PracticeLoop {
  public:
   PracticeLoop(const Edition& edition, PracticeConsole& console,
-               core::ToneSound& sound, core::MorseSender& sender,
-               const core::SendParameters& now, ResponseDrill& drill,
+               cwsuite::ToneSound& sound, cwsuite::MorseSender& sender,
+               const cwsuite::SendParameters& now, ResponseDrill& drill,
                Redirection redirection, PracticeRecord& record,
                RunLimits limits = {});
 
@@ -104,16 +106,16 @@ class PracticeLoop {
   // A new Koch character: sounded three times, its name and code on row 3.
   void introduce(const std::string& character);
   // At the end of a group: whether a limit ends the run here.
-  bool limitReached(core::TimePoint start) const;
+  bool limitReached(cwsuite::TimePoint start) const;
   int finishPractice(PracticeSettings& settings);
   void writeStopReport(int line, std::string_view location);
 
   const Edition& edition_;
-  const core::MorseAlphabet& alphabet_;
+  const cwsuite::MorseAlphabet& alphabet_;
   PracticeConsole& console_;
-  core::ToneSound& sound_;
-  core::MorseSender& sender_;
-  const core::SendParameters& now_;
+  cwsuite::ToneSound& sound_;
+  cwsuite::MorseSender& sender_;
+  const cwsuite::SendParameters& now_;
   ResponseDrill& drill_;
   Redirection redirection_;
   PracticeRecord& record_;
@@ -130,4 +132,4 @@ class PracticeLoop {
   std::vector<Trial> itemTrials_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -7,7 +7,7 @@
 #include "practice/copy_test.h"
 #include "practice/koch_lesson.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr int kAccuracyCells = 20;
@@ -51,7 +51,7 @@ std::string xml(const std::string& text) {
 }  // namespace
 
 ProgressReport::ProgressReport(const Statistics& history,
-                               const core::MorseAlphabet& alphabet,
+                               const cwsuite::MorseAlphabet& alphabet,
                                const KochOrder& order)
     : lesson_(std::max(history.lesson, 1)) {
   const KochLesson lesson(alphabet, lesson_, false, order);
@@ -299,7 +299,7 @@ std::string ProgressReport::svg() const {
 }
 
 std::vector<std::string> worstFirst(const Statistics& run,
-                                    const core::MorseAlphabet& alphabet,
+                                    const cwsuite::MorseAlphabet& alphabet,
                                     const KochOrder& order) {
   const std::vector<std::string> all =
       KochLesson(alphabet, 1 << 20, false, order).characters();
@@ -325,4 +325,4 @@ std::string ProgressReport::html() const {
          svg() + "<pre>" + xml(text()) + "</pre>\n</body></html>\n";
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

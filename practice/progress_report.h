@@ -9,17 +9,17 @@
 #include <string>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "practice/koch_lesson.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class ProgressReport {
  public:
   // history: the statistics file's content; alphabet: the edition's, for
   // the Koch order and the lesson's characters.
-  ProgressReport(const Statistics& history, const core::MorseAlphabet& alphabet,
+  ProgressReport(const Statistics& history, const cwsuite::MorseAlphabet& alphabet,
                  const KochOrder& order = courseOrder());
 
   struct CharacterRow {
@@ -67,7 +67,7 @@ class ProgressReport {
 // The characters of `run`, lowest share right at the first try first, Koch
 // order between equals (characters outside it last).
 std::vector<std::string> worstFirst(const Statistics& run,
-                                    const core::MorseAlphabet& alphabet,
+                                    const cwsuite::MorseAlphabet& alphabet,
                                     const KochOrder& order = courseOrder());
 
-}  // namespace practice
+}  // namespace cwsuite::practice

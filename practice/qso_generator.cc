@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <map>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 
@@ -132,4 +132,4 @@ std::string QsoGenerator::nextItem() {
   return q;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -12,7 +12,7 @@
 #include "practice/callsign_generator.h"
 #include "practice/material_source.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class QsoGenerator final : public MaterialSource {
  public:
@@ -43,4 +43,4 @@ class QsoGenerator final : public MaterialSource {
   CallsignGenerator calls_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -4,12 +4,14 @@
 
 #include <string>
 
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "platform/key_input.h"
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // The polls after a sending: each that finds no key waits 5 ms, so the
 // student has one second to answer.
@@ -18,14 +20,14 @@ inline constexpr int kResponsePollLimit = 200;
 // All references must outlive this object.
 class ResponseDrill {
  public:
-  ResponseDrill(PracticeConsole& console, core::ToneSound& sound,
-                core::MorseSender& sender, const core::SendParameters& now)
+  ResponseDrill(PracticeConsole& console, cwsuite::ToneSound& sound,
+                cwsuite::MorseSender& sender, const cwsuite::SendParameters& now)
       : console_(console), sound_(sound), sender_(sender), now_(now) {}
 
   // Sends the character of `row` until `character` is typed (a lower-case
   // letter counts as its capital) and tells how it went: right at the first
   // try only when typed before the first repeat, the answer time from the
-  // heard end of the first sending to the first key. Throws core::InputEnded
+  // heard end of the first sending to the first key. Throws cwsuite::InputEnded
   // once a redirected input has ended without the answer.
   Trial drill(int row, const std::string& character);
 
@@ -34,15 +36,15 @@ class ResponseDrill {
   const Trial& lastTrial() const { return trial_; }
 
   // The last answer taken, capitalised as compared; "" before any.
-  const core::PcKey& typedKey() const { return typedKey_; }
+  const cwsuite::PcKey& typedKey() const { return typedKey_; }
 
  private:
   PracticeConsole& console_;
-  core::ToneSound& sound_;
-  core::MorseSender& sender_;
-  const core::SendParameters& now_;
-  core::PcKey typedKey_;
+  cwsuite::ToneSound& sound_;
+  cwsuite::MorseSender& sender_;
+  const cwsuite::SendParameters& now_;
+  cwsuite::PcKey typedKey_;
   Trial trial_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -5,13 +5,13 @@
 #include <cmath>
 #include <string>
 
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "platform/clock.h"
 #include "platform/tone_sound.h"
 #include "core/system/errors.h"
 #include "practice/word_list.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // The status has room for three digits of speed.
@@ -19,7 +19,7 @@ constexpr double kFastestSpeed = 999;
 
 [[noreturn]] void refuse(std::string_view option, std::string_view value,
                          std::string_view takes) {
-  throw core::UsageError("option '--" + std::string(option) + "=" +
+  throw cwsuite::UsageError("option '--" + std::string(option) + "=" +
                          std::string(value) + "': " + std::string(takes));
 }
 
@@ -75,9 +75,9 @@ void setToneFrequency(RunOptions& options, std::string_view value) {
   const auto hertz = number(value);
   // The bounds of the arrows: where the tone sounds at all.
   const int whole =
-      hertz ? core::roundHertz(static_cast<float>(*hertz)) : 0;
-  if (!hertz || whole < core::kLowestToneHertz ||
-      whole > core::kSilenceHertz - 1)
+      hertz ? cwsuite::roundHertz(static_cast<float>(*hertz)) : 0;
+  if (!hertz || whole < cwsuite::kLowestToneHertz ||
+      whole > cwsuite::kSilenceHertz - 1)
     refuse("tone", value, "takes hertz from 37 to 32766");
   options.toneFrequency = static_cast<float>(*hertz);
 }
@@ -94,7 +94,7 @@ void setGroups(RunOptions& options, std::string_view value) {
 void setMinutes(RunOptions& options, std::string_view value) {
   // The run's length must fit the clock's nanoseconds.
   constexpr auto kLongest =
-      std::chrono::duration_cast<std::chrono::minutes>(core::Nanos::max())
+      std::chrono::duration_cast<std::chrono::minutes>(cwsuite::Nanos::max())
           .count();
   const auto minutes = number(value);
   if (!minutes || *minutes <= 0 || *minutes > static_cast<double>(kLongest))
@@ -113,9 +113,9 @@ void setEffectiveWordsPerMinute(RunOptions& options, std::string_view value) {
 
 void setSpacing(RunOptions& options, std::string_view value) {
   if (value == "classic") {
-    options.spacing = core::Spacing::kClassic;
+    options.spacing = cwsuite::Spacing::kClassic;
   } else if (value == "standard") {
-    options.spacing = core::Spacing::kStandard;
+    options.spacing = cwsuite::Spacing::kStandard;
   } else {
     refuse("spacing", value, "takes classic or standard");
   }
@@ -159,34 +159,34 @@ void checkRunOptions(const RunOptions& options) {
   if (options.kochLesson && material) {
     // A Koch lesson then limits the material to its characters.
     if (!material->kochLimitable())
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "a Koch lesson (--koch) limits words, abbreviations and calls; "
           "QSOs and exchanges need the whole alphabet");
   } else if (options.kochLesson && (options.source || options.response) &&
              !(options.speedTest && options.source &&
                *options.source == "random")) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "a Koch lesson (--koch) is its own source: --source and --response "
         "do not go with it");
   }
   if (options.speedTest) {
     if (options.source && !material && *options.source != "random")
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "the speed test (--speed-test) draws calls, words, abbreviations "
           "or random groups: not a file or the keyboard");
     if (material && !material->kochLimitable())
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "the speed test (--speed-test) takes one call or word at a time: "
           "not QSOs or exchanges");
     if (options.response || options.effectiveWordsPerMinute)
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "the speed test (--speed-test) sets its own speed and answers: "
           "--response and --effective-wpm do not go with it");
   }
   if (options.words && (!material || material->kind != Kind::kWords))
-    throw core::UsageError("--words goes with --source=words");
+    throw cwsuite::UsageError("--words goes with --source=words");
   if (options.cutNumbers && (!material || material->kind != Kind::kExchange))
-    throw core::UsageError("--cut-numbers goes with --source=exchange");
+    throw cwsuite::UsageError("--cut-numbers goes with --source=exchange");
   if (options.wordsPerMinute) {
     checkEffectiveSpeed(options,
                         static_cast<float>(*number(*options.wordsPerMinute)));
@@ -200,9 +200,9 @@ void checkEffectiveSpeed(const RunOptions& options, float typedSpeed) {
   std::string text = std::to_string(typedSpeed);
   text.erase(text.find_last_not_of('0') + 1);
   if (text.back() == '.') text.pop_back();
-  throw core::UsageError(
+  throw cwsuite::UsageError(
       "the effective speed (--effective-wpm) must not be above the character "
       "speed of " + text + " wpm");
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -12,7 +12,7 @@
 #include "core/morse/element_timing.h"
 #include "practice/material_choice.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct RunOptions {
   // The source answer: "random", "keyboard" or a file name.
@@ -42,7 +42,7 @@ struct RunOptions {
   // Characters at the typed speed, the gaps stretched to this overall speed;
   // at most the typed speed.
   std::optional<float> effectiveWordsPerMinute;
-  core::Spacing spacing = core::Spacing::kClassic;
+  cwsuite::Spacing spacing = cwsuite::Spacing::kClassic;
   // Every arrow press counts and shows at once, also during a long gap.
   bool everyPress = false;
   // A Koch lesson replaces the source and response questions; 0 is the
@@ -71,7 +71,7 @@ struct RunOptions {
   bool unattended() const { return source.has_value(); }
 };
 
-// Each option's value checked and stored; throws core::UsageError with a
+// Each option's value checked and stored; throws cwsuite::UsageError with a
 // message that names the option and what it takes.
 void setSource(RunOptions& options, std::string_view value);
 void setWords(RunOptions& options, std::string_view value);
@@ -89,9 +89,9 @@ void setStatisticsFile(RunOptions& options, std::string_view value);
 void setCopyTest(RunOptions& options, std::string_view value);
 // "" for --review without characters; a Koch source too.
 void setReview(RunOptions& options, std::string_view value);
-// The checks between options, once all are set; throws core::UsageError.
+// The checks between options, once all are set; throws cwsuite::UsageError.
 void checkRunOptions(const RunOptions& options);
-// Throws core::UsageError when the effective speed is above `typedSpeed`.
+// Throws cwsuite::UsageError when the effective speed is above `typedSpeed`.
 void checkEffectiveSpeed(const RunOptions& options, float typedSpeed);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

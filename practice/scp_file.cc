@@ -1,6 +1,6 @@
 #include "practice/scp_file.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // Longer than any callsign with its portable parts (VP2E/DL1ABC/QRP).
@@ -45,7 +45,7 @@ ScpFile ScpFile::parse(std::string_view text, const std::string& name) {
     bool valid = call.size() <= kLongestCall && hasLetterAndDigit(call);
     for (char c : call) valid = valid && isCallCharacter(c);
     if (!valid) {
-      throw core::RunTimeError(
+      throw cwsuite::RunTimeError(
           name + ": line " + std::to_string(lineNumber) +
           " is not a callsign: a super-check-partial file holds one call a "
           "line");
@@ -53,19 +53,19 @@ ScpFile ScpFile::parse(std::string_view text, const std::string& name) {
     file.calls_.push_back(std::move(call));
   }
   if (file.calls_.empty())
-    throw core::RunTimeError(name + ": no callsign in it");
+    throw cwsuite::RunTimeError(name + ": no callsign in it");
   return file;
 }
 
-ScpFile ScpFile::read(core::FileSystem& files, const std::string& path) {
+ScpFile ScpFile::read(cwsuite::FileSystem& files, const std::string& path) {
   std::string text;
   try {
-    const std::unique_ptr<core::ByteStream> stream = files.openForReading(path);
+    const std::unique_ptr<cwsuite::ByteStream> stream = files.openForReading(path);
     while (!stream->atEnd()) text += static_cast<char>(stream->readByte());
-  } catch (const core::RunTimeError& e) {
-    throw core::RunTimeError(path + ": " + e.what());
+  } catch (const cwsuite::RunTimeError& e) {
+    throw cwsuite::RunTimeError(path + ": " + e.what());
   }
   return parse(text, path);
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -1,6 +1,6 @@
 // A super-check-partial file, the list of active callsigns contest loggers
 // use: one call per line, lines starting with '#' are comments, blank lines
-// are passed over. Read whole through a core::FileSystem; values only.
+// are passed over. Read whole through a cwsuite::FileSystem; values only.
 #pragma once
 
 #include <string>
@@ -9,16 +9,16 @@
 
 #include "platform/file_system.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class ScpFile {
  public:
-  // Throws core::RunTimeError naming `name` when a line is not a callsign
+  // Throws cwsuite::RunTimeError naming `name` when a line is not a callsign
   // (a damaged file, or not one of this kind) or no call is there at all.
   static ScpFile parse(std::string_view text, const std::string& name);
   // The file at `path`; a file that cannot be opened throws
-  // core::RunTimeError naming it too.
-  static ScpFile read(core::FileSystem& files, const std::string& path);
+  // cwsuite::RunTimeError naming it too.
+  static ScpFile read(cwsuite::FileSystem& files, const std::string& path);
 
   // The calls in the file's order, upper case.
   const std::vector<std::string>& calls() const { return calls_; }
@@ -27,4 +27,4 @@ class ScpFile {
   std::vector<std::string> calls_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

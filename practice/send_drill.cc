@@ -3,12 +3,12 @@
 #include <cmath>
 #include <cstdio>
 
-namespace practice {
+namespace cwsuite::practice {
 
 SendItems::SendItems(std::vector<std::string> characters, int groupLength, std::uint32_t seed)
     : characters_(std::move(characters)), groupLength_(std::max(1, groupLength)), random_(seed) {}
 
-SendItems SendItems::wordsOf(std::string_view text, const core::MorseAlphabet& alphabet) {
+SendItems SendItems::wordsOf(std::string_view text, const cwsuite::MorseAlphabet& alphabet) {
   SendItems items;
   std::string word;
   const auto endWord = [&] {
@@ -16,10 +16,10 @@ SendItems SendItems::wordsOf(std::string_view text, const core::MorseAlphabet& a
     word.clear();
   };
   for (const char c : text) {
-    const core::Lookup lookup = alphabet.lookupCharacter(static_cast<unsigned char>(c));
-    if (lookup.kind == core::Lookup::Kind::kRow) {
+    const cwsuite::Lookup lookup = alphabet.lookupCharacter(static_cast<unsigned char>(c));
+    if (lookup.kind == cwsuite::Lookup::Kind::kRow) {
       word += alphabet.character(lookup.row);
-    } else if (lookup.kind == core::Lookup::Kind::kWordGap || c == '\n' || c == '\t') {
+    } else if (lookup.kind == cwsuite::Lookup::Kind::kWordGap || c == '\n' || c == '\t') {
       endWord();
     }
   }
@@ -40,7 +40,7 @@ std::string SendItems::next() {
   return item;
 }
 
-SendDrill::SendDrill(PracticeConsole& console, core::HandKey& key, core::Clock& clock,
+SendDrill::SendDrill(PracticeConsole& console, cwsuite::HandKey& key, cwsuite::Clock& clock,
                      std::function<void()> present)
     : console_(console), key_(key), clock_(clock), present_(std::move(present)) {}
 
@@ -54,12 +54,12 @@ std::optional<SendMeasure> SendDrill::keyItem(const std::string& asked, bool& sk
   key_.takeText();
   const std::size_t first = key_.decoder().elements().size();
   console_.writeLine("Send: " + asked);
-  const core::TimePoint shown = clock_.now();
+  const cwsuite::TimePoint shown = clock_.now();
   while (true) {
-    const core::TimePoint now = clock_.now();
+    const cwsuite::TimePoint now = clock_.now();
     const bool keyedAny = key_.busy() || key_.lastKeyUp() > shown;
     // Done once the student has paused for a word gap at the speed keyed.
-    const core::TimePoint done =
+    const cwsuite::TimePoint done =
         keyedAny ? key_.lastKeyUp() + 7 * key_.decoder().dot() : shown + kSendItemWait;
     if (!key_.busy() && now >= done) {
       if (!keyedAny) {
@@ -80,8 +80,8 @@ std::optional<SendMeasure> SendDrill::keyItem(const std::string& asked, bool& sk
     }
   }
   key_.beginAfresh();
-  const std::vector<core::KeyedElement>& all = key_.decoder().elements();
-  const std::vector<core::KeyedElement> elements(all.begin() + static_cast<long>(first), all.end());
+  const std::vector<cwsuite::KeyedElement>& all = key_.decoder().elements();
+  const std::vector<cwsuite::KeyedElement> elements(all.begin() + static_cast<long>(first), all.end());
   const SendMeasure measure = measureSending(asked, key_.takeText(), elements);
   for (const std::string& line : describeSending(measure)) console_.writeLine(line);
   return measure;
@@ -113,4 +113,4 @@ std::vector<std::string> describeSending(const SendMeasure& m) {
   return lines;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

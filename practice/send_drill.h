@@ -14,11 +14,13 @@
 #include <vector>
 
 #include "core/paddle/hand_key.h"
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 #include "practice/send_measure.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Nothing keyed this long after an item is shown: the item is passed over.
 inline constexpr std::chrono::seconds kSendItemWait{30};
@@ -31,7 +33,7 @@ class SendItems {
   // The words of `text`, in order, again from the start at its end; words
   // of no character of `alphabet` are passed over, the rest folded to upper
   // case with their unknown characters dropped.
-  static SendItems wordsOf(std::string_view text, const core::MorseAlphabet& alphabet);
+  static SendItems wordsOf(std::string_view text, const cwsuite::MorseAlphabet& alphabet);
 
   // The next item; "" when there is none (a text with no words).
   std::string next();
@@ -48,7 +50,7 @@ class SendItems {
 class SendDrill {
  public:
   // present (may be empty): called before each wait on the key.
-  SendDrill(PracticeConsole& console, core::HandKey& key, core::Clock& clock,
+  SendDrill(PracticeConsole& console, cwsuite::HandKey& key, cwsuite::Clock& clock,
             std::function<void()> present = {});
 
   // Shows `asked` and waits while it is keyed, until the student pauses for
@@ -61,8 +63,8 @@ class SendDrill {
   void showNotices();
 
   PracticeConsole& console_;
-  core::HandKey& key_;
-  core::Clock& clock_;
+  cwsuite::HandKey& key_;
+  cwsuite::Clock& clock_;
   std::function<void()> present_;
   bool ended_ = false;
 };
@@ -74,4 +76,4 @@ void recordSending(SendingRecord& record, const SendMeasure& measure);
 // in units and the verdict.
 std::vector<std::string> describeSending(const SendMeasure& measure);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

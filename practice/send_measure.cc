@@ -3,7 +3,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 constexpr const char* kNames[kElementKinds] = {"dits", "dahs", "element gaps", "character gaps",
@@ -18,14 +18,14 @@ std::string trimmed(const std::string& text) {
 }  // namespace
 
 SendMeasure measureSending(const std::string& asked, const std::string& decoded,
-                           const std::vector<core::KeyedElement>& elements) {
+                           const std::vector<cwsuite::KeyedElement>& elements) {
   SendMeasure m;
   m.asked = asked;
   m.decoded = trimmed(decoded);
   m.right = m.decoded == trimmed(asked);
   std::array<double, kElementKinds> nanos{};
   double total = 0, idealTotal = 0;
-  for (const core::KeyedElement& e : elements) {
+  for (const cwsuite::KeyedElement& e : elements) {
     const auto kind = static_cast<std::size_t>(e.kind);
     ++m.counts[kind];
     nanos[kind] += static_cast<double>(e.length.count());
@@ -56,4 +56,4 @@ std::string verdictOf(const SendMeasure& m) {
   return verdict.empty() ? "well keyed" : verdict;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -11,7 +11,7 @@
 
 #include "core/paddle/fist_decoder.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kElementKinds = 5;
 // The ideal length of each KeyedElement::Kind in units.
@@ -33,10 +33,10 @@ struct SendMeasure {
 // Measures `elements` (what the decoder read for this item) against the
 // ideal. Decoded text is compared with spaces at either end trimmed.
 SendMeasure measureSending(const std::string& asked, const std::string& decoded,
-                           const std::vector<core::KeyedElement>& elements);
+                           const std::vector<cwsuite::KeyedElement>& elements);
 
 // "dahs short: 2.5 units; character gaps long: 4.1 units", or "well keyed"
 // when every kind is within the tolerance.
 std::string verdictOf(const SendMeasure& measure);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -8,15 +8,15 @@
 #include "practice/koch_lesson.h"
 #include "practice/send_drill.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 bool isFileSource(const RunOptions& options) {
   return options.source && *options.source != "random" && *options.source != "keyboard";
 }
 
-std::string readAll(core::FileSystem& files, const std::string& path) {
-  const std::unique_ptr<core::ByteStream> stream = files.openForReading(path);
+std::string readAll(cwsuite::FileSystem& files, const std::string& path) {
+  const std::unique_ptr<cwsuite::ByteStream> stream = files.openForReading(path);
   std::string text;
   while (!stream->atEnd()) text += static_cast<char>(stream->readByte());
   return text;
@@ -24,14 +24,14 @@ std::string readAll(core::FileSystem& files, const std::string& path) {
 
 SendItems itemsFor(const Edition& edition, PracticeDevices& devices, const RunOptions& options,
                    const SendOptions& send, const Statistics& history) {
-  const core::MorseAlphabet& alphabet = edition.alphabet();
+  const cwsuite::MorseAlphabet& alphabet = edition.alphabet();
   if (isFileSource(options)) return SendItems::wordsOf(readAll(devices.files, *options.source), alphabet);
   std::vector<std::string> characters;
   if (options.kochLesson) {
     const int lesson = *options.kochLesson != 0 ? *options.kochLesson : std::max(history.lesson, 1);
     characters = KochLesson(alphabet, lesson).characters();
   } else {
-    for (int row = 0; row < core::MorseAlphabet::kFirstMarkRow; ++row) {
+    for (int row = 0; row < cwsuite::MorseAlphabet::kFirstMarkRow; ++row) {
       characters.push_back(alphabet.character(row));
     }
   }
@@ -42,28 +42,28 @@ SendItems itemsFor(const Edition& edition, PracticeDevices& devices, const RunOp
 }  // namespace
 
 int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunOptions& options,
-                    const SendOptions& send, core::ContactInput& paddle, core::KeyingLine* line,
+                    const SendOptions& send, cwsuite::ContactInput& paddle, cwsuite::KeyingLine* line,
                     const Statistics& history, PracticeRecord& record,
                     std::function<void()> present) {
   BreakHandler breaks(devices);
   return breaks.run([&] {
     PracticeConsole console(devices.screen, devices.keyboard, devices.clock);
-    core::ElementTiming timing;
+    cwsuite::ElementTiming timing;
     timing.wordsPerMinute = kDefaultSendSpeed;
     if (options.wordsPerMinute) timing.wordsPerMinute = std::stof(*options.wordsPerMinute);
     timing.spacing = options.spacing;
-    core::computeTiming(timing);
-    core::HandKeySettings settings;
+    cwsuite::computeTiming(timing);
+    cwsuite::HandKeySettings settings;
     settings.mode = send.mode;
-    settings.times = core::keyerTimesOf(timing);
+    settings.times = cwsuite::keyerTimesOf(timing);
     settings.swap = send.swap;
     settings.filter.debounce = send.debounce;
     settings.toneHertz = static_cast<int>(
         std::lround(options.toneFrequency.value_or(edition.startPitch)));
     settings.lineFollowsTone = send.lineFollowsTone;
     settings.heardLine = devices.keyLineScheduler;
-    const core::KeyLineValues values = line ? core::initKeyingLine(*line) : core::KeyLineValues{};
-    core::HandKey key(paddle, devices.clock, edition.alphabet(), settings, line, values,
+    const cwsuite::KeyLineValues values = line ? cwsuite::initKeyingLine(*line) : cwsuite::KeyLineValues{};
+    cwsuite::HandKey key(paddle, devices.clock, edition.alphabet(), settings, line, values,
                       &devices.sound);
     SendItems items = itemsFor(edition, devices, options, send, history);
     SendDrill drill(console, key, devices.clock, std::move(present));
@@ -97,4 +97,4 @@ int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunO
   });
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

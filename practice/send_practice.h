@@ -10,18 +10,20 @@
 #include "platform/keying_line.h"
 #include "practice/edition.h"
 #include "practice/practice_loop.h"
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 #include "practice/run_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kDefaultSendItems = 10;
 inline constexpr float kDefaultSendSpeed = 20;
 
 struct SendOptions {
-  core::KeyerMode mode = core::KeyerMode::kIambicB;
+  cwsuite::KeyerMode mode = cwsuite::KeyerMode::kIambicB;
   bool swap = false;
-  core::Nanos debounce = std::chrono::milliseconds(5);
+  cwsuite::Nanos debounce = std::chrono::milliseconds(5);
   // The line keyed with the side tone as heard, instead of at once.
   bool lineFollowsTone = false;
   // Characters per item; 1 drills single characters.
@@ -36,8 +38,8 @@ struct SendOptions {
 // before each wait on the hand key, as the keyboard calls its idle hook.
 // Returns the exit status as BreakHandler::run gives it.
 int runSendPractice(const Edition& edition, PracticeDevices& devices, const RunOptions& options,
-                    const SendOptions& send, core::ContactInput& paddle, core::KeyingLine* line,
+                    const SendOptions& send, cwsuite::ContactInput& paddle, cwsuite::KeyingLine* line,
                     const Statistics& history, PracticeRecord& record,
                     std::function<void()> present = {});
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -8,7 +8,7 @@
 #include "core/console/number_format.h"
 #include "practice/word_list.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // Lines 2 to 19 of the introduction; line 1 is the edition's title.
@@ -91,7 +91,7 @@ void SetupDialogue::run(PracticeSettings& settings) {
     while (options_.effectiveWordsPerMinute &&
            *options_.effectiveWordsPerMinute > settings.wordsPerMinute) {
       console_.writeLine("The effective speed of" +
-                         core::formatNumber(*options_.effectiveWordsPerMinute) +
+                         cwsuite::formatNumber(*options_.effectiveWordsPerMinute) +
                          "wpm is above it: type that speed or more.");
       settings.wordsPerMinute = console_.readNumber(edition_.speedPrompt);
     }
@@ -161,15 +161,15 @@ void SetupDialogue::openPracticeFile(PracticeSettings& settings) {
 void SetupDialogue::openDefaultFile(PracticeSettings& settings) {
   try {
     openPracticeFile(settings);
-  } catch (const core::FileNotFound&) {
+  } catch (const cwsuite::FileNotFound&) {
     const std::string& installed = options_.installedPracticeFile;
     if (installed.empty() || installed == settings.sourceName) throw;
     try {
       settings.practiceFile = files_.openForReading(installed);
-    } catch (const core::RunTimeError&) {
-      throw core::FileNotFound();
+    } catch (const cwsuite::RunTimeError&) {
+      throw cwsuite::FileNotFound();
     }
   }
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

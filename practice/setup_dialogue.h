@@ -13,11 +13,13 @@
 #include "platform/key_input.h"
 #include "practice/edition.h"
 #include "practice/material_choice.h"
-#include "practice/practice_platform.h"
-#include "practice/random_source.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
+#include "practice/random_groups.h"
 #include "practice/run_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Marks the keyboard as the source in `sourceName`; it names no file.
 inline constexpr const char* kKeyboardSourceName = "kybd:";
@@ -36,7 +38,7 @@ struct PracticeSettings {
   // The speed as typed.
   float wordsPerMinute = 0;
   // The practice file, open for a file source; null otherwise.
-  std::unique_ptr<core::ByteStream> practiceFile;
+  std::unique_ptr<cwsuite::ByteStream> practiceFile;
   // The random generator, seeded from the time of day for a random source.
   std::uint32_t randomState = kRandomStartState;
   // The last key or answer read that chose nothing else: the key that ended
@@ -63,7 +65,7 @@ class SetupDialogue {
   // its answer as if typed); with a source given, the introduction takes no
   // key.
   SetupDialogue(const Edition& edition, PracticeConsole& console,
-                core::FileSystem& files, core::TimeOfDay& timeOfDay,
+                cwsuite::FileSystem& files, cwsuite::TimeOfDay& timeOfDay,
                 const RunOptions& options = {})
       : edition_(edition),
         console_(console),
@@ -74,7 +76,7 @@ class SetupDialogue {
   // The whole dialogue, from the introduction to the cleared screen after the
   // speed, into `settings` (a fresh value) as the answers come, so a run that
   // ends inside the dialogue still shows what was answered. Throws
-  // core::RunTimeError when the practice file cannot be opened.
+  // cwsuite::RunTimeError when the practice file cannot be opened.
   void run(PracticeSettings& settings);
 
  private:
@@ -87,9 +89,9 @@ class SetupDialogue {
 
   const Edition& edition_;
   PracticeConsole& console_;
-  core::FileSystem& files_;
-  core::TimeOfDay& timeOfDay_;
+  cwsuite::FileSystem& files_;
+  cwsuite::TimeOfDay& timeOfDay_;
   const RunOptions& options_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

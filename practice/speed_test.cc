@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // Upper case, without a prosign's brackets and the blanks at the ends.
@@ -63,4 +63,4 @@ int SpeedTest::answer(std::string_view item, std::string_view typed) {
   return made;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

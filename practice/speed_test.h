@@ -7,7 +7,7 @@
 #include <string>
 #include <string_view>
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kSpeedTestItems = 50;
 inline constexpr float kSpeedTestStep = 2;
@@ -50,4 +50,4 @@ class SpeedTest {
   SpeedTestResult result_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

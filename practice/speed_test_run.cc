@@ -2,7 +2,7 @@
 
 #include <cmath>
 
-namespace practice {
+namespace cwsuite::practice {
 
 std::string speedTestSummary(const SpeedTestResult& result) {
   return "Right: " + std::to_string(result.right) + " of " +
@@ -28,12 +28,12 @@ std::string SpeedTestRun::soundItem(MaterialStream& items) {
     }
     // The gap before an item is the wait for the answer: not sounded.
     if (text.empty() && (unit.text == " " || unit.text == "\r")) continue;
-    const core::Lookup found =
+    const cwsuite::Lookup found =
         alphabet_.lookupCharacter(static_cast<unsigned char>(unit.text[0]));
-    if (found.kind == core::Lookup::Kind::kWordGap) {
+    if (found.kind == cwsuite::Lookup::Kind::kWordGap) {
       sender_.sendWordGap(controls_);
       text += ' ';
-    } else if (found.kind == core::Lookup::Kind::kRow) {
+    } else if (found.kind == cwsuite::Lookup::Kind::kRow) {
       sender_.sendCharacter(found.row, controls_);
       text += static_cast<char>(found.echo);
     }
@@ -71,4 +71,4 @@ void SpeedTestRun::run(SpeedTest& test, MaterialStream& items,
   console_.writeLine(speedTestSummary(test.result()));
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -3,22 +3,24 @@
 // speed and score moved, and a summary at the end. Program thread only.
 #pragma once
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "core/morse/element_timing.h"
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "practice/live_controls.h"
 #include "practice/material_stream.h"
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 #include "practice/speed_test.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // All references must outlive this object.
 class SpeedTestRun {
  public:
-  SpeedTestRun(PracticeConsole& console, core::ToneSound& sound,
-               core::MorseSender& sender, LiveControls& controls,
-               const core::MorseAlphabet& alphabet, core::Spacing spacing)
+  SpeedTestRun(PracticeConsole& console, cwsuite::ToneSound& sound,
+               cwsuite::MorseSender& sender, LiveControls& controls,
+               const cwsuite::MorseAlphabet& alphabet, cwsuite::Spacing spacing)
       : console_(console),
         sound_(sound),
         sender_(sender),
@@ -37,14 +39,14 @@ class SpeedTestRun {
   void setSpeed(float wordsPerMinute);
 
   PracticeConsole& console_;
-  core::ToneSound& sound_;
-  core::MorseSender& sender_;
+  cwsuite::ToneSound& sound_;
+  cwsuite::MorseSender& sender_;
   LiveControls& controls_;
-  const core::MorseAlphabet& alphabet_;
-  core::Spacing spacing_;
+  const cwsuite::MorseAlphabet& alphabet_;
+  cwsuite::Spacing spacing_;
 };
 
 // "Right: 37 of 50   top speed: 38 wpm   score: 4210".
 std::string speedTestSummary(const SpeedTestResult& result);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

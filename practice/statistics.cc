@@ -6,7 +6,7 @@
 #include <cmath>
 #include <cstdio>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // Counts stop at the largest int rather than wrap, however many runs merge.
@@ -192,4 +192,4 @@ std::string tableLine(const std::string& character, const CharacterRecord& r) {
 }
 }  // namespace
 
-}  // namespace practice
+}  // namespace cwsuite::practice

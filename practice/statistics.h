@@ -11,7 +11,7 @@
 #include <string>
 #include <vector>
 
-namespace practice {
+namespace cwsuite::practice {
 
 // How many of a character's last results and answer times are kept.
 inline constexpr std::size_t kRecentResults = 20;
@@ -115,4 +115,4 @@ std::string formatTable(const Statistics& statistics);
 std::string formatTable(const Statistics& statistics,
                         const std::vector<std::string>& order);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -5,7 +5,7 @@
 #include <cstdio>
 #include <vector>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr std::string_view kHeader = "cwsuite statistics ";
@@ -274,7 +274,7 @@ Statistics parseStatistics(std::string_view text) {
   std::vector<std::string_view> lines = split(text, '\n');
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty() || lines[0].substr(0, kHeader.size()) != kHeader)
-    throw core::RunTimeError("not a cwsuite statistics file");
+    throw cwsuite::RunTimeError("not a cwsuite statistics file");
   const std::string_view versionText = lines[0].substr(kHeader.size());
   int version = 0;
   if (versionText == std::to_string(kHexVersion)) {
@@ -282,7 +282,7 @@ Statistics parseStatistics(std::string_view text) {
   } else if (versionText == std::to_string(kStatisticsVersion)) {
     version = kStatisticsVersion;
   } else {
-    throw core::RunTimeError("statistics of a version not known (" +
+    throw cwsuite::RunTimeError("statistics of a version not known (" +
                              std::string(versionText) + ")");
   }
   Statistics s;
@@ -309,7 +309,7 @@ Statistics parseStatistics(std::string_view text) {
         throw LineError("not a statistics line");
       }
     } catch (const LineError& e) {
-      throw core::RunTimeError("damaged statistics, line " + std::to_string(i + 1) +
+      throw cwsuite::RunTimeError("damaged statistics, line " + std::to_string(i + 1) +
                                ": " + e.what());
     }
   }
@@ -321,17 +321,17 @@ Statistics parseAt(const std::string& path, const std::optional<std::string>& te
   if (!text) return {};
   try {
     return parseStatistics(*text);
-  } catch (const core::RunTimeError& e) {
-    throw core::RunTimeError(path + ": " + e.what() + "; it is left as it is");
+  } catch (const cwsuite::RunTimeError& e) {
+    throw cwsuite::RunTimeError(path + ": " + e.what() + "; it is left as it is");
   }
 }
 }  // namespace
 
-Statistics loadStatistics(core::StateStore& store, const std::string& path) {
+Statistics loadStatistics(cwsuite::StateStore& store, const std::string& path) {
   return parseAt(path, store.read(path));
 }
 
-void saveStatistics(core::StateStore& store, const std::string& path,
+void saveStatistics(cwsuite::StateStore& store, const std::string& path,
                     const Statistics& run) {
   // Merged into what the file holds now, under the store's lock, so that
   // runs ending side by side lose nothing.
@@ -342,4 +342,4 @@ void saveStatistics(core::StateStore& store, const std::string& path,
   });
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -34,24 +34,24 @@
 #include "platform/state_store.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kStatisticsVersion = 2;
 
 std::string formatStatistics(const Statistics& statistics);
 
-// Throws core::RunTimeError naming what is wrong: a file of another kind, a
+// Throws cwsuite::RunTimeError naming what is wrong: a file of another kind, a
 // version not known, or the line that does not fit.
 Statistics parseStatistics(std::string_view text);
 
 // The file at `path` through `store`: none yet gives empty statistics. A file
-// that is not a statistics file, or is damaged, throws core::RunTimeError
+// that is not a statistics file, or is damaged, throws cwsuite::RunTimeError
 // with `path` in the message and is left as it is.
-Statistics loadStatistics(core::StateStore& store, const std::string& path);
+Statistics loadStatistics(cwsuite::StateStore& store, const std::string& path);
 // Merges `run` into what the file holds now and puts the result back in one
-// step, under the store's lock (StateStore::update). Throws core::RunTimeError (the file untouched) when what it holds is
+// step, under the store's lock (StateStore::update). Throws cwsuite::RunTimeError (the file untouched) when what it holds is
 // not a statistics file.
-void saveStatistics(core::StateStore& store, const std::string& path,
+void saveStatistics(cwsuite::StateStore& store, const std::string& path,
                     const Statistics& run);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -2,7 +2,7 @@
 
 #include <array>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 // The commonest words of written and spoken English, the commonest first:
@@ -76,4 +76,4 @@ std::span<const std::string_view> commonWords(int count) {
   return std::span<const std::string_view>(kWords).first(n);
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

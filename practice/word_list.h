@@ -5,7 +5,7 @@
 #include <span>
 #include <string_view>
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kCommonWordCount = 500;
 
@@ -13,4 +13,4 @@ inline constexpr int kCommonWordCount = 500;
 // in lower case.
 std::span<const std::string_view> commonWords(int count = kCommonWordCount);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -2,9 +2,9 @@
 
 #include <algorithm>
 
-#include "core/console/line_input.h"
+#include "core/console/line_editor.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 int linearPosition(int row, int column) {
@@ -130,4 +130,4 @@ void ConsoleLineInput::eraseLast() {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

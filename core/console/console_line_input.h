@@ -12,7 +12,7 @@
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
 
-namespace core {
+namespace cwsuite {
 
 // The texts the line input writes itself.
 struct LineInputTexts {
@@ -61,4 +61,4 @@ class ConsoleLineInput {
   std::vector<std::pair<int, int>> echoStarts_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 #include <array>
 #include <utility>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr unsigned char kEscape = 27;
@@ -205,4 +205,4 @@ void KeyDecoder::ordinary(unsigned char byte, std::vector<InputEvent>& out) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/key_input.h"
 
-namespace core {
+namespace cwsuite {
 
 // A terminfo key capability and the PC scan code it stands for.
 struct KeyCapability {
@@ -64,4 +64,4 @@ class KeyDecoder {
   std::string pending_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

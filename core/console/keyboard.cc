@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace core {
+namespace cwsuite {
 
 Keyboard::Keyboard(Clock& clock, KeyInput& input)
     : clock_(clock), typeAhead_(input) {
@@ -188,4 +188,4 @@ void Keyboard::discardTypeAhead() {
   typeAhead_.clear();
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -12,7 +12,7 @@
 #include "platform/key_input.h"
 #include "platform/waiter.h"
 
-namespace core {
+namespace cwsuite {
 
 // Thrown at a step boundary or inside a wait once Ctrl-Break was pressed.
 struct BreakRequested {};
@@ -138,4 +138,4 @@ class Keyboard final : public Waiter {
   bool breakPending_ = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

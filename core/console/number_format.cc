@@ -5,7 +5,7 @@
 #include <cstdlib>
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr int kSignificantDigits = 7;
@@ -94,4 +94,4 @@ std::string formatNumber(float value) {
   return sign + (fitsPlain(d) ? plainForm(d) : exponentForm(d)) + " ";
 }
 
-}  // namespace core
+}  // namespace cwsuite

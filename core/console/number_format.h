@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace core {
+namespace cwsuite {
 
 // 600 -> " 600 ", 662.4f -> " 662.4 ", -3 -> "-3 ", 0.5f -> " .5 ".
 // Values whose plain form would need more than 7 digit positions (1e7 and
@@ -12,4 +12,4 @@ namespace core {
 // 12345678 -> " 1.234568E+07 ". Infinities and NaN: " Inf ", "-Inf ", " NaN ".
 std::string formatNumber(float value);
 
-}  // namespace core
+}  // namespace cwsuite

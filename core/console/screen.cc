@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr int kTabWidth = 8;
@@ -127,4 +127,4 @@ void Screen::scroll() {
   cells_[static_cast<std::size_t>(kScrollRows - 1)].fill(blank);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 struct Cell {
   unsigned char ch = ' ';
@@ -79,4 +79,4 @@ class Screen {
   ScreenObserver* observer_ = nullptr;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <utility>
 
-namespace core {
+namespace cwsuite {
 
 TypeAhead::TypeAhead(KeyInput& input) : input_(input) {}
 
@@ -43,4 +43,4 @@ bool TypeAhead::holdsBreak() const {
   });
 }
 
-}  // namespace core
+}  // namespace cwsuite

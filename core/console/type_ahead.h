@@ -11,7 +11,7 @@
 #include "platform/clock.h"
 #include "platform/key_input.h"
 
-namespace core {
+namespace cwsuite {
 
 class TypeAhead {
  public:
@@ -54,4 +54,4 @@ class TypeAhead {
   bool terminate_ = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

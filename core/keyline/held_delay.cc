@@ -2,7 +2,7 @@
 
 #include <utility>
 
-namespace core {
+namespace cwsuite {
 
 HeldDelay::HeldDelay(std::function<Nanos()> source)
     : source_(std::move(source)) {}
@@ -17,4 +17,4 @@ Nanos HeldDelay::forChange(bool wasDown, bool down) {
   return held_;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -10,7 +10,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class HeldDelay {
  public:
@@ -27,4 +27,4 @@ class HeldDelay {
   int linesDown_ = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -5,7 +5,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 
 std::string_view lineRoleName(LineRole role) {
   return role == LineRole::kPtt ? "PTT line" : "key line";
@@ -40,4 +40,4 @@ KeyLineChoice parseKeyLineOption(std::string_view value,
                    "trace:PATH or none)");
 }
 
-}  // namespace core
+}  // namespace cwsuite

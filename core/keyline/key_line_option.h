@@ -5,7 +5,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 inline constexpr std::string_view kDefaultKeyLinePort = "/dev/ttyS0";
 
@@ -36,9 +36,9 @@ struct KeyLineChoice {
 KeyLineChoice defaultKeyLineChoice();
 
 // "break:PATH", "dtr:PATH", "rts:PATH", "trace:PATH" or "none". Throws
-// core::UsageError for anything else, an empty PATH included, its message
+// cwsuite::UsageError for anything else, an empty PATH included, its message
 // quoting `option`=value.
 KeyLineChoice parseKeyLineOption(std::string_view value,
                                  std::string_view option = "--key-line");
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 
 #include "platform/keying_line.h"
 
-namespace core {
+namespace cwsuite {
 
 // 8 data bits, 1 stop bit, no parity, no break.
 inline constexpr std::uint16_t kPlainLineControl = 0x03;
@@ -15,4 +15,4 @@ class NoKeyLine final : public KeyingLine {
   void writeLineControl(std::uint16_t) override {}
 };
 
-}  // namespace core
+}  // namespace cwsuite

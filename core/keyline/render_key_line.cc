@@ -1,6 +1,6 @@
 #include "core/keyline/render_key_line.h"
 
-namespace core {
+namespace cwsuite {
 
 RenderKeyLine::RenderKeyLine(KeyingLine& line, KeyLineValues values,
                              RenderClock& clock)
@@ -46,4 +46,4 @@ void RenderKeyLine::set(bool on) {
   line_.writeLineControl(on ? values_.lineOnValue : values_.savedLineControl);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,10 +8,11 @@
 
 #include "core/system/render_clock.h"
 #include "platform/keying_line.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 
-class RenderKeyLine final : public KeyLineScheduler, public RenderClock::Alarm {
+class RenderKeyLine final : public KeyEdgeScheduler, public RenderClock::Alarm {
  public:
   // Becomes the clock's alarm. line and clock must outlive this object.
   RenderKeyLine(KeyingLine& line, KeyLineValues values, RenderClock& clock);
@@ -36,4 +37,4 @@ class RenderKeyLine final : public KeyLineScheduler, public RenderClock::Alarm {
   bool on_ = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,6 +1,6 @@
 #include "core/morse/element_timing.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr float kLowestCharacterSpeed = 13.0f;
@@ -60,4 +60,4 @@ float effectiveSpeed(const ElementTiming& timing) {
                                    : 0;
 }
 
-}  // namespace core
+}  // namespace cwsuite

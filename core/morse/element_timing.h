@@ -7,7 +7,7 @@
 
 #include "platform/ticks.h"
 
-namespace core {
+namespace cwsuite {
 
 enum class Spacing {
   kClassic,   // character gap 3 units, word gap 9, 13 wpm characters below 13
@@ -48,4 +48,4 @@ void computeTiming(ElementTiming& timing);
 // 0 when there is no effective speed.
 float effectiveSpeed(const ElementTiming& timing);
 
-}  // namespace core
+}  // namespace cwsuite

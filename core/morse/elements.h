@@ -6,7 +6,7 @@
 
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 enum class Element { kDot, kDash };
 
@@ -17,4 +17,4 @@ void forEachElement(std::string_view code, Keying&& keyElement) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

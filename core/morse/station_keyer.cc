@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <chrono>
 
-namespace core {
+namespace cwsuite {
 
 StationKeyer::StationKeyer(const MorseAlphabet& alphabet,
                            const StationFist& fist)
@@ -45,4 +45,4 @@ Ticks StationKeyer::key(std::string_view text, Ticks start,
   return at;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -10,10 +10,10 @@
 #include <string_view>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "platform/ticks.h"
 
-namespace core {
+namespace cwsuite {
 
 // One key-down: the tone sounds from start to end.
 struct KeyedMark {
@@ -62,4 +62,4 @@ class StationKeyer {
   std::mt19937_64 random_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -7,7 +7,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // Where the help of every option starts, and the width of the whole text.
@@ -198,4 +198,4 @@ void printUsageError(std::ostream& out, std::string_view program,
       << " --help' for more information.\n";
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 
 class OptionParser {
  public:
@@ -24,7 +24,7 @@ class OptionParser {
   OptionParser& flag(std::string name, char shortName, std::string help,
                      std::function<void()> seen);
   // --NAME=VALUE or --NAME VALUE; `value` names the value in the help. The
-  // action may throw core::UsageError for a bad value.
+  // action may throw cwsuite::UsageError for a bad value.
   OptionParser& value(std::string name, std::string valueName,
                       std::string help,
                       std::function<void(std::string_view)> seen);
@@ -40,7 +40,7 @@ class OptionParser {
   OptionParser& epilogue(std::string text);
 
   // Calls the actions in the order the options are given. Throws
-  // core::UsageError for an unknown option, a value missing or not wanted,
+  // cwsuite::UsageError for an unknown option, a value missing or not wanted,
   // or any argument that is no option.
   void parse(int argc, char* const argv[]) const;
 
@@ -68,9 +68,9 @@ class OptionParser {
   std::vector<Entry> entries_;
 };
 
-// The message every program prints for a core::UsageError before it exits
+// The message every program prints for a cwsuite::UsageError before it exits
 // with status 2: "PROGRAM: MESSAGE" and where to find the help.
 void printUsageError(std::ostream& out, std::string_view program,
                      std::string_view message);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 OptionParser& addSoundDeviceOptions(OptionParser& parser, SoundChoice& sound) {
   return parser
@@ -22,4 +22,4 @@ OptionParser& addSoundDeviceOptions(OptionParser& parser, SoundChoice& sound) {
              });
 }
 
-}  // namespace core
+}  // namespace cwsuite

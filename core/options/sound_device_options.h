@@ -6,10 +6,10 @@
 #include "core/options/option_parser.h"
 #include "core/sound/sound_option.h"
 
-namespace core {
+namespace cwsuite {
 
 // Adds --sound and --latency to `parser`, storing into `sound`, which must
 // outlive the parse. Either may come first: --sound keeps a latency given.
 OptionParser& addSoundDeviceOptions(OptionParser& parser, SoundChoice& sound);
 
-}  // namespace core
+}  // namespace cwsuite

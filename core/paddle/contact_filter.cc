@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 
 ContactFilter::ContactFilter(ContactFilterSettings settings) : settings_(settings) {
   for (State& s : states_) s.countedAt = TimePoint{Nanos::min() / 2};
@@ -91,4 +91,4 @@ bool ContactFilter::takeHeldTooLong() {
   return true;
 }
 
-}  // namespace core
+}  // namespace cwsuite

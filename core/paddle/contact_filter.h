@@ -13,7 +13,7 @@
 
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 struct ContactFilterSettings {
   Nanos debounce = std::chrono::milliseconds(5);
@@ -53,4 +53,4 @@ class ContactFilter {
   int heldTooLong_ = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

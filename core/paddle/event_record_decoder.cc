@@ -4,7 +4,7 @@
 #include <cstring>
 #include <optional>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr std::uint16_t kKeyEventType = 1;  // EV_KEY
@@ -56,4 +56,4 @@ std::vector<ContactEvent> EventRecordDecoder::feed(std::string_view bytes) {
   return events;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -12,7 +12,7 @@
 
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 // Which key codes are which contact; -1 for none. The default is the USB
 // paddle adapters': Left Ctrl the dit contact, Right Ctrl the dah.
@@ -44,4 +44,4 @@ class EventRecordDecoder {
   std::string partial_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 const double kMarkSplit = std::sqrt(3.0);  // dit below, dah above, in dots
@@ -143,4 +143,4 @@ std::string FistDecoder::takeText() {
   return text;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -15,10 +15,10 @@
 #include <unordered_map>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 struct KeyedElement {
   enum class Kind { kDit, kDah, kElementGap, kCharacterGap, kWordGap };
@@ -73,4 +73,4 @@ class FistDecoder {
   std::vector<KeyedElement> elements_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,9 +1,10 @@
 #include "core/paddle/hand_key.h"
+#include "platform/key_edge_scheduler.h"
 
 #include <algorithm>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The side tone of one key-down: longer than any mark, always stopped first.
@@ -28,7 +29,7 @@ HandKey::~HandKey() {
   if (heardLine()) heardLine()->releaseNow();
 }
 
-KeyLineScheduler* HandKey::heardLine() const {
+KeyEdgeScheduler* HandKey::heardLine() const {
   return settings_.lineFollowsTone && tone_ != nullptr ? settings_.heardLine : nullptr;
 }
 
@@ -143,4 +144,4 @@ void HandKey::stop() {
   if (line_ != nullptr && !settings_.lineFollowsTone) line_->writeLineControl(values_.savedLineControl);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -13,15 +13,16 @@
 #include <string>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "core/paddle/contact_filter.h"
 #include "core/paddle/fist_decoder.h"
 #include "core/paddle/paddle_keyer.h"
 #include "platform/contact_input.h"
 #include "platform/keying_line.h"
 #include "platform/tone_sound.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 
 struct HandKeySettings {
   KeyerMode mode = KeyerMode::kIambicB;
@@ -32,7 +33,7 @@ struct HandKeySettings {
   // The line keyed as the side tone is heard (the sound's heard times), not
   // at once: through this scheduler, which must then be given.
   bool lineFollowsTone = false;
-  KeyLineScheduler* heardLine = nullptr;
+  KeyEdgeScheduler* heardLine = nullptr;
 };
 
 class HandKey {
@@ -75,7 +76,7 @@ class HandKey {
   void key(const KeyEdge& edge);
   void advance(TimePoint now);
   // The scheduler of the heard line, or null when the line is keyed at once.
-  KeyLineScheduler* heardLine() const;
+  KeyEdgeScheduler* heardLine() const;
   TimePoint heardTime(TimePoint heard);
 
   ContactInput& input_;
@@ -95,4 +96,4 @@ class HandKey {
   bool gone_ = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr std::size_t kLongestSequence = 64;
@@ -137,4 +137,4 @@ std::string_view kittyEnableAndQuery() {
 
 std::string_view kittyDisable() { return "\x1b[<u"; }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -16,7 +16,7 @@
 
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 struct KittyKey {
   enum class Kind {
@@ -77,4 +77,4 @@ std::optional<ContactEvent> contactOf(const KittyKey& key, const KittyContactMap
 std::string_view kittyEnableAndQuery();
 std::string_view kittyDisable();
 
-}  // namespace core
+}  // namespace cwsuite

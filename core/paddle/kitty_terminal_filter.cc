@@ -1,6 +1,6 @@
 #include "core/paddle/kitty_terminal_filter.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string utf8(std::uint32_t code) {
@@ -99,4 +99,4 @@ std::string KittyTerminalFilter::feed(std::string_view bytes, TimePoint at) {
   return passed;
 }
 
-}  // namespace core
+}  // namespace cwsuite

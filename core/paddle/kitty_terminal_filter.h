@@ -14,7 +14,7 @@
 
 #include "core/paddle/kitty_key_decoder.h"
 
-namespace core {
+namespace cwsuite {
 
 class KittyTerminalFilter {
  public:
@@ -42,4 +42,4 @@ class KittyTerminalFilter {
 // key it sends nothing for (a modifier alone, a release).
 std::string legacyBytesOf(const KittyKey& key);
 
-}  // namespace core
+}  // namespace cwsuite

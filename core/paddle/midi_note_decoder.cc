@@ -1,6 +1,6 @@
 #include "core/paddle/midi_note_decoder.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // Data bytes a channel message takes: one for program change and channel
@@ -55,4 +55,4 @@ void MidiNoteDecoder::message(std::vector<ContactEvent>& events, TimePoint at) c
   events.push_back({contact, kind == 0x90 && data_[1] != 0, at});
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -11,7 +11,7 @@
 
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 // Note numbers of the contacts (-1 for none) and the channel listened to
 // (1..16, or 0 for any).
@@ -38,4 +38,4 @@ class MidiNoteDecoder {
   int have_ = 0;  // data bytes of the message so far
 };
 
-}  // namespace core
+}  // namespace cwsuite

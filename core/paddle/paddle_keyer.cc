@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 int indexOf(Element e) { return e == Element::kDot ? 0 : 1; }
@@ -153,4 +153,4 @@ void PaddleKeyer::stop(TimePoint at, std::vector<KeyEdge>& out) {
   remembered_ = {};
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -25,7 +25,7 @@
 #include "core/morse/elements.h"
 #include "platform/contact_input.h"
 
-namespace core {
+namespace cwsuite {
 
 enum class KeyerMode { kStraight, kIambicA, kIambicB, kUltimatic, kSingle };
 
@@ -91,4 +91,4 @@ class PaddleKeyer {
   bool down_ = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

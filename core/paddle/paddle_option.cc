@@ -6,7 +6,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 [[noreturn]] void bad(std::string_view value, const std::string& why) {
@@ -145,4 +145,4 @@ PaddleSpec parsePaddleSpec(std::string_view value) {
   return spec;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -24,7 +24,7 @@
 #include "core/paddle/kitty_key_decoder.h"
 #include "core/paddle/midi_note_decoder.h"
 
-namespace core {
+namespace cwsuite {
 
 enum class StatusLine { kNone, kCts, kDsr, kDcd, kRi };
 
@@ -44,7 +44,7 @@ struct PaddleSpec {
   SerialLineMap lines;
 };
 
-// Throws core::UsageError naming what is wrong.
+// Throws cwsuite::UsageError naming what is wrong.
 PaddleSpec parsePaddleSpec(std::string_view value);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -5,7 +5,7 @@
 #include <complex>
 #include <numbers>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The receiver's filter: about 800 Hz wide at each of its two stages, wide
@@ -116,4 +116,4 @@ float AirNoise::toneAmplitudeFor(int rate, double snrDb, float wanted,
   return static_cast<float>(std::min<double>(wanted, fits));
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -9,7 +9,7 @@
 #include <cstdint>
 #include <span>
 
-namespace core {
+namespace cwsuite {
 
 class AirNoise {
  public:
@@ -55,4 +55,4 @@ class AirNoise {
   std::uint64_t state_;   // splitmix64: fast, and any seed is a good one
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <random>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // Fading and noise draw from different streams of the one seed.
@@ -39,4 +39,4 @@ std::optional<AirNoise> makeAirNoise(const SoundStyle& style, int rate) {
                   style.seed.value_or(0), kFirstNoiseCentreHertz);
 }
 
-}  // namespace core
+}  // namespace cwsuite

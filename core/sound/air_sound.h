@@ -9,7 +9,7 @@
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 
-namespace core {
+namespace cwsuite {
 
 // Peak amplitude of a clean tone (full scale is 1).
 inline constexpr float kToneAmplitude = 0.5f;
@@ -26,4 +26,4 @@ ToneRenderer makeToneRenderer(const SoundStyle& style, int rate);
 // The style's noise at `rate`, none when it asks for none.
 std::optional<AirNoise> makeAirNoise(const SoundStyle& style, int rate);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 #include <chrono>
 #include <cstdlib>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The report jitters by a millisecond or two; an average over about eight
@@ -35,4 +35,4 @@ std::int64_t DriftCorrection::pass(Nanos heardLate, std::int64_t elapsedFrames,
   return change;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class DriftCorrection {
  public:
@@ -55,4 +55,4 @@ class DriftCorrection {
   std::int64_t net_ = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -5,7 +5,7 @@
 #include <numbers>
 #include <random>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The gain is computed every kGrid samples and joined linearly between: the
@@ -65,4 +65,4 @@ void Fading::apply(std::int64_t first, std::span<float> out) const {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

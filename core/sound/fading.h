@@ -8,7 +8,7 @@
 #include <cstdint>
 #include <span>
 
-namespace core {
+namespace cwsuite {
 
 class Fading {
  public:
@@ -31,4 +31,4 @@ class Fading {
   double phase2_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 
 LatencyPlan::LatencyPlan(Nanos fixed, Nanos shortest)
     : adaptive_(fixed == Nanos(0)),
@@ -32,4 +32,4 @@ void LatencyPlan::pass(TimePoint now) {
   quietSince_ = now;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class LatencyPlan {
  public:
@@ -66,4 +66,4 @@ class LatencyPlan {
   bool started_ = false;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,6 +1,6 @@
 #include "core/sound/pcm16.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // 1.5 x 2^23: adding it leaves no fraction bits in a float of magnitude
@@ -32,4 +32,4 @@ void toPcm16(std::span<const float> in, std::span<std::int16_t> out) {
   for (; i < size; ++i) to[i] = pcm16(from[i]);
 }
 
-}  // namespace core
+}  // namespace cwsuite

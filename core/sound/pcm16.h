@@ -5,9 +5,9 @@
 #include <cstdint>
 #include <span>
 
-namespace core {
+namespace cwsuite {
 
 // out must be at least as long as in.
 void toPcm16(std::span<const float> in, std::span<std::int16_t> out);
 
-}  // namespace core
+}  // namespace cwsuite

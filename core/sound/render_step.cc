@@ -2,7 +2,7 @@
 
 #include "core/sound/air_sound.h"
 
-namespace core {
+namespace cwsuite {
 
 RenderStep::RenderStep(const SoundStyle& style, int rate)
     : tones_(makeToneRenderer(style, rate)),
@@ -42,4 +42,4 @@ void RenderStep::renderStereo(std::int64_t first, std::span<float> frames) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

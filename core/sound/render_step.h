@@ -17,7 +17,7 @@
 #include "core/sound/voice_mixer.h"
 #include "platform/sound_sink.h"
 
-namespace core {
+namespace cwsuite {
 
 class RenderStep {
  public:
@@ -66,4 +66,4 @@ class RenderStep {
   int keyedHertz_ = 0;  // 0: none keyed yet
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -3,7 +3,7 @@
 #include <chrono>
 #include <cmath>
 
-namespace core {
+namespace cwsuite {
 
 double samplePosition(Ticks position, int rate) {
   return std::chrono::duration<double>(position).count() * rate;
@@ -21,4 +21,4 @@ Nanos timeOfSamples(std::int64_t samples, int rate) {
   return Nanos(samples * 1'000'000'000 / rate);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 #include "platform/clock.h"
 #include "platform/ticks.h"
 
-namespace core {
+namespace cwsuite {
 
 // The exact (fractional) sample at a timeline position.
 double samplePosition(Ticks position, int rate);
@@ -20,4 +20,4 @@ std::int64_t samplesIn(Nanos span, int rate);
 // The clock time `samples` samples take, rounded down to a nanosecond.
 Nanos timeOfSamples(std::int64_t samples, int rate);
 
-}  // namespace core
+}  // namespace cwsuite

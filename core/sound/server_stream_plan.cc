@@ -4,7 +4,7 @@
 
 #include "core/sound/samples.h"
 
-namespace core {
+namespace cwsuite {
 
 ServerBuffer serverBufferFor(const LatencyPlan& plan, int rate,
                              int frameBytes) {
@@ -42,4 +42,4 @@ std::int64_t pollMicroseconds(TimePoint now, TimePoint until) {
   return (until - now + Nanos(999)).count() / 1000;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 #include "core/sound/latency_plan.h"
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 // In bytes, as a server's buffer attributes are given.
 struct ServerBuffer {
@@ -87,4 +87,4 @@ TimePoint heardAt(const ServerTiming& timing, std::int64_t frame, int rate,
 // rounded up, so the wait never ends before it; 0 once it is past.
 std::int64_t pollMicroseconds(TimePoint now, TimePoint until);
 
-}  // namespace core
+}  // namespace cwsuite

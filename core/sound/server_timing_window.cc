@@ -2,7 +2,7 @@
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 
 void ServerTimingWindow::add(const ServerTiming& timing) {
   if (!timing.playing || (!answers_.empty() && !answers_.back().playing)) {
@@ -26,4 +26,4 @@ std::optional<ServerTiming> ServerTimingWindow::latest() const {
       });
 }
 
-}  // namespace core
+}  // namespace cwsuite

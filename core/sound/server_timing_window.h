@@ -16,7 +16,7 @@
 
 #include "core/sound/server_stream_plan.h"
 
-namespace core {
+namespace cwsuite {
 
 class ServerTimingWindow {
  public:
@@ -38,4 +38,4 @@ class ServerTimingWindow {
   std::deque<ServerTiming> answers_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

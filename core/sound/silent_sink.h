@@ -5,7 +5,7 @@
 
 #include "platform/sound_sink.h"
 
-namespace core {
+namespace cwsuite {
 
 class SilentSink final : public SoundSink {
  public:
@@ -13,4 +13,4 @@ class SilentSink final : public SoundSink {
   void cut(Ticks) override {}
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 struct SoundCounters {
   long underruns = 0;
@@ -25,4 +25,4 @@ struct SoundCounters {
   Nanos farthestOff{0};
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -5,7 +5,7 @@
 #include "core/sound/latency_plan.h"
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 
 SoundChoice parseSoundOption(std::string_view value) {
   SoundChoice choice;
@@ -58,4 +58,4 @@ std::chrono::nanoseconds parseLatencyOption(std::string_view value) {
   return milliseconds(ms);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -6,7 +6,7 @@
 #include <string>
 #include <string_view>
 
-namespace core {
+namespace cwsuite {
 
 struct SoundChoice {
   enum class Kind {
@@ -29,12 +29,12 @@ struct SoundChoice {
 };
 
 // "default", "alsa:NAME", "pulse", "pulse:SINK", "file:PATH" or "none", all
-// named by the user. Throws core::UsageError for anything else, an empty
+// named by the user. Throws cwsuite::UsageError for anything else, an empty
 // NAME, SINK or PATH included.
 SoundChoice parseSoundOption(std::string_view value);
 
-// --latency=MS: whole milliseconds from 5 to 500. Throws core::UsageError
+// --latency=MS: whole milliseconds from 5 to 500. Throws cwsuite::UsageError
 // for anything else.
 std::chrono::nanoseconds parseLatencyOption(std::string_view value);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -7,7 +7,7 @@
 #include <memory>
 #include <optional>
 
-namespace core {
+namespace cwsuite {
 
 class VoiceMixer;
 
@@ -40,4 +40,4 @@ struct SoundStyle {
   bool operator==(const SoundStyle&) const = default;
 };
 
-}  // namespace core
+}  // namespace cwsuite

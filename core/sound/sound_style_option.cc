@@ -8,7 +8,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string text(double v) {
@@ -110,4 +110,4 @@ void checkSoundStyle(const SoundStyle& style, const SoundChoice& sound,
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

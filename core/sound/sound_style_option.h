@@ -8,7 +8,7 @@
 #include "core/sound/sound_option.h"
 #include "core/sound/sound_style.h"
 
-namespace core {
+namespace cwsuite {
 
 // Each sets its field of `style` from the option's value; a value that is
 // not a number, or out of its bounds, throws UsageError naming the option
@@ -25,4 +25,4 @@ void parseQualityOption(std::string_view value, SoundStyle& style);
 void checkSoundStyle(const SoundStyle& style, const SoundChoice& sound,
                      bool rateGiven);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -5,7 +5,7 @@
 
 #include "core/sound/samples.h"
 
-namespace core {
+namespace cwsuite {
 
 StallJump stallJump(Nanos off, std::int64_t queued, std::int64_t fill,
                     int rate) {
@@ -25,4 +25,4 @@ StallJump stallJump(Nanos off, std::int64_t queued, std::int64_t fill,
   return jump;
 }
 
-}  // namespace core
+}  // namespace cwsuite

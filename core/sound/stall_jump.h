@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 // A heard time this far off the mark may be a stall.
 inline constexpr Nanos kStallJump{10'000'000};
@@ -34,4 +34,4 @@ struct StallJump {
 StallJump stallJump(Nanos off, std::int64_t queued, std::int64_t fill,
                     int rate);
 
-}  // namespace core
+}  // namespace cwsuite

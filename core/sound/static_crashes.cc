@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <cmath>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A crash is over (below 1/1000 of its peak) after this many decays.
@@ -70,4 +70,4 @@ void StaticCrashes::addTo(std::int64_t first, std::span<float> out) const {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

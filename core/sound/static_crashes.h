@@ -7,7 +7,7 @@
 #include <cstdint>
 #include <span>
 
-namespace core {
+namespace cwsuite {
 
 class StaticCrashes {
  public:
@@ -35,4 +35,4 @@ class StaticCrashes {
   std::uint64_t seed_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 #include "core/sound/server_stream_plan.h"
 #include "core/sound/stall_jump.h"
 
-namespace core {
+namespace cwsuite {
 
 using namespace std::chrono_literals;
 
@@ -306,4 +306,4 @@ void TimelineFeed::correctDrift() {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

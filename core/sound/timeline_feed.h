@@ -26,7 +26,7 @@
 #include "platform/pcm_stream.h"
 #include "platform/sound_sink.h"
 
-namespace core {
+namespace cwsuite {
 
 class TimelineFeed {
  public:
@@ -142,4 +142,4 @@ class TimelineFeed {
   SoundCounters counters_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 #include <numeric>
 #include <numbers>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // The rising half of a raised cosine over x in [0, 1].
@@ -295,4 +295,4 @@ std::int64_t ToneRenderer::lastSample() const {
   return last;
 }
 
-}  // namespace core
+}  // namespace cwsuite

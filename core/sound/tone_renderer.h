@@ -20,7 +20,7 @@
 #include "core/sound/samples.h"
 #include "platform/sound_sink.h"
 
-namespace core {
+namespace cwsuite {
 
 inline constexpr int kSampleRate = 48000;
 // Rise and fall time of a tone's edges; a shorter tone gets shorter edges.
@@ -92,4 +92,4 @@ class ToneRenderer {
   std::optional<Fading> fading_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

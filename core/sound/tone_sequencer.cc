@@ -1,8 +1,9 @@
 #include "core/sound/tone_sequencer.h"
+#include "platform/key_edge_scheduler.h"
 
 #include <algorithm>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // How often an output that is starting is asked whether it is ready.
@@ -11,11 +12,11 @@ constexpr Nanos kReadyPoll{2'000'000};
 }  // namespace
 
 ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
-                             KeyLineScheduler* keyLine)
+                             KeyEdgeScheduler* keyLine)
     : ToneSequencer(clock, waiter, sink, keyLine, clock.now()) {}
 
 ToneSequencer::ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
-                             KeyLineScheduler* keyLine, TimePoint epoch)
+                             KeyEdgeScheduler* keyLine, TimePoint epoch)
     : clock_(clock),
       waiter_(waiter),
       sink_(sink),
@@ -100,4 +101,4 @@ void ToneSequencer::stopAt(Ticks at) {
   end_ = std::min(end_, at);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -8,8 +8,9 @@
 #include "platform/sound_sink.h"
 #include "platform/tone_sound.h"
 #include "platform/waiter.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 
 // The longest sound one request lays (the PC's limit, about an hour); longer
 // requests are shortened to it.
@@ -19,10 +20,10 @@ class ToneSequencer final : public ToneSound {
  public:
   // The timeline's epoch is the clock's now. keyLine may be null (no line).
   ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
-                KeyLineScheduler* keyLine);
+                KeyEdgeScheduler* keyLine);
   // The same with a given epoch, the one the sink was made for.
   ToneSequencer(Clock& clock, Waiter& waiter, SoundSink& sink,
-                KeyLineScheduler* keyLine, TimePoint epoch);
+                KeyEdgeScheduler* keyLine, TimePoint epoch);
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
   void drain() override;
@@ -44,7 +45,7 @@ class ToneSequencer final : public ToneSound {
   Clock& clock_;
   Waiter& waiter_;
   SoundSink& sink_;
-  KeyLineScheduler* keyLine_;
+  KeyEdgeScheduler* keyLine_;
   TimePoint epoch_;
   Ticks end_{0};
   bool sounded_ = false;
@@ -53,4 +54,4 @@ class ToneSequencer final : public ToneSound {
   TimePoint keyedUntil_{};
 };
 
-}  // namespace core
+}  // namespace cwsuite

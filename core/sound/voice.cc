@@ -8,7 +8,7 @@
 
 #include "core/sound/samples.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr double kTwoPi = 2 * std::numbers::pi;
@@ -129,4 +129,4 @@ std::int64_t Voice::lastSample() const {
   return tones_.empty() ? 0 : tones_.back().endSample;
 }
 
-}  // namespace core
+}  // namespace cwsuite

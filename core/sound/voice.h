@@ -15,7 +15,7 @@
 #include "core/sound/fading.h"
 #include "platform/ticks.h"
 
-namespace core {
+namespace cwsuite {
 
 struct VoiceStyle {
   double hertz = 600;
@@ -75,4 +75,4 @@ class Voice {
   mutable std::vector<float> scratch_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

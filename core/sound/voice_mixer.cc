@@ -3,7 +3,7 @@
 #include <algorithm>
 #include <stdexcept>
 
-namespace core {
+namespace cwsuite {
 
 void VoiceMixer::open(int rate) {
   std::lock_guard lock(mutex_);
@@ -89,4 +89,4 @@ void VoiceMixer::forget(std::int64_t before) {
   for (Voice& v : voices_) v.forget(before);
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -17,7 +17,7 @@
 #include "core/sound/static_crashes.h"
 #include "core/sound/voice.h"
 
-namespace core {
+namespace cwsuite {
 
 class VoiceMixer {
  public:
@@ -61,4 +61,4 @@ class VoiceMixer {
   std::vector<float> scratch_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -6,7 +6,7 @@
 #include "platform/clock.h"
 #include "platform/waiter.h"
 
-namespace core {
+namespace cwsuite {
 
 class ClockWaiter final : public Waiter {
  public:
@@ -17,4 +17,4 @@ class ClockWaiter final : public Waiter {
   Clock& clock_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

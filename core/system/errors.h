@@ -3,7 +3,7 @@
 
 #include <stdexcept>
 
-namespace core {
+namespace cwsuite {
 
 // A bad command line: exit status 2.
 class UsageError : public std::runtime_error {
@@ -17,4 +17,4 @@ class DeviceError : public std::runtime_error {
   using std::runtime_error::runtime_error;
 };
 
-}  // namespace core
+}  // namespace cwsuite

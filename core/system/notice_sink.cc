@@ -2,7 +2,7 @@
 
 #include <ostream>
 
-namespace core {
+namespace cwsuite {
 
 void NoticeLog::notice(std::string_view line) noexcept {
   try {
@@ -59,4 +59,4 @@ void NoticeStream::loss(std::string_view line) noexcept {
   lost_ = true;
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -14,7 +14,7 @@
 #include <utility>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 
 class NoticeSink {
  public:
@@ -72,4 +72,4 @@ class NoticeStream final : public NoticeSink {
   const std::string prefix_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

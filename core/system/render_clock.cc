@@ -1,6 +1,6 @@
 #include "core/system/render_clock.h"
 
-namespace core {
+namespace cwsuite {
 
 void RenderClock::sleepUntil(TimePoint deadline) {
   while (alarm_ != nullptr) {
@@ -12,4 +12,4 @@ void RenderClock::sleepUntil(TimePoint deadline) {
   if (deadline > now_) now_ = deadline;
 }
 
-}  // namespace core
+}  // namespace cwsuite

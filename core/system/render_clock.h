@@ -9,7 +9,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class RenderClock final : public Clock {
  public:
@@ -34,4 +34,4 @@ class RenderClock final : public Clock {
   Alarm* alarm_ = nullptr;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -24,7 +24,7 @@
 #include "devices/serial_port_policy.h"
 #include "devices/sound_output.h"
 #include "devices/standard_descriptors.h"
-#include "devices/terminal.h"
+#include "devices/terminal_session.h"
 #include "devices/udp_port.h"
 #include "linesend/keyer.h"
 #include "linesend/keyer_alphabet.h"
@@ -33,14 +33,14 @@
 #include "platform/clock.h"
 #include "platform/waiter.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 int run(int argc, char* argv[]) {
-  const linesend::KeyerOptions options =
-      linesend::parseKeyerOptions(argc, argv);
+  const cwsuite::linesend::KeyerOptions options =
+      cwsuite::linesend::parseKeyerOptions(argc, argv);
   if (options.help) {
-    std::cout << linesend::keyerUsage();
+    std::cout << cwsuite::linesend::keyerUsage();
     return 0;
   }
   if (options.version) {
@@ -48,33 +48,33 @@ int run(int argc, char* argv[]) {
     return 0;
   }
 
-  core::MonotonicClock clock;
+  cwsuite::MonotonicClock clock;
   // The console scrolls: a device's trouble is shown at once, on stderr.
-  core::NoticeStream notices(std::cerr, "linesend: ");
+  cwsuite::NoticeStream notices(std::cerr, "linesend: ");
   // The side tone never waits: each tone is stopped before the next starts.
-  core::ClockWaiter waiter(clock);
+  cwsuite::ClockWaiter waiter(clock);
   // Destroyed last: the line is released after everything else has stopped.
-  core::KeyLineChoice keyLine = options.keyLine;
+  cwsuite::KeyLineChoice keyLine = options.keyLine;
   keyLine.inverted = options.invert;
-  core::KeyPortSwitch keyPort(
+  cwsuite::KeyPortSwitch keyPort(
       keyLine, clock, notices,
-      core::SerialPortPolicy(options.networkPortsOff, options.networkPorts));
+      cwsuite::SerialPortPolicy(options.networkPortsOff, options.networkPorts));
   // PTT is released after the key line (destroyed first).
-  std::unique_ptr<core::KeyingLine> pttLine;
+  std::unique_ptr<cwsuite::KeyingLine> pttLine;
   if (options.ptt) {
-    pttLine = core::openPttLine(*options.ptt, keyPort.port(), clock, notices);
+    pttLine = cwsuite::openPttLine(*options.ptt, keyPort.port(), clock, notices);
   }
-  std::unique_ptr<core::UdpPort> port;
+  std::unique_ptr<cwsuite::UdpPort> port;
   if (options.listen) {
-    port = std::make_unique<core::UdpPort>(*options.listen);
+    port = std::make_unique<cwsuite::UdpPort>(*options.listen);
     notices.notice("listening on " + options.listen->host + ":" +
                    std::to_string(port->boundPort()) + " (UDP)");
   }
   const auto sound =
-      core::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
-  core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
+      cwsuite::openSoundOutput(options.sound, clock, waiter, nullptr, notices);
+  cwsuite::TerminalSession session(cwsuite::TerminalSession::Mode::kLines, nullptr,
                                 clock);
-  linesend::KeyerConsole console(session.keys(), std::cout);
+  cwsuite::linesend::KeyerConsole console(session.keys(), std::cout);
   // A network keyer's side tone is heard the sound output's latency after it
   // is asked for: the key line and PTT follow it by as much, so that the
   // transmitter and the side tone agree, while the keying keeps its own
@@ -83,30 +83,30 @@ int run(int argc, char* argv[]) {
   // mark (or a PTT period) begins and held to its end: a delay read afresh
   // at every edge would move the line's own edges, and a PTT period that
   // changed its delay could let the key go down before PTT.
-  core::HeldDelay toneDelay(
+  cwsuite::HeldDelay toneDelay(
       [&sound] { return sound->sink().latencyForLay(); });
-  const bool inStep = port && sound->latency() > core::Nanos::zero();
+  const bool inStep = port && sound->latency() > cwsuite::Nanos::zero();
   // The keyer keys the line from this thread, on the step deadlines; the
   // threads that key a delayed line, made next, take its priority.
-  core::becomeTimingThread(core::kKeyLinePriority);
-  std::unique_ptr<core::DelayedKeyLine> delayedPtt;
+  cwsuite::becomeTimingThread(cwsuite::kKeyLinePriority);
+  std::unique_ptr<cwsuite::DelayedKeyLine> delayedPtt;
   if (inStep) {
     keyPort.followTone(toneDelay);
     if (pttLine) {
       delayedPtt =
-          std::make_unique<core::DelayedKeyLine>(*pttLine, clock, toneDelay);
+          std::make_unique<cwsuite::DelayedKeyLine>(*pttLine, clock, toneDelay);
     }
   }
   // The delayed key line stops before the tone delay and the sound it reads
   // go, and before PTT's.
   struct StopFollowing {
-    core::KeyPortSwitch& keyPort;
+    cwsuite::KeyPortSwitch& keyPort;
     ~StopFollowing() { keyPort.stopFollowingTone(); }
   } stopFollowing{keyPort};
-  core::LossCheckedLine checkedLine(
-      [&keyPort]() -> core::KeyingLine& { return keyPort.current(); },
+  cwsuite::LossCheckedLine checkedLine(
+      [&keyPort]() -> cwsuite::KeyingLine& { return keyPort.current(); },
       notices);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), checkedLine,
+  cwsuite::linesend::Keyer keyer(cwsuite::linesend::keyerAlphabet(), checkedLine,
                         sound->sequencer(), clock, console, options.step);
   keyer.setLongestKeyDown(options.longestKeyDown);
   if (options.wpm) keyer.setStartRate(*options.wpm);
@@ -125,16 +125,16 @@ int run(int argc, char* argv[]) {
     keyer.setDeviceChanger(
         [&keyPort](const std::string& path) { return keyPort.moveTo(path); });
   }
-  std::unique_ptr<core::ContactInput> paddle;
+  std::unique_ptr<cwsuite::ContactInput> paddle;
   if (options.paddle) {
     // A replayed file is always readable: the keyer's waits need a device or
     // a FIFO, which wake them only when there is something.
     std::error_code error;
-    if (options.paddle->source == core::PaddleSpec::Source::kEvdev &&
+    if (options.paddle->source == cwsuite::PaddleSpec::Source::kEvdev &&
         std::filesystem::is_regular_file(options.paddle->target, error)) {
-      throw core::UsageError("--paddle=evdev: needs an input device or a FIFO, not a file");
+      throw cwsuite::UsageError("--paddle=evdev: needs an input device or a FIFO, not a file");
     }
-    paddle = core::openContactInput(*options.paddle, clock);
+    paddle = cwsuite::openContactInput(*options.paddle, clock);
     // The hand key's descriptor wakes the keyer's waits beside the keys and
     // the socket; once it has gone it is no longer watched.
     if (paddle->readableDescriptor() >= 0) session.watchBesideKeys(paddle->readableDescriptor());
@@ -143,10 +143,10 @@ int run(int argc, char* argv[]) {
   }
   try {
     keyer.runKeyer();
-  } catch (const core::TerminateRequested&) {
+  } catch (const cwsuite::TerminateRequested&) {
     const int signal = session.terminateSignal();
     return signal != 0 ? 128 + signal : 1;
-  } catch (const core::OutputLost&) {
+  } catch (const cwsuite::OutputLost&) {
     return 1;  // the notice said what was lost
   }
   return notices.lost() ? 1 : 0;
@@ -155,11 +155,11 @@ int run(int argc, char* argv[]) {
 }  // namespace
 
 int runKeyerProgram(int argc, char* argv[]) {
-  core::openClosedStandardDescriptors();
+  cwsuite::openClosedStandardDescriptors();
   try {
     return run(argc, argv);
-  } catch (const core::UsageError& e) {
-    core::printUsageError(std::cerr, "linesend", e.what());
+  } catch (const cwsuite::UsageError& e) {
+    cwsuite::printUsageError(std::cerr, "linesend", e.what());
     return 2;
   } catch (const std::exception& e) {
     std::cerr << "linesend: " << e.what() << '\n';
@@ -167,4 +167,4 @@ int runKeyerProgram(int argc, char* argv[]) {
   }
 }
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -3,11 +3,11 @@
 // is released by its owner on every way out.
 #pragma once
 
-namespace linesend {
+namespace cwsuite::linesend {
 
 // Runs linesend and returns the exit status: 0 for a normal end, 1 for a
 // device or run-time error or lost output, 2 for a usage error, 128 +
 // signal after SIGTERM/SIGHUP.
 int runKeyerProgram(int argc, char* argv[]);
 
-}  // namespace linesend
+}  // namespace cwsuite::linesend

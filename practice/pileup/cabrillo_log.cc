@@ -2,7 +2,7 @@
 
 #include <cstdio>
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // "2027-01-02 0145"
@@ -65,4 +65,4 @@ std::string formatPileupSummary(const PileupSummary& summary,
   return out;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -11,7 +11,7 @@
 #include "platform/ticks.h"
 #include "practice/pileup/pileup_contest.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // The frequency written on every QSO line, kHz: a CW contest on 40 m.
 inline constexpr int kLogKilohertz = 7025;
@@ -24,4 +24,4 @@ std::string formatCabrillo(const std::string& myCall,
 std::string formatPileupSummary(const PileupSummary& summary,
                                 const std::vector<LoggedQso>& qsos);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

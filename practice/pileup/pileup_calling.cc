@@ -3,9 +3,9 @@
 #include <algorithm>
 #include <chrono>
 
-namespace practice {
+namespace cwsuite::practice {
 
-CallRound answerCq(PileupField& field, core::Ticks at, bool singleCall,
+CallRound answerCq(PileupField& field, cwsuite::Ticks at, bool singleCall,
                    const std::vector<bool>& calling) {
   std::vector<std::size_t> ready;
   for (std::size_t i = 0; i < calling.size(); ++i) {
@@ -30,7 +30,7 @@ CallRound answerCq(PileupField& field, core::Ticks at, bool singleCall,
     const std::string text = uniform(random) < 0.3 ? call + " " + call : call;
     PileupCall c;
     c.station = station;
-    c.start = at + std::chrono::duration_cast<core::Ticks>(
+    c.start = at + std::chrono::duration_cast<cwsuite::Ticks>(
                        std::chrono::duration<double>(delay(random)));
     c.end = field.send(station, text, c.start);
     round.end = std::max(round.end, c.end);
@@ -41,4 +41,4 @@ CallRound answerCq(PileupField& field, core::Ticks at, bool singleCall,
   return round;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -9,23 +9,23 @@
 #include "platform/ticks.h"
 #include "practice/pileup/pileup_field.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct PileupCall {
   std::size_t station = 0;
-  core::Ticks start{0};
-  core::Ticks end{0};
+  cwsuite::Ticks start{0};
+  cwsuite::Ticks end{0};
 };
 
 struct CallRound {
   std::vector<PileupCall> calls;  // in the order they start
-  core::Ticks end{0};             // when the last caller has finished
+  cwsuite::Ticks end{0};             // when the last caller has finished
 };
 
 // Keys the callers of one CQ into the field from `at`: some of the stations
 // that `calling` marks (all of them may be absent: a quiet CQ). REQUIRES:
 // calling.size() == the field's stations.
-CallRound answerCq(PileupField& field, core::Ticks at, bool singleCall,
+CallRound answerCq(PileupField& field, cwsuite::Ticks at, bool singleCall,
                    const std::vector<bool>& calling);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,11 +6,11 @@
 
 #include "practice/pileup/pileup_calling.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
-core::Ticks seconds(double s) {
-  return std::chrono::duration_cast<core::Ticks>(std::chrono::duration<double>(s));
+cwsuite::Ticks seconds(double s) {
+  return std::chrono::duration_cast<cwsuite::Ticks>(std::chrono::duration<double>(s));
 }
 
 // How long callers wait for the user before they call again.
@@ -52,7 +52,7 @@ int callDistance(std::string_view a, std::string_view b) {
 PileupContest::PileupContest(PileupField& field, bool singleCall)
     : field_(field), singleCall_(singleCall), callers_(field.stations().size()) {}
 
-core::Ticks PileupContest::pause(double low, double high) {
+cwsuite::Ticks PileupContest::pause(double low, double high) {
   return seconds(std::uniform_real_distribution<double>(low, high)(field_.random()));
 }
 
@@ -79,13 +79,13 @@ std::optional<std::size_t> PileupContest::closest(std::string_view call) const {
   return best;
 }
 
-void PileupContest::reply(std::size_t station, std::string text, core::Ticks at) {
+void PileupContest::reply(std::size_t station, std::string text, cwsuite::Ticks at) {
   pending_.push_back({at, [this, station, text, at] {
                         busyUntil_ = std::max(busyUntil_, field_.send(station, text, at));
                       }});
 }
 
-void PileupContest::answerCq(core::Ticks at) {
+void PileupContest::answerCq(cwsuite::Ticks at) {
   pending_.push_back({at, [this, at] {
     // Who may call: those waiting or calling; the away ones come back after
     // a few CQs.
@@ -96,7 +96,7 @@ void PileupContest::answerCq(core::Ticks at) {
       calling[i] = c.state == State::kWaiting || c.state == State::kCalling;
       if (c.state == State::kCalling) c.state = State::kWaiting;
     }
-    const CallRound round = practice::answerCq(field_, at, singleCall_, calling);
+    const CallRound round = cwsuite::practice::answerCq(field_, at, singleCall_, calling);
     for (const PileupCall& call : round.calls) {
       Caller& c = callers_[call.station];
       if (c.patience <= 0) {
@@ -109,7 +109,7 @@ void PileupContest::answerCq(core::Ticks at) {
   }});
 }
 
-void PileupContest::callAgain(core::Ticks at, const std::vector<std::size_t>& who) {
+void PileupContest::callAgain(cwsuite::Ticks at, const std::vector<std::size_t>& who) {
   std::uniform_real_distribution<double> uniform(0, 1);
   for (const std::size_t i : who) {
     const std::string& call = field_.stations()[i].call;
@@ -118,9 +118,9 @@ void PileupContest::callAgain(core::Ticks at, const std::vector<std::size_t>& wh
   }
 }
 
-void PileupContest::waitForUser(core::Ticks after) {
+void PileupContest::waitForUser(cwsuite::Ticks after) {
   // Nobody answered them: some call again, the impatient give up.
-  const core::Ticks at = after + seconds(kPatienceSeconds);
+  const cwsuite::Ticks at = after + seconds(kPatienceSeconds);
   pending_.push_back({at, [this, at] {
     std::vector<std::size_t> again;
     for (const std::size_t i : callers()) {
@@ -138,7 +138,7 @@ void PileupContest::waitForUser(core::Ticks after) {
       return;
     }
     // Replies keyed later than this event are laid from this position on.
-    const core::Ticks from = std::max(at, busyUntil_);
+    const cwsuite::Ticks from = std::max(at, busyUntil_);
     callAgain(from, again);
     pending_.push_back({from + seconds(0.2), [this] { waitForUser(busyUntil_); }});
   }});
@@ -160,8 +160,8 @@ void PileupContest::worked(std::size_t station) {
 }
 
 void PileupContest::userSent(UserMessage kind, std::string_view call,
-                             core::Ticks end) {
-  const core::Ticks at = std::max(end, busyUntil_);
+                             cwsuite::Ticks end) {
+  const cwsuite::Ticks at = std::max(end, busyUntil_);
   const std::string entered(call);
   switch (kind) {
     case UserMessage::kCq:
@@ -241,9 +241,9 @@ void PileupContest::userSent(UserMessage kind, std::string_view call,
   reply(*station, text, at + pause(0.2, 0.7));
 }
 
-core::Ticks PileupContest::tick(core::Ticks now) {
+cwsuite::Ticks PileupContest::tick(cwsuite::Ticks now) {
   // A microsecond's grace: a time computed back from `at` is due on it.
-  const core::Ticks lead = seconds(kLeadSeconds + 1e-6);
+  const cwsuite::Ticks lead = seconds(kLeadSeconds + 1e-6);
   // An act may add to the list: take the due ones out first.
   for (bool again = true; again;) {
     again = false;
@@ -256,11 +256,11 @@ core::Ticks PileupContest::tick(core::Ticks now) {
       again = true;
     }
   }
-  return pending_.empty() ? core::Ticks::max() : pending_.front().at - lead;
+  return pending_.empty() ? cwsuite::Ticks::max() : pending_.front().at - lead;
 }
 
 const LoggedQso& PileupContest::log(std::string_view call,
-                                    std::string_view exchange, core::Ticks at) {
+                                    std::string_view exchange, cwsuite::Ticks at) {
   LoggedQso qso;
   qso.number = nextSerial();
   qso.at = at;
@@ -278,7 +278,7 @@ const LoggedQso& PileupContest::log(std::string_view call,
   return log_.back();
 }
 
-PileupSummary PileupContest::summary(core::Ticks start, core::Ticks end) const {
+PileupSummary PileupContest::summary(cwsuite::Ticks start, cwsuite::Ticks end) const {
   PileupSummary s;
   s.qsos = static_cast<int>(log_.size());
   for (const LoggedQso& q : log_) {
@@ -290,4 +290,4 @@ PileupSummary PileupContest::summary(core::Ticks start, core::Ticks end) const {
   return s;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

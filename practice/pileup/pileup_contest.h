@@ -16,7 +16,7 @@
 #include "platform/ticks.h"
 #include "practice/pileup/pileup_field.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // What the user sent, by the key that sent it.
 enum class UserMessage {
@@ -31,7 +31,7 @@ enum class UserMessage {
 
 struct LoggedQso {
   int number = 0;        // the user's serial sent
-  core::Ticks at{0};     // when it was logged, on the timeline
+  cwsuite::Ticks at{0};     // when it was logged, on the timeline
   std::string call;      // as logged
   std::string exchange;  // the number as logged
   // What the station in the QSO really was and sent; empty: nobody
@@ -64,18 +64,18 @@ class PileupContest {
   void userSending();
   // The user's sending of `kind` ended at `end`; `call` is the entry field's
   // call for kExchange, kHisCall and kRepeat (may be empty or have '?').
-  void userSent(UserMessage kind, std::string_view call, core::Ticks end);
+  void userSent(UserMessage kind, std::string_view call, cwsuite::Ticks end);
   // Keys what is due by `now` + the lead; gives callers their repeats and
   // give-ups when the user leaves them waiting. Returns when next to call.
-  core::Ticks tick(core::Ticks now);
+  cwsuite::Ticks tick(cwsuite::Ticks now);
 
   // Logs a QSO at `at` with the entry fields; returns it.
   const LoggedQso& log(std::string_view call, std::string_view exchange,
-                       core::Ticks at);
+                       cwsuite::Ticks at);
   const std::vector<LoggedQso>& logged() const { return log_; }
   // The serial number the user sends next.
   int nextSerial() const { return static_cast<int>(log_.size()) + 1; }
-  PileupSummary summary(core::Ticks start, core::Ticks end) const;
+  PileupSummary summary(cwsuite::Ticks start, cwsuite::Ticks end) const;
 
   // The station that has the user's exchange and sent its own, if any.
   std::optional<std::size_t> inQso() const { return inQso_; }
@@ -88,18 +88,18 @@ class PileupContest {
     int awayRounds = 0;
   };
   struct Pending {
-    core::Ticks at{0};
+    cwsuite::Ticks at{0};
     std::function<void()> act;
   };
 
-  void answerCq(core::Ticks at);
-  void callAgain(core::Ticks at, const std::vector<std::size_t>& who);
-  void reply(std::size_t station, std::string text, core::Ticks at);
-  void waitForUser(core::Ticks after);
+  void answerCq(cwsuite::Ticks at);
+  void callAgain(cwsuite::Ticks at, const std::vector<std::size_t>& who);
+  void reply(std::size_t station, std::string text, cwsuite::Ticks at);
+  void waitForUser(cwsuite::Ticks after);
   std::vector<std::size_t> callers() const;
   std::optional<std::size_t> closest(std::string_view call) const;
   void worked(std::size_t station);
-  core::Ticks pause(double low, double high);
+  cwsuite::Ticks pause(double low, double high);
 
   PileupField& field_;
   bool singleCall_;
@@ -110,7 +110,7 @@ class PileupContest {
   bool inQsoLogged_ = false;
   std::vector<LoggedQso> log_;
   std::vector<PileupStation> workedStations_;
-  core::Ticks busyUntil_{0};  // the stations' last sending ends
+  cwsuite::Ticks busyUntil_{0};  // the stations' last sending ends
 };
 
 // True when `call` (with '?' for any run of characters) matches `heard`.
@@ -118,4 +118,4 @@ bool matchesPartial(std::string_view call, std::string_view heard);
 // Characters to change, add or drop to make one call the other.
 int callDistance(std::string_view a, std::string_view b);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

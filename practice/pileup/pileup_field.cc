@@ -6,7 +6,7 @@
 #include <numeric>
 
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // The pitches of a pileup: within 300 Hz either side of the user's when they
@@ -16,8 +16,8 @@ constexpr double kHalfSpread = 300;
 // weakest is still heard beside its neighbours.
 constexpr double kWeakest = 0.32;
 
-core::Ticks seconds(double s) {
-  return std::chrono::duration_cast<core::Ticks>(std::chrono::duration<double>(s));
+cwsuite::Ticks seconds(double s) {
+  return std::chrono::duration_cast<cwsuite::Ticks>(std::chrono::duration<double>(s));
 }
 
 }  // namespace
@@ -28,7 +28,7 @@ std::string PileupStation::number() const {
 
 std::string PileupStation::exchange() const { return "599 " + number(); }
 
-PileupField::PileupField(const core::MorseAlphabet& alphabet,
+PileupField::PileupField(const cwsuite::MorseAlphabet& alphabet,
                          const PileupOptions& options, double centreHertz,
                          double loudest, std::uint64_t seed,
                          std::vector<std::string> known)
@@ -95,14 +95,14 @@ PileupStation PileupField::makeStation(std::size_t index) {
   station.fist.weighting = 42 + 16 * uniform(random_);
   station.fist.jitter = uniform(random_) < 0.3 ? 0.1 * uniform(random_) : 0;
   station.fist.seed = random_();
-  core::VoiceStyle& voice = station.voice;
+  cwsuite::VoiceStyle& voice = station.voice;
   const auto count = static_cast<double>(slots_.size());
   const double slot = slots_[index] - (count - 1) / 2.0;
   voice.hertz = centre_ + slot * spacing_ + (uniform(random_) - 0.5) * 10;
   // Rarely are all keyed at once: together up to twice the loudest.
   voice.amplitude =
       loudest_ * strengths_[index] / std::max(1.0, strengthTotal_ / 2);
-  voice.pan = core::VoiceMixer::panOf(voice.hertz, centre_, kHalfSpread);
+  voice.pan = cwsuite::VoiceMixer::panOf(voice.hertz, centre_, kHalfSpread);
   voice.seed = random_();
   if (options_.qsbSeconds) {
     voice.fadeSeconds = *options_.qsbSeconds * (0.6 + 0.8 * uniform(random_));
@@ -129,11 +129,11 @@ void PileupField::replace(std::size_t index, const PileupStation* returning) {
     station.fist = returning->fist;
   }
   stations_.at(index) = station;
-  keyers_.at(index) = core::StationKeyer(alphabet_, station.fist);
+  keyers_.at(index) = cwsuite::StationKeyer(alphabet_, station.fist);
   if (mixer_ != nullptr) voices_.at(index) = mixer_->addVoice(station.voice);
 }
 
-void PileupField::openVoices(core::VoiceMixer& mixer) {
+void PileupField::openVoices(cwsuite::VoiceMixer& mixer) {
   mixer_ = &mixer;
   voices_.clear();
   for (const PileupStation& station : stations_) {
@@ -141,39 +141,39 @@ void PileupField::openVoices(core::VoiceMixer& mixer) {
   }
   std::uniform_real_distribution<double> uniform(0, 1);
   if (options_.qrnPerMinute > 0) {
-    mixer.setCrashes(core::StaticCrashes(mixer.rate(), options_.qrnPerMinute,
+    mixer.setCrashes(cwsuite::StaticCrashes(mixer.rate(), options_.qrnPerMinute,
                                          0.6 * loudest_, random_()));
   }
   if (options_.qrm) {
     qrm_ = std::make_unique<Qrm>();
-    core::VoiceStyle voice;
+    cwsuite::VoiceStyle voice;
     // Off to one side of the pileup, strong.
     const double side = uniform(random_) < 0.5 ? -1 : 1;
     voice.hertz = centre_ + side * (kHalfSpread + 80 + 100 * uniform(random_));
     voice.amplitude = 0.4 * loudest_;
-    voice.pan = core::VoiceMixer::panOf(voice.hertz, centre_, kHalfSpread);
+    voice.pan = cwsuite::VoiceMixer::panOf(voice.hertz, centre_, kHalfSpread);
     voice.seed = random_();
     qrm_->voice = mixer.addVoice(voice);
-    core::StationFist fist;
+    cwsuite::StationFist fist;
     fist.wordsPerMinute = static_cast<float>(18 + 8 * uniform(random_));
     fist.seed = random_();
-    qrm_->keyer = std::make_unique<core::StationKeyer>(alphabet_, fist);
+    qrm_->keyer = std::make_unique<cwsuite::StationKeyer>(alphabet_, fist);
     qrm_->calls[0] = calls_.next();
     qrm_->calls[1] = calls_.next();
     qrm_->end = seconds(0.5 + 3 * uniform(random_));
   }
 }
 
-core::Ticks PileupField::send(std::size_t station, std::string_view text,
-                              core::Ticks at) {
-  std::vector<core::KeyedMark> marks;
-  const core::Ticks end = keyers_.at(station).key(text, at, marks);
+cwsuite::Ticks PileupField::send(std::size_t station, std::string_view text,
+                              cwsuite::Ticks at) {
+  std::vector<cwsuite::KeyedMark> marks;
+  const cwsuite::Ticks end = keyers_.at(station).key(text, at, marks);
   if (mixer_ != nullptr) mixer_->key(voices_.at(station), marks);
   transcript_.push_back({stations_.at(station).call, std::string(text), at, end});
   return end;
 }
 
-void PileupField::keepQrmTo(core::Ticks until) {
+void PileupField::keepQrmTo(cwsuite::Ticks until) {
   if (!qrm_ || mixer_ == nullptr) return;
   // A rag-chew: long overs, each station in turn.
   static constexpr const char* kOvers[] = {
@@ -189,11 +189,11 @@ void PileupField::keepQrmTo(core::Ticks until) {
       text.replace(at, 2, me);
     for (std::size_t at; (at = text.find("%1")) != std::string::npos;)
       text.replace(at, 2, other);
-    std::vector<core::KeyedMark> marks;
+    std::vector<cwsuite::KeyedMark> marks;
     qrm_->end = qrm_->keyer->key(text, qrm_->end, marks) + seconds(1.2);
     mixer_->key(qrm_->voice, marks);
     qrm_->turn = 1 - qrm_->turn;
   }
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

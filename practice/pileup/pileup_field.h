@@ -11,7 +11,7 @@
 #include <string_view>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "core/morse/station_keyer.h"
 #include "core/sound/voice.h"
 #include "core/sound/voice_mixer.h"
@@ -19,15 +19,15 @@
 #include "practice/callsign_generator.h"
 #include "practice/pileup/pileup_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct PileupStation {
   std::string call;
   int zone = 0;
   int serial = 0;
   bool zones = false;  // it sends its zone, not its serial
-  core::StationFist fist;
-  core::VoiceStyle voice;
+  cwsuite::StationFist fist;
+  cwsuite::VoiceStyle voice;
   // What it sends as its exchange: "599 " and the number.
   std::string exchange() const;
   // The number alone, as logged.
@@ -38,8 +38,8 @@ struct PileupStation {
 struct SentText {
   std::string call;  // the station's
   std::string text;
-  core::Ticks start{0};
-  core::Ticks end{0};
+  cwsuite::Ticks start{0};
+  cwsuite::Ticks end{0};
 };
 
 class PileupField {
@@ -48,7 +48,7 @@ class PileupField {
   // strongest at loudest. The calls come from `known` (a super check
   // partial file's) when it has any, else they are made up. alphabet must
   // outlive this object.
-  PileupField(const core::MorseAlphabet& alphabet, const PileupOptions& options,
+  PileupField(const cwsuite::MorseAlphabet& alphabet, const PileupOptions& options,
               double centreHertz, double loudest, std::uint64_t seed,
               std::vector<std::string> known = {});
 
@@ -56,18 +56,18 @@ class PileupField {
 
   // Gives each station (and the QSO of --qrm) its voice in `mixer`, and the
   // crashes of --qrn. mixer must outlive this object.
-  void openVoices(core::VoiceMixer& mixer);
+  void openVoices(cwsuite::VoiceMixer& mixer);
 
   const std::vector<PileupStation>& stations() const { return stations_; }
   std::vector<PileupStation>& stations() { return stations_; }
   double centreHertz() const { return centre_; }
 
   // Keys `text` from `at` on station's voice; returns where it ends.
-  core::Ticks send(std::size_t station, std::string_view text, core::Ticks at);
+  cwsuite::Ticks send(std::size_t station, std::string_view text, cwsuite::Ticks at);
   // Everything the stations sent, in the order it was keyed.
   const std::vector<SentText>& transcript() const { return transcript_; }
   // Keys the QSO close by (--qrm) up to `until`; nothing without it.
-  void keepQrmTo(core::Ticks until);
+  void keepQrmTo(cwsuite::Ticks until);
 
   std::mt19937_64& random() { return random_; }
 
@@ -80,7 +80,7 @@ class PileupField {
   PileupStation makeStation(std::size_t index);
   std::string drawCall();
 
-  const core::MorseAlphabet& alphabet_;
+  const cwsuite::MorseAlphabet& alphabet_;
   PileupOptions options_;
   double centre_;
   double loudest_;
@@ -94,18 +94,18 @@ class PileupField {
   std::vector<double> strengths_;
   double strengthTotal_ = 0;
   std::vector<PileupStation> stations_;
-  std::vector<core::StationKeyer> keyers_;
-  core::VoiceMixer* mixer_ = nullptr;
+  std::vector<cwsuite::StationKeyer> keyers_;
+  cwsuite::VoiceMixer* mixer_ = nullptr;
   std::vector<std::size_t> voices_;
   // The QSO close by: two stations taking turns on one voice.
   struct Qrm {
     std::size_t voice = 0;
-    std::unique_ptr<core::StationKeyer> keyer;
+    std::unique_ptr<cwsuite::StationKeyer> keyer;
     std::string calls[2];
-    core::Ticks end{0};
+    cwsuite::Ticks end{0};
     int turn = 0;
   };
   std::unique_ptr<Qrm> qrm_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,7 +6,7 @@
 
 #include "core/system/errors.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 template <typename Number>
@@ -27,7 +27,7 @@ void setPileupCallers(PileupOptions& options, std::string_view value) {
   }
   const auto n = numberOf<int>(value);
   if (!n || *n < 1 || *n > kMostCallers) {
-    throw core::UsageError("--pileup takes a number of callers from 1 to " +
+    throw cwsuite::UsageError("--pileup takes a number of callers from 1 to " +
                            std::to_string(kMostCallers) + ", not '" +
                            std::string(value) + "'");
   }
@@ -42,7 +42,7 @@ void setPileupSpeeds(PileupOptions& options, std::string_view value) {
   const auto a = numberOf<float>(low);
   const auto b = numberOf<float>(high);
   if (!a || !b || *a < kSlowestCaller || *b > kFastestCaller || *a > *b) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "--caller-wpm takes LOW-HIGH (or one speed) within 10 to 60 wpm, not '" +
         std::string(value) + "'");
   }
@@ -53,7 +53,7 @@ void setPileupSpeeds(PileupOptions& options, std::string_view value) {
 void setPileupQrn(PileupOptions& options, std::string_view value) {
   const auto n = numberOf<double>(value);
   if (!n || *n < 0 || *n > 600) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "--qrn takes static crashes a minute, 0 to 600, not '" +
         std::string(value) + "'");
   }
@@ -73,7 +73,7 @@ void setPileupFaults(PileupOptions& options, std::string_view value) {
     } else if (item == "clicks") {
       clicks = true;
     } else {
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "--faults takes a list of chirp, drift and clicks, not '" +
           std::string(item) + "'");
     }
@@ -91,7 +91,7 @@ void setPileupExchange(PileupOptions& options, std::string_view value) {
   } else if (value == "zone") {
     options.zones = true;
   } else {
-    throw core::UsageError("--exchange takes serial or zone, not '" +
+    throw cwsuite::UsageError("--exchange takes serial or zone, not '" +
                            std::string(value) + "'");
   }
 }
@@ -101,14 +101,14 @@ void setPileupMyCall(PileupOptions& options, std::string_view value) {
   for (const char c : value) {
     const auto u = static_cast<unsigned char>(c);
     if (!std::isalnum(u) && c != '/') {
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "--call takes a callsign of letters, digits and '/', not '" +
           std::string(value) + "'");
     }
     call += static_cast<char>(std::toupper(u));
   }
   if (call.empty() || call.size() > 12) {
-    throw core::UsageError("--call takes a callsign of 1 to 12 characters");
+    throw cwsuite::UsageError("--call takes a callsign of 1 to 12 characters");
   }
   options.myCall = call;
 }
@@ -116,11 +116,11 @@ void setPileupMyCall(PileupOptions& options, std::string_view value) {
 void checkPileupOptions(const PileupOptions& options) {
   if (options.callers) return;
   if (!(options == PileupOptions{})) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "--caller-wpm, --qrm, --qrn, --faults, --stereo, --single-call, "
         "--exchange, --call, --log and --scp shape a pileup: give --pileup "
         "too");
   }
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

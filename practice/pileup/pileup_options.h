@@ -8,7 +8,7 @@
 #include <string>
 #include <string_view>
 
-namespace practice {
+namespace cwsuite::practice {
 
 inline constexpr int kMostCallers = 30;
 inline constexpr int kDefaultCallers = 4;
@@ -45,7 +45,7 @@ struct PileupOptions {
   bool operator==(const PileupOptions&) const = default;
 };
 
-// Each throws core::UsageError naming the option and what it takes.
+// Each throws cwsuite::UsageError naming the option and what it takes.
 // "" for --pileup without a number.
 void setPileupCallers(PileupOptions& options, std::string_view value);
 // LOW-HIGH or one speed.
@@ -55,7 +55,7 @@ void setPileupQrn(PileupOptions& options, std::string_view value);
 void setPileupFaults(PileupOptions& options, std::string_view value);
 void setPileupExchange(PileupOptions& options, std::string_view value);
 void setPileupMyCall(PileupOptions& options, std::string_view value);
-// Throws core::UsageError when a pileup option is given without --pileup.
+// Throws cwsuite::UsageError when a pileup option is given without --pileup.
 void checkPileupOptions(const PileupOptions& options);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <cstdio>
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 constexpr unsigned char kF1 = 0x3B, kF2 = 0x3C, kF3 = 0x3D, kF4 = 0x3E,
@@ -22,7 +22,7 @@ std::string padded(std::string text, std::size_t width) {
   return text;
 }
 
-std::string clockText(core::Ticks t) {
+std::string clockText(cwsuite::Ticks t) {
   const auto s = static_cast<long>(std::chrono::duration<double>(t).count());
   char text[48];
   std::snprintf(text, sizeof text, "%ld:%02ld", s / 60, s % 60);
@@ -32,7 +32,7 @@ std::string clockText(core::Ticks t) {
 }  // namespace
 
 PileupSession::PileupSession(const PileupDevices& devices,
-                             const core::MorseAlphabet& alphabet,
+                             const cwsuite::MorseAlphabet& alphabet,
                              PileupField& field, const PileupOptions& options,
                              float wordsPerMinute, float toneFrequency)
     : devices_(devices),
@@ -42,11 +42,11 @@ PileupSession::PileupSession(const PileupDevices& devices,
       sender_(devices.sound, alphabet, true),
       contest_(field, options.singleCall) {
   timing_.wordsPerMinute = wordsPerMinute;
-  timing_.spacing = core::Spacing::kStandard;
-  core::computeTiming(timing_);
+  timing_.spacing = cwsuite::Spacing::kStandard;
+  cwsuite::computeTiming(timing_);
 }
 
-core::Ticks PileupSession::now() const {
+cwsuite::Ticks PileupSession::now() const {
   return devices_.sound.positionAt(devices_.clock.now());
 }
 
@@ -56,14 +56,14 @@ bool PileupSession::send(const std::string& text) {
   draw();
   bool stopped = false;
   for (const char c : text) {
-    const core::Lookup found = alphabet_.lookupCharacter(static_cast<unsigned char>(c));
-    if (found.kind == core::Lookup::Kind::kWordGap) {
+    const cwsuite::Lookup found = alphabet_.lookupCharacter(static_cast<unsigned char>(c));
+    if (found.kind == cwsuite::Lookup::Kind::kWordGap) {
       sender_.sendWordGap(*this);
-    } else if (found.kind == core::Lookup::Kind::kRow) {
+    } else if (found.kind == cwsuite::Lookup::Kind::kRow) {
       sender_.sendCharacter(found.row, *this);
     }
     // Typing goes on while the message sounds; Esc stops it.
-    for (core::PcKey key; !(key = devices_.keyboard.poll()).empty();) {
+    for (cwsuite::PcKey key; !(key = devices_.keyboard.poll()).empty();) {
       if (key.size() == 1 && key[0] == kEscape) {
         stopped = true;
         break;
@@ -80,7 +80,7 @@ bool PileupSession::send(const std::string& text) {
     if (stopped) break;
     draw();
   }
-  if (stopped) devices_.sound.request(core::kSilenceHertz, core::Ticks(0));
+  if (stopped) devices_.sound.request(cwsuite::kSilenceHertz, cwsuite::Ticks(0));
   sending_.clear();
   return !stopped;
 }
@@ -118,7 +118,7 @@ void PileupSession::logEntry() {
   inExchange_ = false;
 }
 
-bool PileupSession::handle(const core::PcKey& key) {
+bool PileupSession::handle(const cwsuite::PcKey& key) {
   if (key.size() == 2 && key[0] == '\0') {
     const auto scan = static_cast<unsigned char>(key[1]);
     const std::string serial = [&] {
@@ -185,7 +185,7 @@ bool PileupSession::handle(const core::PcKey& key) {
 }
 
 void PileupSession::draw() {
-  core::Screen& s = devices_.screen;
+  cwsuite::Screen& s = devices_.screen;
   const PileupSummary summary = contest_.summary(started_, now());
   char head[160];
   std::snprintf(head, sizeof head, " PILEUP  %-12s QSOs %-4d Rate %4.0f/h   Time %s",
@@ -224,9 +224,9 @@ void PileupSession::draw() {
   s.locate(22, 9 + static_cast<int>(inExchange_ ? 24 + exchange_.size() : call_.size()));
 }
 
-core::PcKey PileupSession::nextKey() {
+cwsuite::PcKey PileupSession::nextKey() {
   if (afterSending_.empty()) return devices_.keyboard.poll();
-  core::PcKey key = afterSending_.front();
+  cwsuite::PcKey key = afterSending_.front();
   afterSending_.pop_front();
   return key;
 }
@@ -234,34 +234,34 @@ core::PcKey PileupSession::nextKey() {
 void PileupSession::run(std::optional<double> minutes) {
   started_ = now();
   devices_.screen.clear();
-  const core::Ticks end =
-      minutes ? started_ + std::chrono::duration_cast<core::Ticks>(
+  const cwsuite::Ticks end =
+      minutes ? started_ + std::chrono::duration_cast<cwsuite::Ticks>(
                                std::chrono::duration<double>(*minutes * 60))
-              : core::Ticks::max();
+              : cwsuite::Ticks::max();
   try {
     while (!ending_ && now() < end) {
-      const core::Ticks next = contest_.tick(now());
+      const cwsuite::Ticks next = contest_.tick(now());
       draw();
-      core::TimePoint wake = devices_.clock.now() + kPass;
+      cwsuite::TimePoint wake = devices_.clock.now() + kPass;
       // Never a wait that ends before it starts: the clock must move on.
-      if (next < core::Ticks::max()) {
+      if (next < cwsuite::Ticks::max()) {
         wake = std::max(devices_.clock.now() + kLeast,
                         std::min(wake, devices_.sound.timeAt(next)));
       }
       devices_.keyboard.waitUntil(wake);
-      for (core::PcKey key; !ending_ && !(key = nextKey()).empty();) {
+      for (cwsuite::PcKey key; !ending_ && !(key = nextKey()).empty();) {
         if (!handle(key)) ending_ = true;
       }
       if (devices_.keyboard.inputEnded()) break;
     }
-  } catch (const core::BreakRequested&) {
+  } catch (const cwsuite::BreakRequested&) {
     // Ctrl-Break ends the contest as F10 does.
-    devices_.sound.request(core::kSilenceHertz, core::Ticks(0));
-  } catch (const core::TerminateRequested&) {
+    devices_.sound.request(cwsuite::kSilenceHertz, cwsuite::Ticks(0));
+  } catch (const cwsuite::TerminateRequested&) {
     terminated_ = true;
-    devices_.sound.request(core::kSilenceHertz, core::Ticks(0));
+    devices_.sound.request(cwsuite::kSilenceHertz, cwsuite::Ticks(0));
   }
   ended_ = now();
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -13,26 +13,26 @@
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "core/morse/element_timing.h"
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "core/sound/tone_sequencer.h"
 #include "platform/clock.h"
 #include "practice/pileup/pileup_contest.h"
 #include "practice/pileup/pileup_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct PileupDevices {
-  core::Clock& clock;
-  core::Keyboard& keyboard;
-  core::Screen& screen;
-  core::ToneSequencer& sound;
+  cwsuite::Clock& clock;
+  cwsuite::Keyboard& keyboard;
+  cwsuite::Screen& screen;
+  cwsuite::ToneSequencer& sound;
 };
 
-class PileupSession final : private core::SendParameters {
+class PileupSession final : private cwsuite::SendParameters {
  public:
-  PileupSession(const PileupDevices& devices, const core::MorseAlphabet& alphabet,
+  PileupSession(const PileupDevices& devices, const cwsuite::MorseAlphabet& alphabet,
                 PileupField& field, const PileupOptions& options,
                 float wordsPerMinute, float toneFrequency);
 
@@ -41,33 +41,33 @@ class PileupSession final : private core::SendParameters {
   void run(std::optional<double> minutes);
 
   const PileupContest& contest() const { return contest_; }
-  core::Ticks started() const { return started_; }
-  core::Ticks ended() const { return ended_; }
+  cwsuite::Ticks started() const { return started_; }
+  cwsuite::Ticks ended() const { return ended_; }
   // SIGTERM or SIGHUP ended it.
   bool terminated() const { return terminated_; }
 
  private:
-  const core::ElementTiming& timing() const override { return timing_; }
+  const cwsuite::ElementTiming& timing() const override { return timing_; }
   float toneFrequency() const override { return hertz_; }
 
-  core::Ticks now() const;
+  cwsuite::Ticks now() const;
   // Sends `text`; false when Esc stopped it.
   bool send(const std::string& text);
   void sendMessage(UserMessage kind, const std::string& text);
   // A key of the logger; false once the contest is to end.
-  bool handle(const core::PcKey& key);
+  bool handle(const cwsuite::PcKey& key);
   // The keys held while a message was sent first, then the keyboard's.
-  core::PcKey nextKey();
+  cwsuite::PcKey nextKey();
   void typeInto(char c);
   void logEntry();
   void draw();
 
   PileupDevices devices_;
-  const core::MorseAlphabet& alphabet_;
+  const cwsuite::MorseAlphabet& alphabet_;
   PileupOptions options_;
-  core::ElementTiming timing_;
+  cwsuite::ElementTiming timing_;
   float hertz_;
-  core::MorseSender sender_;
+  cwsuite::MorseSender sender_;
   PileupContest contest_;
   std::string call_;
   std::string exchange_;
@@ -75,11 +75,11 @@ class PileupSession final : private core::SendParameters {
   bool inExchange_ = false;  // the cursor is in the exchange field
   bool typingText_ = false;  // Ctrl-K: a line of text to send
   std::string sending_;
-  std::deque<core::PcKey> afterSending_;
+  std::deque<cwsuite::PcKey> afterSending_;
   bool ending_ = false;
   bool terminated_ = false;
-  core::Ticks started_{0};
-  core::Ticks ended_{0};
+  cwsuite::Ticks started_{0};
+  cwsuite::Ticks ended_{0};
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -8,32 +8,32 @@
 #include "core/sound/voice_mixer.h"
 #include "practice/scp_file.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
-PileupSound pileupSound(const core::SoundStyle& style,
+PileupSound pileupSound(const cwsuite::SoundStyle& style,
                         const PileupOptions& pileup, double centreHertz) {
   PileupSound sound;
-  sound.style = core::settleSeed(style);
+  sound.style = cwsuite::settleSeed(style);
   sound.pileup = pileup;
   // The user's side tone stays steady; the stations fade, each its own way.
   if (sound.style.fadeSeconds) {
     sound.pileup.qsbSeconds = sound.style.fadeSeconds;
     sound.style.fadeSeconds.reset();
   }
-  sound.style.voices = std::make_shared<core::VoiceMixer>(pileup.stereo);
+  sound.style.voices = std::make_shared<cwsuite::VoiceMixer>(pileup.stereo);
   const int centre = static_cast<int>(std::lround(centreHertz));
   sound.loudest = sound.style.noiseDb
-                      ? core::AirNoise::toneAmplitudeFor(
+                      ? cwsuite::AirNoise::toneAmplitudeFor(
                             sound.style.rate, *sound.style.noiseDb,
-                            core::kToneAmplitude, centre)
-                      : core::kToneAmplitude;
+                            cwsuite::kToneAmplitude, centre)
+                      : cwsuite::kToneAmplitude;
   return sound;
 }
 
 std::vector<std::string> knownCalls(const PileupOptions& pileup,
-                                    core::FileSystem& files) {
+                                    cwsuite::FileSystem& files) {
   if (pileup.scpPath.empty()) return {};
   return ScpFile::read(files, pileup.scpPath).calls();
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -11,20 +11,20 @@
 #include "platform/file_system.h"
 #include "practice/pileup/pileup_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct PileupSound {
-  core::SoundStyle style;  // its seed settled, its voices set
+  cwsuite::SoundStyle style;  // its seed settled, its voices set
   PileupOptions pileup;
   double loudest = 0;      // peak amplitude of the loudest station
 };
 
-PileupSound pileupSound(const core::SoundStyle& style,
+PileupSound pileupSound(const cwsuite::SoundStyle& style,
                         const PileupOptions& pileup, double centreHertz);
 
 // The calls of --scp, read whole through `files`; none without it. Throws
-// core::RunTimeError naming the file when it cannot be read or is damaged.
+// cwsuite::RunTimeError naming the file when it cannot be read or is damaged.
 std::vector<std::string> knownCalls(const PileupOptions& pileup,
-                                    core::FileSystem& files);
+                                    cwsuite::FileSystem& files);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

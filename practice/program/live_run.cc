@@ -12,19 +12,19 @@
 #include "devices/contact_input_device.h"
 #include "devices/disk_file_system.h"
 #include "devices/key_line_device.h"
-#include "devices/key_line_scheduler.h"
+#include "devices/key_line_thread.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
 #include "devices/sound_output.h"
 #include "devices/system_time_of_day.h"
-#include "devices/terminal.h"
+#include "devices/terminal_session.h"
 #include "devices/terminal_paddle.h"
 #include "practice/practice_engine.h"
 #include "practice/practice_loop.h"
 #include "practice/program/run_status.h"
 #include "practice/send_practice.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // What the run does between the engine's steps. The engine yields only
@@ -33,8 +33,8 @@ namespace {
 // has lost output it was asked to write (a full disk) ends there.
 class BetweenSteps {
  public:
-  BetweenSteps(const char* program, core::TerminalSession& session,
-               core::NoticeLog& notices)
+  BetweenSteps(const char* program, cwsuite::TerminalSession& session,
+               cwsuite::NoticeLog& notices)
       : program_(program), session_(session), notices_(notices) {}
 
   void operator()() {
@@ -54,93 +54,93 @@ class BetweenSteps {
   }
 
   const char* program_;
-  core::TerminalSession& session_;
-  core::NoticeLog& notices_;
+  cwsuite::TerminalSession& session_;
+  cwsuite::NoticeLog& notices_;
 };
 
 }  // namespace
 
 int runLive(const char* program, const Edition& edition,
-            const ProgramOptions& options, core::NoticeLog& notices,
+            const ProgramOptions& options, cwsuite::NoticeLog& notices,
             Statistics history, PracticeRecord& record) {
-  core::MonotonicClock clock;
+  cwsuite::MonotonicClock clock;
   // Opened before the terminal is taken, so a refusal prints plainly. An
   // edition without a key line never opens the serial port.
-  std::unique_ptr<core::KeyingLine> keyingLine;
+  std::unique_ptr<cwsuite::KeyingLine> keyingLine;
   if (edition.usesKeyLine) {
-    keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
+    keyingLine = cwsuite::openKeyingLine(options.keyLine, clock, notices);
   }
   // The hand key of the sending drill, opened before the terminal too.
-  std::unique_ptr<core::ContactInput> paddle;
+  std::unique_ptr<cwsuite::ContactInput> paddle;
   const bool terminalPaddle =
-      options.sending && options.paddle->source == core::PaddleSpec::Source::kTerminal;
+      options.sending && options.paddle->source == cwsuite::PaddleSpec::Source::kTerminal;
   if (options.sending && !terminalPaddle) {
-    paddle = core::openContactInput(*options.paddle, clock);
+    paddle = cwsuite::openContactInput(*options.paddle, clock);
   }
   // The hand key writes the line itself unless it follows the heard tone.
   const bool paddleKeysLine = options.sending && !options.send.lineFollowsTone;
-  core::Screen screen;
-  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+  cwsuite::Screen screen;
+  cwsuite::TerminalSession session(cwsuite::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
   // A hand key on the terminal's keys is taken on with the session and given
   // up before it.
-  std::unique_ptr<core::ContactInput> sessionPaddle;
+  std::unique_ptr<cwsuite::ContactInput> sessionPaddle;
   if (terminalPaddle) {
-    sessionPaddle = std::make_unique<core::TerminalPaddle>(session, options.paddle->kittyKeys, clock);
+    sessionPaddle = std::make_unique<cwsuite::TerminalPaddle>(session, options.paddle->kittyKeys, clock);
   }
-  core::Keyboard keyboard(clock, session.keys());
+  cwsuite::Keyboard keyboard(clock, session.keys());
   keyboard.setIdleHook(BetweenSteps(program, session, notices));
   // The thread keys the line as the tones are heard, with the values found;
   // a line that is not there needs no thread (its waits cost CPU).
-  std::unique_ptr<core::KeyLineThread> scheduler;
-  if (keyingLine && dynamic_cast<core::NoKeyLine*>(keyingLine.get()) == nullptr &&
+  std::unique_ptr<cwsuite::KeyLineThread> scheduler;
+  if (keyingLine && dynamic_cast<cwsuite::NoKeyLine*>(keyingLine.get()) == nullptr &&
       !paddleKeysLine) {
-    scheduler = std::make_unique<core::KeyLineThread>(
-        *keyingLine, clock, core::initKeyingLine(*keyingLine));
+    scheduler = std::make_unique<cwsuite::KeyLineThread>(
+        *keyingLine, clock, cwsuite::initKeyingLine(*keyingLine));
   }
-  std::unique_ptr<core::SoundOutput> sound;
+  std::unique_ptr<cwsuite::SoundOutput> sound;
   try {
     // A sound file that is a FIFO with no reader is waited for on the
     // keyboard: Ctrl-Break and the terminating signals end the wait.
-    sound = core::openSoundOutput(options.sound, clock, keyboard,
+    sound = cwsuite::openSoundOutput(options.sound, clock, keyboard,
                                   scheduler.get(), notices, options.style);
-  } catch (const core::TerminateRequested&) {
+  } catch (const cwsuite::TerminateRequested&) {
     const int signal = session.terminateSignal();
     return signal != 0 ? 128 + signal : kTerminatedStatus;
-  } catch (const core::BreakRequested&) {
+  } catch (const cwsuite::BreakRequested&) {
     return 0;
   }
   // The screen follows the ear as the key line does: what is written is
   // shown when the sound laid by then is heard (at once with no device, and
   // before the first tone).
-  core::SoundOutput* heard = sound.get();
+  cwsuite::SoundOutput* heard = sound.get();
   keyboard.setIdleHookDelay([heard] { return heard->screenDelay(); });
   struct ForgetDelay {
-    core::Keyboard& keyboard;
+    cwsuite::Keyboard& keyboard;
     ~ForgetDelay() { keyboard.setIdleHookDelay({}); }
   } forgetDelay{keyboard};
   // A FIFO or device with nothing to give waits on the keyboard, so
   // Ctrl-Break and SIGTERM still end the run.
-  core::DiskFileSystem files(clock, keyboard, &notices);
-  core::SystemTimeOfDay timeOfDay;
+  cwsuite::DiskFileSystem files(clock, keyboard, &notices);
+  cwsuite::SystemTimeOfDay timeOfDay;
   PracticeDevices devices{{clock, session.keys(), sound->sequencer(), files,
-                           timeOfDay, scheduler.get(), !core::stdinIsTerminal(),
-                           !core::stdoutIsTerminal()},
+                           timeOfDay, scheduler.get(), !cwsuite::stdinIsTerminal(),
+                           !cwsuite::stdoutIsTerminal()},
                           screen,
                           keyboard};
   // After a stop (SIGTSTP) and continue: the tone the stop cut and the one
   // laid after it are dropped, with their key-line edges, and the next
   // element starts from now rather than in a burst of late ones.
   session.setContinueHook([&sound, &scheduler] {
-    sound->sequencer().request(core::kSilenceHertz, core::Ticks(0));
+    sound->sequencer().request(cwsuite::kSilenceHertz, cwsuite::Ticks(0));
     if (scheduler) scheduler->releaseNow();
   });
   // The tones are laid from this thread.
-  core::raiseToRealtime(core::kProgramPriority);
+  cwsuite::raiseToRealtime(cwsuite::kProgramPriority);
   if (options.sending) {
     // The keyboard wakes the hand key's waits, so Escape and Ctrl-Break
     // are heard while the drill listens to the key.
-    core::ContactInput& hand = sessionPaddle ? *sessionPaddle : *paddle;
+    cwsuite::ContactInput& hand = sessionPaddle ? *sessionPaddle : *paddle;
     hand.wakeOn(STDIN_FILENO);
     return runToStatus(session, [&] {
       return runSendPractice(edition, devices, options.run, options.send, hand,
@@ -154,4 +154,4 @@ int runLive(const char* program, const Edition& edition,
   });
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -8,7 +8,7 @@
 #include "practice/program/program_options.h"
 #include "practice/statistics.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct PracticeRecord;
 
@@ -16,7 +16,7 @@ struct PracticeRecord;
 // filling `record`, and returns the exit status as runToStatus() gives it.
 // Device notices go to `notices`, shown on the screen as they come.
 int runLive(const char* program, const Edition& edition,
-            const ProgramOptions& options, core::NoticeLog& notices,
+            const ProgramOptions& options, cwsuite::NoticeLog& notices,
             Statistics history, PracticeRecord& record);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

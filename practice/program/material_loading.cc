@@ -10,12 +10,12 @@
 #include "practice/scp_file.h"
 #include "practice/word_list.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 void loadMaterial(RunOptions& run) {
   if (!run.material || run.material->kind != MaterialChoice::Kind::kScp)
     return;
-  core::DiskFileSystem disk;
+  cwsuite::DiskFileSystem disk;
   run.material->scpCalls = ScpFile::read(disk, run.material->scpPath).calls();
 }
 
@@ -37,10 +37,10 @@ void checkMaterialLesson(const Edition& edition, const RunOptions& run,
   choice.words = run.words.value_or(kCommonWordCount);
   try {
     makeMaterialSource(choice, 0, characters);
-  } catch (const core::UsageError& e) {
-    throw core::UsageError("Koch lesson " + std::to_string(lesson) + ": " +
+  } catch (const cwsuite::UsageError& e) {
+    throw cwsuite::UsageError("Koch lesson " + std::to_string(lesson) + ": " +
                            e.what());
   }
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,17 +6,17 @@
 #include "practice/edition.h"
 #include "practice/run_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Reads the SCP file of --source=scp:FILE into the options; throws
-// core::RunTimeError naming the file when it cannot be read, is damaged or
+// cwsuite::RunTimeError naming the file when it cannot be read, is damaged or
 // holds no call.
 void loadMaterial(RunOptions& run);
 
-// With --koch: throws core::UsageError, naming the lesson, when the material
+// With --koch: throws cwsuite::UsageError, naming the lesson, when the material
 // (or the speed test's) cannot be made of the lesson's characters. `lessonReached`: the lesson the
 // statistics hold, for --koch without a number.
 void checkMaterialLesson(const Edition& edition, const RunOptions& run,
                          int lessonReached);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

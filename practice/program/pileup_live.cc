@@ -13,12 +13,12 @@
 #include "core/system/errors.h"
 #include "devices/disk_state_store.h"
 #include "devices/key_line_device.h"
-#include "devices/key_line_scheduler.h"
+#include "devices/key_line_thread.h"
 #include "devices/monotonic_clock.h"
 #include "devices/realtime_priority.h"
 #include "devices/disk_file_system.h"
 #include "devices/sound_output.h"
-#include "devices/terminal.h"
+#include "devices/terminal_session.h"
 #include "practice/break_handler.h"
 #include "practice/pileup/cabrillo_log.h"
 #include "practice/pileup/pileup_field.h"
@@ -26,7 +26,7 @@
 #include "practice/pileup/pileup_sound.h"
 #include "practice/program/run_status.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 constexpr float kDefaultUserWpm = 28;
@@ -38,30 +38,30 @@ float userSpeed(const RunOptions& run) {
     if (wpm >= 5 && wpm <= 99) return wpm;
   } catch (const std::exception&) {
   }
-  throw core::UsageError("--wpm with --pileup takes your speed, 5 to 99 wpm");
+  throw cwsuite::UsageError("--wpm with --pileup takes your speed, 5 to 99 wpm");
 }
 
 }  // namespace
 
 int runPileupLive(const char* program, const Edition& edition,
-                  const ProgramOptions& options, core::NoticeLog& notices) {
+                  const ProgramOptions& options, cwsuite::NoticeLog& notices) {
   const float wpm = userSpeed(options.run);
   const float pitch = options.run.toneFrequency.value_or(edition.startPitch);
   const PileupOptions& pileupOptions = options.pileup;
   // The calls of --scp, read before anything starts.
-  core::DiskFileSystem disk;
+  cwsuite::DiskFileSystem disk;
   std::vector<std::string> known = knownCalls(pileupOptions, disk);
   // The log's place, tried now: an empty log stands there until the whole
   // one replaces it.
-  core::DiskStateStore store;
+  cwsuite::DiskStateStore store;
   const auto start = std::chrono::floor<std::chrono::seconds>(
       std::chrono::system_clock::now());
   store.replace(pileupOptions.logPath, formatCabrillo(pileupOptions.myCall, {}, start));
 
-  core::MonotonicClock clock;
-  std::unique_ptr<core::KeyingLine> keyingLine;
+  cwsuite::MonotonicClock clock;
+  std::unique_ptr<cwsuite::KeyingLine> keyingLine;
   if (edition.usesKeyLine) {
-    keyingLine = core::openKeyingLine(options.keyLine, clock, notices);
+    keyingLine = cwsuite::openKeyingLine(options.keyLine, clock, notices);
   }
   PileupSound sound = pileupSound(options.style, pileupOptions, pitch);
   PileupField field(edition.alphabet(), sound.pileup, pitch, sound.loudest,
@@ -69,21 +69,21 @@ int runPileupLive(const char* program, const Edition& edition,
   std::unique_ptr<PileupSession> session;
   int status = 0;
   {
-    core::Screen screen;
-    core::TerminalSession terminal(core::TerminalSession::Mode::kFullScreen,
+    cwsuite::Screen screen;
+    cwsuite::TerminalSession terminal(cwsuite::TerminalSession::Mode::kFullScreen,
                                    &screen, clock);
-    core::Keyboard keyboard(clock, terminal.keys());
+    cwsuite::Keyboard keyboard(clock, terminal.keys());
     keyboard.setIdleHook([&terminal, &notices, program] {
       for (const std::string& line : notices.takeUnshown())
         terminal.showNotice(std::string(program) + ": " + line);
       terminal.present();
     });
-    std::unique_ptr<core::KeyLineThread> scheduler;
-    if (keyingLine && dynamic_cast<core::NoKeyLine*>(keyingLine.get()) == nullptr) {
-      scheduler = std::make_unique<core::KeyLineThread>(
-          *keyingLine, clock, core::initKeyingLine(*keyingLine));
+    std::unique_ptr<cwsuite::KeyLineThread> scheduler;
+    if (keyingLine && dynamic_cast<cwsuite::NoKeyLine*>(keyingLine.get()) == nullptr) {
+      scheduler = std::make_unique<cwsuite::KeyLineThread>(
+          *keyingLine, clock, cwsuite::initKeyingLine(*keyingLine));
     }
-    std::unique_ptr<core::SoundOutput> output = core::openSoundOutput(
+    std::unique_ptr<cwsuite::SoundOutput> output = cwsuite::openSoundOutput(
         options.sound, clock, keyboard, scheduler.get(), notices, sound.style);
     // No device: the stations are keyed into a mix nobody renders.
     if (sound.style.voices->rate() == 0) sound.style.voices->open(sound.style.rate);
@@ -91,7 +91,7 @@ int runPileupLive(const char* program, const Edition& edition,
     session = std::make_unique<PileupSession>(
         PileupDevices{clock, keyboard, screen, output->sequencer()},
         edition.alphabet(), field, pileupOptions, wpm, pitch);
-    core::raiseToRealtime(core::kProgramPriority);
+    cwsuite::raiseToRealtime(cwsuite::kProgramPriority);
     status = runToStatus(terminal, [&] {
       session->run(options.run.minutes);
       return session->terminated() ? kTerminatedStatus : 0;
@@ -111,4 +111,4 @@ int runPileupLive(const char* program, const Edition& edition,
   return status;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

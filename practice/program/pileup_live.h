@@ -9,11 +9,11 @@
 #include "practice/edition.h"
 #include "practice/program/program_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Returns the exit status: 0, 1 when the log could not be written (said on
 // standard error), 128 + signal after SIGTERM/SIGHUP.
 int runPileupLive(const char* program, const Edition& edition,
-                  const ProgramOptions& options, core::NoticeLog& notices);
+                  const ProgramOptions& options, cwsuite::NoticeLog& notices);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

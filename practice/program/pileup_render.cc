@@ -18,17 +18,17 @@
 #include "practice/pileup/pileup_field.h"
 #include "practice/pileup/pileup_sound.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
-core::Ticks seconds(double s) {
-  return std::chrono::duration_cast<core::Ticks>(std::chrono::duration<double>(s));
+cwsuite::Ticks seconds(double s) {
+  return std::chrono::duration_cast<cwsuite::Ticks>(std::chrono::duration<double>(s));
 }
 
-double secondsOf(core::Ticks t) { return std::chrono::duration<double>(t).count(); }
+double secondsOf(cwsuite::Ticks t) { return std::chrono::duration<double>(t).count(); }
 
 // "1:02.5"
-std::string clockText(core::Ticks at) {
+std::string clockText(cwsuite::Ticks at) {
   const double s = secondsOf(at);
   char text[32];
   std::snprintf(text, sizeof text, "%d:%04.1f", static_cast<int>(s / 60),
@@ -40,31 +40,31 @@ std::string clockText(core::Ticks at) {
 
 void checkPileupRenderable(const PileupRenderRequest& request) {
   if (!request.run.minutes) {
-    throw core::UsageError("--render --pileup needs --minutes to end");
+    throw cwsuite::UsageError("--render --pileup needs --minutes to end");
   }
-  using Sound = core::SoundChoice::Kind;
+  using Sound = cwsuite::SoundChoice::Kind;
   if (request.sound.kind != Sound::kFile && request.sound.kind != Sound::kNone) {
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "--render writes a sound file: give --sound=file:PATH or --sound=none");
   }
   if (request.pileup.stereo && request.sound.kind != Sound::kFile) {
-    throw core::UsageError("--stereo places the callers in a sound file: give "
+    throw cwsuite::UsageError("--stereo places the callers in a sound file: give "
                            "--sound=file:PATH");
   }
 }
 
 int renderPileup(const Edition& edition, const PileupRenderRequest& request,
-                 core::NoticeLog& notices,
+                 cwsuite::NoticeLog& notices,
                  std::vector<PileupStation>* stations) {
   const double centre = request.run.toneFrequency.value_or(edition.startPitch);
   PileupSound sound = pileupSound(request.style, request.pileup, centre);
   // The calls of --scp, read before anything starts.
-  core::DiskFileSystem disk;
+  cwsuite::DiskFileSystem disk;
   PileupField field(edition.alphabet(), sound.pileup, centre, sound.loudest,
                     *sound.style.seed, knownCalls(request.pileup, disk));
-  core::RenderClock clock;
-  core::ClockWaiter waiter(clock);
-  std::unique_ptr<core::SoundOutput> output = core::openSoundOutput(
+  cwsuite::RenderClock clock;
+  cwsuite::ClockWaiter waiter(clock);
+  std::unique_ptr<cwsuite::SoundOutput> output = cwsuite::openSoundOutput(
       request.sound, clock, waiter, nullptr, notices, sound.style);
   if (sound.style.voices->rate() == 0) sound.style.voices->open(request.style.rate);
   field.openVoices(*sound.style.voices);
@@ -81,10 +81,10 @@ int renderPileup(const Edition& edition, const PileupRenderRequest& request,
                 s.voice.edgeSeconds == 0 ? "  clicks" : "",
                 s.voice.fadeSeconds ? "  qsb" : "");
   }
-  const core::Ticks end = seconds(*request.run.minutes * 60);
+  const cwsuite::Ticks end = seconds(*request.run.minutes * 60);
   const std::vector<bool> everyone(field.stations().size(), true);
   std::uniform_real_distribution<double> pause(1.5, 3.5);
-  core::Ticks at = seconds(0.5);
+  cwsuite::Ticks at = seconds(0.5);
   while (at < end) {
     const CallRound round =
         answerCq(field, at, sound.pileup.singleCall, everyone);
@@ -109,12 +109,12 @@ int renderPileup(const Edition& edition, const PileupRenderRequest& request,
     }
   }
   // The file runs on to where the next CQ would have come.
-  core::ToneSequencer& timeline = output->sequencer();
-  timeline.request(core::kSilenceHertz, at);
+  cwsuite::ToneSequencer& timeline = output->sequencer();
+  timeline.request(cwsuite::kSilenceHertz, at);
   clock.sleepUntil(timeline.timeAt(at));
   std::fflush(stdout);
   output.reset();
   return notices.lost() ? 1 : 0;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

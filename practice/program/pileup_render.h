@@ -14,23 +14,23 @@
 #include "practice/pileup/pileup_options.h"
 #include "practice/run_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct PileupRenderRequest {
-  core::SoundChoice sound;
-  core::SoundStyle style;
+  cwsuite::SoundChoice sound;
+  cwsuite::SoundStyle style;
   PileupOptions pileup;
   RunOptions run;
 };
 
-// Throws core::UsageError when the pileup cannot be rendered: no --minutes,
+// Throws cwsuite::UsageError when the pileup cannot be rendered: no --minutes,
 // or an output other than a file or none; --stereo without a file.
 void checkPileupRenderable(const PileupRenderRequest& request);
 
 // Renders it; returns 0, or 1 when the sound file could not be written.
 // The stations that called are put in `stations` when it is given.
 int renderPileup(const Edition& edition, const PileupRenderRequest& request,
-                 core::NoticeLog& notices,
+                 cwsuite::NoticeLog& notices,
                  std::vector<PileupStation>* stations = nullptr);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

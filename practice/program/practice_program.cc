@@ -33,7 +33,7 @@
 #include "practice/program/speed_test_scores.h"
 #include "practice/statistics_file.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // After the last screen: the drill's table and the lesson reached.
@@ -63,7 +63,7 @@ void printSummary(const PracticeRecord& record, const Edition& edition,
 }
 
 // Each kept notice on a line of its own, named by the program.
-void printNotices(const char* program, const core::NoticeLog& notices) {
+void printNotices(const char* program, const cwsuite::NoticeLog& notices) {
   for (const std::string& line : notices.lines()) {
     if (!line.empty()) std::cerr << program << ": " << line << "\n";
   }
@@ -75,7 +75,7 @@ int showProgress(const char* program, const Edition& edition,
   RunOptions where = options.run;
   if (!where.kochLesson) where.kochLesson = 0;  // the default file, as a lesson's
   const std::string path = statisticsPathOf(program, where);
-  core::DiskStateStore store;
+  cwsuite::DiskStateStore store;
   if (!store.read(path)) {
     std::cerr << program << ": no statistics yet in " << path << "\n";
     return 1;
@@ -106,7 +106,7 @@ void warnOfLargeRender(const char* program, const RenderRequest& request) {
   const std::optional<RenderSize> size = renderSize(request, sourceBytes);
   if (!size) return;
   const std::optional<std::uintmax_t> free =
-      core::freeDiskSpace(request.sound.name);
+      cwsuite::freeDiskSpace(request.sound.name);
   if (!free) return;
   const std::string warning =
       renderSizeWarning(*size, request.sound.name, *free);
@@ -117,18 +117,18 @@ void warnOfLargeRender(const char* program, const RenderRequest& request) {
 
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv) {
-  core::openClosedStandardDescriptors();
+  cwsuite::openClosedStandardDescriptors();
   // Notices from the devices are kept while the terminal shows the screen and
   // printed once it is back to normal.
-  core::NoticeLog notices;
+  cwsuite::NoticeLog notices;
   int status = 0;
   try {
     ProgramOptions options;
     options.run.installedPracticeFile = cwsuite::kInstalledPracticeFile;
-    const core::OptionParser parser =
+    const cwsuite::OptionParser parser =
         programOptionParser(program, edition, options);
     parser.parse(argc, argv);
-    core::checkSoundStyle(options.style, options.sound, options.rateGiven);
+    cwsuite::checkSoundStyle(options.style, options.sound, options.rateGiven);
     checkRunOptions(options.run);
     checkSendOptions(options);
     checkPileupOptions(options.pileup);
@@ -137,7 +137,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     if (pileup && (run.source || run.response || run.kochLesson || run.groups ||
                    run.statisticsFile || run.effectiveWordsPerMinute ||
                    options.sending)) {
-      throw core::UsageError(
+      throw cwsuite::UsageError(
           "--pileup runs a contest, not a practice: --source, --response, "
           "--koch, --groups, --stats, --effective-wpm and --send do not go "
           "with it");
@@ -179,7 +179,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     } else {
       // The statistics are read before the terminal is taken: a file that
       // is not one is refused plainly and left as it is.
-      core::DiskStateStore store;
+      cwsuite::DiskStateStore store;
       const std::string statisticsPath =
           statisticsPathOf(program, options.run);
       Statistics history;
@@ -208,7 +208,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
                          : courseOrder());
         if (record.copyTest && record.copyTest->sent > 0) {
           // A copy test is a session of its own, with its score.
-          Session session = sessionOf(record.run, core::localDateAndMinute(),
+          Session session = sessionOf(record.run, cwsuite::localDateAndMinute(),
                                       record.lesson, *options.run.copyTestMinutes);
           session.copySent = record.copyTest->places();
           session.copyRight = record.copyTest->right;
@@ -219,7 +219,7 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
           const std::chrono::duration<double, std::ratio<60>> minutes =
               record.practised;
           record.run.sessions.push_back(
-              sessionOf(record.run, core::localDateAndMinute(), record.lesson,
+              sessionOf(record.run, cwsuite::localDateAndMinute(), record.lesson,
                         minutes.count()));
           saveStatistics(store, statisticsPath, record.run);
         }
@@ -227,11 +227,11 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
     }
     // A sound file is complete only once its output is closed, at the end.
     if (notices.lost() && status == 0) status = 1;
-  } catch (const core::UsageError& e) {
-    core::printUsageError(std::cerr, program, e.what());
+  } catch (const cwsuite::UsageError& e) {
+    cwsuite::printUsageError(std::cerr, program, e.what());
     return 2;
   } catch (const std::exception& e) {
-    // A device that cannot be used (core::DeviceError) or a system failure.
+    // A device that cannot be used (cwsuite::DeviceError) or a system failure.
     printNotices(program, notices);
     std::cerr << program << ": " << e.what() << "\n";
     return 1;
@@ -240,4 +240,4 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
   return status;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -5,7 +5,7 @@
 
 #include "practice/edition.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Runs the program named `program` (as it calls itself in messages) with
 // `edition` and returns the exit status: 0 for a normal end, 1 for a device
@@ -14,4 +14,4 @@ namespace practice {
 int runPracticeProgram(const char* program, const Edition& edition, int argc,
                        char** argv);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

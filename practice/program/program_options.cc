@@ -9,42 +9,42 @@
 #include "core/system/errors.h"
 #include "devices/disk_state_store.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
-core::OptionParser programOptionParser(const char* program,
+cwsuite::OptionParser programOptionParser(const char* program,
                                        const Edition& edition,
                                        ProgramOptions& options) {
-  core::OptionParser parser(
+  cwsuite::OptionParser parser(
       program, "[OPTION]...",
       std::string("Morse code practice: characters from a file, the keyboard "
                   "or random\ngroups, sounded and echoed") +
           (edition.usesKeyLine ? ", with the serial key line keyed in step"
                                : "") +
           ".\n");
-  core::SoundStyle& style = options.style;
-  core::addSoundDeviceOptions(parser, options.sound)
+  cwsuite::SoundStyle& style = options.style;
+  cwsuite::addSoundDeviceOptions(parser, options.sound)
       .value("rate", "HZ",
              "a sound file's sample rate, 8000 to 96000 (default 48000)",
              [&options](std::string_view v) {
-               core::parseRateOption(v, options.style);
+               cwsuite::parseRateOption(v, options.style);
                options.rateGiven = true;
              })
       .value(
           "quality", "Q", "a lossy file's quality, 0 (smallest) to 10 (best)",
-          [&style](std::string_view v) { core::parseQualityOption(v, style); })
+          [&style](std::string_view v) { cwsuite::parseQualityOption(v, style); })
       .value("rise", "MS",
              "the tone's rise and fall time, 1 to 10 ms (default 5)",
-             [&style](std::string_view v) { core::parseRiseOption(v, style); })
+             [&style](std::string_view v) { cwsuite::parseRiseOption(v, style); })
       .value("noise", "DB",
              "band noise at that signal-to-noise ratio in 500 Hz, -10 to 60",
-             [&style](std::string_view v) { core::parseNoiseOption(v, style); })
+             [&style](std::string_view v) { cwsuite::parseNoiseOption(v, style); })
       .value("qsb", "PERIOD",
              "the signal fades and returns over PERIOD seconds, 1 to 600",
-             [&style](std::string_view v) { core::parseQsbOption(v, style); })
+             [&style](std::string_view v) { cwsuite::parseQsbOption(v, style); })
       .value("seed", "N",
              "the same noise, fading and random groups on every run",
              [&style, &options](std::string_view v) {
-               core::parseSeedOption(v, style);
+               cwsuite::parseSeedOption(v, style);
                options.run.groupSeed = style.seed;
              });
   if (edition.usesKeyLine) {
@@ -52,7 +52,7 @@ core::OptionParser programOptionParser(const char* program,
                  "break:PATH, dtr:PATH, rts:PATH, trace:PATH or none "
                  "(default break:/dev/ttyS0, used only if it opens)",
                  [&options](std::string_view v) {
-                   options.keyLine = core::parseKeyLineOption(v);
+                   options.keyLine = cwsuite::parseKeyLineOption(v);
                  });
   }
   RunOptions& run = options.run;
@@ -126,19 +126,19 @@ core::OptionParser programOptionParser(const char* program,
                        int n = 0;
                        const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), n);
                        if (error != std::errc() || end != v.data() + v.size() || n < 1 || n > 20)
-                         throw core::UsageError("--send takes a group length of 1 to 20");
+                         throw cwsuite::UsageError("--send takes a group length of 1 to 20");
                        options.send.groupLength = n;
                      })
       .value("paddle", "SPEC",
              "the hand key: terminal, evdev:PATH|NAME, midi:DEVICE or "
              "serial:PATH, each with :dit=..,dah=.. (see the manual)",
-             [&options](std::string_view v) { options.paddle = core::parsePaddleSpec(v); })
+             [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleSpec(v); })
       .value("keyer", "MODE",
              "straight, iambic-a, iambic-b (default), ultimatic or single",
              [&options](std::string_view v) {
-               const auto mode = core::keyerModeOf(v);
+               const auto mode = cwsuite::keyerModeOf(v);
                if (!mode)
-                 throw core::UsageError("--keyer takes straight, iambic-a, iambic-b, "
+                 throw cwsuite::UsageError("--keyer takes straight, iambic-a, iambic-b, "
                                         "ultimatic or single");
                options.send.mode = *mode;
              })
@@ -151,7 +151,7 @@ core::OptionParser programOptionParser(const char* program,
                int ms = 0;
                const auto [end, error] = std::from_chars(v.data(), v.data() + v.size(), ms);
                if (error != std::errc() || end != v.data() + v.size() || ms < 0 || ms > 50)
-                 throw core::UsageError("--debounce takes 0 to 50 milliseconds");
+                 throw cwsuite::UsageError("--debounce takes 0 to 50 milliseconds");
                options.send.debounce = std::chrono::milliseconds(ms);
              });
   if (edition.usesKeyLine) {
@@ -175,7 +175,7 @@ core::OptionParser programOptionParser(const char* program,
               return v.size() > end.size() && v.substr(v.size() - end.size()) == end;
             };
             if (!v.empty() && !endsWith(".svg") && !endsWith(".html"))
-              throw core::UsageError("option '--progress=" + std::string(v) +
+              throw cwsuite::UsageError("option '--progress=" + std::string(v) +
                                      "': takes a file name ending in .svg or .html");
             options.progress = std::string(v);
           })
@@ -184,7 +184,7 @@ core::OptionParser programOptionParser(const char* program,
   return parser;
 }
 
-void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup) {
+void addPileupOptions(cwsuite::OptionParser& parser, PileupOptions& pileup) {
   parser
       .optionalValue("pileup", "N",
                      "a contest: up to N stations (default 4) answer your CQ; "
@@ -229,22 +229,22 @@ RenderRequest renderRequest(const ProgramOptions& options) {
 
 void checkSendOptions(const ProgramOptions& options) {
   if (options.sending && !options.paddle)
-    throw core::UsageError("--send needs the hand key: give --paddle=SPEC");
+    throw cwsuite::UsageError("--send needs the hand key: give --paddle=SPEC");
   if (options.paddle && !options.sending)
-    throw core::UsageError("--paddle is for the sending drill: give --send");
+    throw cwsuite::UsageError("--paddle is for the sending drill: give --send");
   if (options.sending && options.render)
-    throw core::UsageError("--send keys live: it cannot be rendered");
+    throw cwsuite::UsageError("--send keys live: it cannot be rendered");
 }
 
 std::string statisticsPathOf(const char* program, const RunOptions& run) {
   if (run.statisticsFile) return *run.statisticsFile;
   if (!run.kochLesson) return "";
-  const std::string home = core::stateHome();
+  const std::string home = cwsuite::stateHome();
   if (home.empty())
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "no place for the statistics (neither XDG_STATE_HOME nor HOME is "
         "set): give --stats=FILE");
   return home + "/cwsuite/" + std::string(program) + ".stats";
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -19,18 +19,18 @@
 #include "practice/run_options.h"
 #include "practice/send_practice.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct ProgramOptions {
-  core::SoundChoice sound;
-  core::SoundStyle style;
+  cwsuite::SoundChoice sound;
+  cwsuite::SoundStyle style;
   bool rateGiven = false;
-  core::KeyLineChoice keyLine = core::defaultKeyLineChoice();
+  cwsuite::KeyLineChoice keyLine = cwsuite::defaultKeyLineChoice();
   RunOptions run;
   PileupOptions pileup;
   // The sending drill (--send) on the hand key --paddle names.
   bool sending = false;
-  std::optional<core::PaddleSpec> paddle;
+  std::optional<cwsuite::PaddleSpec> paddle;
   SendOptions send;
   bool render = false;
   // --progress: "" for the terminal, else an .svg or .html file to write.
@@ -41,7 +41,7 @@ struct ProgramOptions {
 
 // The program's options, each stored into `options` (which must outlive the
 // parser) as it is parsed. An edition without a key line has no --key-line.
-core::OptionParser programOptionParser(const char* program,
+cwsuite::OptionParser programOptionParser(const char* program,
                                        const Edition& edition,
                                        ProgramOptions& options);
 
@@ -49,14 +49,14 @@ RenderRequest renderRequest(const ProgramOptions& options);
 PileupRenderRequest pileupRenderRequest(const ProgramOptions& options);
 // The pileup trainer's options, given only by an edition that offers it;
 // pileup must outlive the parser.
-void addPileupOptions(core::OptionParser& parser, PileupOptions& pileup);
+void addPileupOptions(cwsuite::OptionParser& parser, PileupOptions& pileup);
 
-// The checks between the sending options; throws core::UsageError.
+// The checks between the sending options; throws cwsuite::UsageError.
 void checkSendOptions(const ProgramOptions& options);
 
 // Where the statistics go: the file given, with a Koch lesson the program's
-// file under the state folder, else nowhere (""). Throws core::UsageError
+// file under the state folder, else nowhere (""). Throws cwsuite::UsageError
 // when a Koch lesson has no state folder to go to.
 std::string statisticsPathOf(const char* program, const RunOptions& run);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

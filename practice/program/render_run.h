@@ -10,16 +10,16 @@
 #include "practice/edition.h"
 #include "practice/run_options.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct RenderRequest {
-  core::SoundChoice sound;
-  core::SoundStyle style;
-  core::KeyLineChoice keyLine;
+  cwsuite::SoundChoice sound;
+  cwsuite::SoundStyle style;
+  cwsuite::KeyLineChoice keyLine;
   RunOptions run;
 };
 
-// Throws core::UsageError, saying why, when the run cannot be rendered: a
+// Throws cwsuite::UsageError, saying why, when the run cannot be rendered: a
 // source that waits for the keyboard (none given, the keyboard, the
 // response drill or a Koch lesson, a random run without --groups or
 // --minutes), no --wpm, a
@@ -31,6 +31,6 @@ void checkRenderable(const Edition& edition, const RenderRequest& request);
 // answered no. REQUIRES: checkRenderable() passed.
 // A run whose output was lost (a full disk) ends at its next wait with 1.
 int renderPractice(const Edition& edition, const RenderRequest& request,
-                   core::NoticeLog& notices);
+                   cwsuite::NoticeLog& notices);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -6,7 +6,7 @@
 #include <cstdio>
 #include <cstdlib>
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // Bytes a second of sound takes in each format, about: 16-bit samples for
@@ -53,7 +53,7 @@ std::string durationText(double seconds) {
 
 std::optional<RenderSize> renderSize(const RenderRequest& request,
                                      std::uintmax_t sourceBytes) {
-  if (request.sound.kind != core::SoundChoice::Kind::kFile) return std::nullopt;
+  if (request.sound.kind != cwsuite::SoundChoice::Kind::kFile) return std::nullopt;
   const RunOptions& run = request.run;
   if (!run.wordsPerMinute) return std::nullopt;
   double wpm = std::strtod(run.wordsPerMinute->c_str(), nullptr);
@@ -84,4 +84,4 @@ std::string renderSizeWarning(const RenderSize& size, const std::string& path,
          bytesText(static_cast<double>(freeBytes)) + " free there";
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

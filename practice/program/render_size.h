@@ -10,7 +10,7 @@
 
 #include "practice/program/render_run.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 struct RenderSize {
   double seconds = 0;  // of sound
@@ -27,4 +27,4 @@ std::optional<RenderSize> renderSize(const RenderRequest& request,
 std::string renderSizeWarning(const RenderSize& size, const std::string& path,
                               std::uintmax_t freeBytes);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

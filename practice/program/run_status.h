@@ -5,7 +5,7 @@
 
 #include "practice/break_handler.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // Thrown from a wait once a device reported a loss.
 struct OutputLost {};
@@ -29,4 +29,4 @@ int runToStatus(Session& session, Run&& run) {
   return status;
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -9,13 +9,13 @@
 #include "devices/disk_state_store.h"
 #include "practice/speed_test_run.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
-SpeedTestScores::SpeedTestScores(core::StateStore& store, const char* program)
+SpeedTestScores::SpeedTestScores(cwsuite::StateStore& store, const char* program)
     : store_(store) {
-  const std::string home = core::stateHome();
+  const std::string home = cwsuite::stateHome();
   if (home.empty())
-    throw core::UsageError(
+    throw cwsuite::UsageError(
         "no place for the best scores (neither XDG_STATE_HOME nor HOME is "
         "set)");
   // The program's own state folder, made when missing (the store makes none).
@@ -31,7 +31,7 @@ void SpeedTestScores::finish(const SpeedTestResult& result) {
               << "The test was not finished: its score is not kept.\n";
     return;
   }
-  const int place = saveBestScore(store_, path_, {result, core::todaysDate()});
+  const int place = saveBestScore(store_, path_, {result, cwsuite::todaysDate()});
   std::cout << "\n";
   if (place > 0) std::cout << "Best score number " << place << ".\n";
   std::cout << "\nBest scores:\n";
@@ -46,4 +46,4 @@ void SpeedTestScores::finish(const SpeedTestResult& result) {
   }
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -11,22 +11,22 @@
 #include "practice/best_scores.h"
 #include "practice/speed_test.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 class SpeedTestScores {
  public:
-  // The program's file under the state folder. Throws core::UsageError
-  // when there is no state folder, core::RunTimeError when the file is
+  // The program's file under the state folder. Throws cwsuite::UsageError
+  // when there is no state folder, cwsuite::RunTimeError when the file is
   // damaged (and leaves it as it is). store must outlive this object.
-  SpeedTestScores(core::StateStore& store, const char* program);
+  SpeedTestScores(cwsuite::StateStore& store, const char* program);
 
   // A test that ran to its end is kept among the best, which are printed;
   // one broken off has its summary printed (its last screen has none).
   void finish(const SpeedTestResult& result);
 
  private:
-  core::StateStore& store_;
+  cwsuite::StateStore& store_;
   std::string path_;
 };
 
-}  // namespace practice
+}  // namespace cwsuite::practice

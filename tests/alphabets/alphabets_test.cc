@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "cwdrill/cwdrill_alphabet.h"
 #include "linesend/keyer_alphabet.h"
 #include "morse/morse_alphabet.h"
@@ -16,7 +16,7 @@
 
 namespace {
 
-using core::Lookup;
+using cwsuite::Lookup;
 using Kind = Lookup::Kind;
 using test_support::digitCode;
 using test_support::letterOf;
@@ -28,7 +28,7 @@ struct Mark {
 
 struct AlphabetCase {
   const char* name;
-  const core::MorseAlphabet& alphabet;
+  const cwsuite::MorseAlphabet& alphabet;
   // The rows after the letters and digits, in order.
   std::vector<Mark> marks;
   std::size_t longestCode;
@@ -37,7 +37,7 @@ struct AlphabetCase {
 const std::vector<AlphabetCase>& alphabets() {
   static const std::vector<AlphabetCase> cases = {
       {"cwdrill",
-       cwdrill::cwdrillAlphabet(),
+       cwsuite::cwdrill::cwdrillAlphabet(),
        {{".", ".-.-.-"}, {",", "--..--"}, {"/", "-..-."}, {"?", "..--.."},
         {"-", "-....-"}, {"=", "-...-"}, {"$", "...-..-"}, {"(", "-.--."},
         {")", "-.--.-"}, {";", "-.-.-."}, {":", "---..."}, {"+", ".-.-."},
@@ -45,12 +45,12 @@ const std::vector<AlphabetCase>& alphabets() {
        7},
       // The compact edition sends the hyphen as the double dash.
       {"morse",
-       morse::morseAlphabet(),
+       cwsuite::morse::morseAlphabet(),
        {{".", ".-.-.-"}, {",", "--..--"}, {"/", "-..-."}, {"?", "..--.."},
         {"-", "-...-"}},
        6},
       {"linesend",
-       linesend::keyerAlphabet(),
+       cwsuite::linesend::keyerAlphabet(),
        {{".", ".-.-.-"},  {",", "--..--"},   {"/", "-..-."},   {"?", "..--.."},
         {"-", "-....-"},  {"=", "-...-"},    {"$", "...-..-"}, {"(", "-.--."},
         {")", "-.--.-"},  {";", "-.-.-."},   {":", "---..."},  {"+", ".-.-."},
@@ -65,8 +65,8 @@ const std::vector<AlphabetCase>& alphabets() {
 TEST(AlphabetsTest, LettersDigitsAndMarksInTheirRowsWithTheirCodes) {
   for (const AlphabetCase& c : alphabets()) {
     SCOPED_TRACE(c.name);
-    const core::MorseAlphabet& a = c.alphabet;
-    ASSERT_EQ(a.size(), core::MorseAlphabet::kFirstMarkRow +
+    const cwsuite::MorseAlphabet& a = c.alphabet;
+    ASSERT_EQ(a.size(), cwsuite::MorseAlphabet::kFirstMarkRow +
                             static_cast<int>(c.marks.size()));
     for (int row = 0; row < 26; ++row) {
       SCOPED_TRACE(a.character(row));
@@ -78,7 +78,7 @@ TEST(AlphabetsTest, LettersDigitsAndMarksInTheirRowsWithTheirCodes) {
       EXPECT_EQ(a.character(26 + d), std::to_string(d));
       EXPECT_EQ(a.code(26 + d), digitCode(d));
     }
-    int row = core::MorseAlphabet::kFirstMarkRow;
+    int row = cwsuite::MorseAlphabet::kFirstMarkRow;
     for (const Mark& m : c.marks) {
       SCOPED_TRACE(m.character);
       EXPECT_EQ(a.character(row), m.character);
@@ -91,7 +91,7 @@ TEST(AlphabetsTest, LettersDigitsAndMarksInTheirRowsWithTheirCodes) {
 TEST(AlphabetsTest, EveryRowRoundTripsAndNoCodeIsUsedTwice) {
   for (const AlphabetCase& c : alphabets()) {
     SCOPED_TRACE(c.name);
-    const core::MorseAlphabet& a = c.alphabet;
+    const cwsuite::MorseAlphabet& a = c.alphabet;
     std::set<std::string> codes;
     std::size_t longest = 0;
     for (int row = 0; row < a.size(); ++row) {
@@ -109,7 +109,7 @@ TEST(AlphabetsTest, EveryRowRoundTripsAndNoCodeIsUsedTwice) {
 TEST(AlphabetsTest, OnlyTableCharactersAndLowerLettersAreSent) {
   for (const AlphabetCase& c : alphabets()) {
     SCOPED_TRACE(c.name);
-    const core::MorseAlphabet& a = c.alphabet;
+    const cwsuite::MorseAlphabet& a = c.alphabet;
     int rows = 0, gaps = 0;
     for (int code = 0; code < 256; ++code) {
       const Lookup l = a.lookupCharacter(static_cast<unsigned char>(code));

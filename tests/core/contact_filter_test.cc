@@ -5,7 +5,7 @@
 #include <initializer_list>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -105,4 +105,4 @@ TEST(ContactFilter, ReleaseAllLetsGoUntilTheSourceReleases) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

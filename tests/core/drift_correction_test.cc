@@ -16,8 +16,8 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::DriftCorrection;
-using core::Nanos;
+using cwsuite::DriftCorrection;
+using cwsuite::Nanos;
 
 constexpr int kRate = 48000;
 constexpr double kPassSeconds = 0.005;  // an ALSA sink's passes

@@ -6,7 +6,7 @@
 #include <limits>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A duration of the timing as the 32-bit real it was computed as (exact).
@@ -151,4 +151,4 @@ TEST(ElementTimingTest, GapsOfEachSpacing) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

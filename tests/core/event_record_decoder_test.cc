@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A record as the kernel writes it.
@@ -91,4 +91,4 @@ TEST(EventRecordDecoder, TheMapChoosesTheCodes) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

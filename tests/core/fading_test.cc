@@ -13,14 +13,14 @@ namespace {
 constexpr int kRate = 8000;
 
 TEST(FadingTest, WandersBetweenFullStrengthAndItsDepth) {
-  const core::Fading fading(kRate, 5, 3);
+  const cwsuite::Fading fading(kRate, 5, 3);
   double least = 1, most = 0;
   for (std::int64_t n = 0; n < 60 * kRate; n += 97) {
     const double g = fading.gainAt(n);
     least = std::min(least, g);
     most = std::max(most, g);
   }
-  const double depth = std::pow(10.0, -core::Fading::kDepthDb / 20);
+  const double depth = std::pow(10.0, -cwsuite::Fading::kDepthDb / 20);
   EXPECT_GE(least, depth);
   EXPECT_LE(most, 1.0);
   // Over twelve periods it goes most of the way down and back up.
@@ -29,7 +29,7 @@ TEST(FadingTest, WandersBetweenFullStrengthAndItsDepth) {
 }
 
 TEST(FadingTest, AppliesTheSameGainsInAnySplitOfTheTimeline) {
-  const core::Fading fading(kRate, 1, 9);
+  const cwsuite::Fading fading(kRate, 1, 9);
   const std::int64_t first = -1000, count = 3 * kRate;
   std::vector<float> whole(static_cast<std::size_t>(count), 1.0f);
   fading.apply(first, whole);
@@ -52,7 +52,7 @@ TEST(FadingTest, AppliesTheSameGainsInAnySplitOfTheTimeline) {
 }
 
 TEST(FadingTest, TheSeedSetsThePath) {
-  const core::Fading a(kRate, 10, 1), b(kRate, 10, 1), c(kRate, 10, 2);
+  const cwsuite::Fading a(kRate, 10, 1), b(kRate, 10, 1), c(kRate, 10, 2);
   double apart = 0;
   for (std::int64_t n = 0; n < 10 * kRate; n += 1000) {
     EXPECT_EQ(a.gainAt(n), b.gainAt(n));

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -120,4 +120,4 @@ TEST(FistDecoder, ElementsCarryTheirLengthsAndTheDot) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -2,13 +2,14 @@
 #include "tests/support/letters_and_digits.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_contact_input.h"
+#include "platform/key_edge_scheduler.h"
 
 #include <gtest/gtest.h>
 
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -54,7 +55,7 @@ class CountingTone final : public ToneSound {
 };
 
 // The heard line's changes, in ms from `start`.
-class RecordingScheduler final : public KeyLineScheduler {
+class RecordingScheduler final : public KeyEdgeScheduler {
  public:
   explicit RecordingScheduler(TimePoint start) : start_(start) {}
   void schedule(TimePoint at, bool on) override {
@@ -179,4 +180,4 @@ TEST_F(HandKeyTest, StopCutsAnElementShort) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -8,7 +8,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using namespace std::chrono_literals;
@@ -60,4 +60,4 @@ TEST(HeldDelayTest, ReadsAfreshOnlyWhenALineGoesDownWithAllUp) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

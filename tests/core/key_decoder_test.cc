@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -146,4 +146,4 @@ TEST(KeyDecoderTest, TerminalsOwnSequencesAreUsed) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

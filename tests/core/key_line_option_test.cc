@@ -6,7 +6,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using Kind = KeyLineChoice::Kind;
@@ -76,4 +76,4 @@ TEST(KeyLineOptionTest, MessagesQuoteTheOptionGiven) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -10,7 +10,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -344,4 +344,4 @@ TEST_F(KeyboardTest, ADelayedIdleHookRunsItsDelayAfterTheWaitStarts) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

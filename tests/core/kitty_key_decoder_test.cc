@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using Kind = KittyKey::Kind;
@@ -91,4 +91,4 @@ TEST(KittyKeyDecoder, ContactsOfTheMappedKeys) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 const TimePoint kAt(std::chrono::seconds(9));
@@ -69,4 +69,4 @@ TEST(KittyTerminalFilter, OtherContactKeysMayBeChosen) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -10,9 +10,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::LatencyPlan;
-using core::Nanos;
-using core::TimePoint;
+using cwsuite::LatencyPlan;
+using cwsuite::Nanos;
+using cwsuite::TimePoint;
 
 TEST(LatencyPlanTest, AFixedLatencyIsHeldWithinItsBoundsAndNeverMoves) {
   struct Case {

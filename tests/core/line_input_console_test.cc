@@ -6,7 +6,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string trimmed(std::string text) {
@@ -129,4 +129,4 @@ TEST_F(ConsoleLineInputTest, BreakEndsTheInput) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

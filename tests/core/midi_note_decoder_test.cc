@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 const TimePoint kAt(std::chrono::seconds(3));
@@ -64,4 +64,4 @@ TEST(MidiNoteDecoder, AMessageCutAcrossReadsAndTheChannel) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

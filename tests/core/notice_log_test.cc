@@ -17,7 +17,7 @@ namespace {
 TEST(NoticeLog, DeviceThreadsAndTheProgramThreadShareIt) {
   constexpr int kThreads = 4;
   constexpr int kEach = 500;
-  core::NoticeLog log;
+  cwsuite::NoticeLog log;
   std::atomic<int> running{kThreads};
   std::vector<std::thread> writers;
   for (int t = 0; t < kThreads; ++t) {
@@ -50,7 +50,7 @@ TEST(NoticeLog, DeviceThreadsAndTheProgramThreadShareIt) {
 }
 
 TEST(NoticeLog, TextHasEveryLineAndClearStartsAgain) {
-  core::NoticeLog log;
+  cwsuite::NoticeLog log;
   log.notice("sound device x failed");
   log.notice("key line y: the port stopped working");
   EXPECT_EQ(log.takeUnshown().size(), 2u);
@@ -68,7 +68,7 @@ TEST(NoticeLog, TextHasEveryLineAndClearStartsAgain) {
 TEST(NoticeStream, WritesWholeLinesFromManyThreads) {
   std::ostringstream out;
   {
-    core::NoticeStream stream(out, "prog: ");
+    cwsuite::NoticeStream stream(out, "prog: ");
     std::vector<std::thread> writers;
     for (int t = 0; t < 3; ++t) {
       writers.emplace_back([&stream] {

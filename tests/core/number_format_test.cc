@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 struct FormatCase {
@@ -102,4 +102,4 @@ TEST(FormatNumber, ReadsBackAsTheSameFloatWhenSevenDigitsSuffice) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

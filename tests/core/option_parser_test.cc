@@ -8,7 +8,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A parser with one option of each kind, recording what it was given.
@@ -128,4 +128,4 @@ TEST(PrintUsageErrorTest, NamesTheProgramAndItsHelp) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -6,7 +6,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -184,4 +184,4 @@ TEST(PaddleKeyer, NamesOfTheModes) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

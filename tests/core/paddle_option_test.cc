@@ -4,7 +4,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using Source = PaddleSpec::Source;
@@ -69,4 +69,4 @@ TEST(PaddleOption, RefusesWhatItCannotRead) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -26,7 +26,7 @@ TEST(Pcm16Test, ScalesClipsAndRounds) {
   std::vector<float> in;
   for (const Case& c : cases) in.push_back(c.in);
   std::vector<std::int16_t> out(in.size() + 1, 99);
-  core::toPcm16(in, out);
+  cwsuite::toPcm16(in, out);
   for (std::size_t i = 0; i < in.size(); ++i) {
     SCOPED_TRACE(cases[i].in);
     EXPECT_EQ(out[i], cases[i].out);
@@ -48,7 +48,7 @@ TEST(Pcm16Test, RoundsEveryStepAndEveryTieAsLrintDoes) {
     }
   }
   std::vector<std::int16_t> out(in.size());
-  core::toPcm16(in, out);
+  cwsuite::toPcm16(in, out);
   std::size_t wrong = 0;
   for (std::size_t i = 0; i < in.size(); ++i) {
     const auto expected = static_cast<std::int16_t>(

@@ -14,12 +14,12 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::TimePoint;
+using cwsuite::TimePoint;
 
 // Notes the clock's time at every write.
-class NotingLine final : public core::KeyingLine {
+class NotingLine final : public cwsuite::KeyingLine {
  public:
-  explicit NotingLine(const core::Clock& clock) : clock_(clock) {}
+  explicit NotingLine(const cwsuite::Clock& clock) : clock_(clock) {}
   std::uint16_t readLineControl() override { return 0x03; }
   void writeLineControl(std::uint16_t value) override {
     writes.emplace_back(clock_.now(), value);
@@ -27,13 +27,13 @@ class NotingLine final : public core::KeyingLine {
   std::vector<std::pair<TimePoint, std::uint16_t>> writes;
 
  private:
-  const core::Clock& clock_;
+  const cwsuite::Clock& clock_;
 };
 
 TimePoint at(std::chrono::nanoseconds d) { return TimePoint(d); }
 
 TEST(RenderClockTest, StartsAtZeroAndJumpsToEachDeadline) {
-  core::RenderClock clock;
+  cwsuite::RenderClock clock;
   EXPECT_EQ(clock.now(), at(0ns));
   clock.sleepUntil(at(3h));
   EXPECT_EQ(clock.now(), at(3h));
@@ -42,10 +42,10 @@ TEST(RenderClockTest, StartsAtZeroAndJumpsToEachDeadline) {
 }
 
 TEST(RenderClockTest, TheKeyLineChangesAtEachEdgeTimeInsideOneWait) {
-  core::RenderClock clock;
+  cwsuite::RenderClock clock;
   NotingLine line(clock);
   {
-    core::RenderKeyLine keyLine(line, core::initKeyingLine(line), clock);
+    cwsuite::RenderKeyLine keyLine(line, cwsuite::initKeyingLine(line), clock);
     keyLine.schedule(at(100ms), true);
     keyLine.schedule(at(160ms), false);
     keyLine.schedule(at(220ms), true);
@@ -65,10 +65,10 @@ TEST(RenderClockTest, TheKeyLineChangesAtEachEdgeTimeInsideOneWait) {
 }
 
 TEST(RenderClockTest, TheEndWritesWhatIsDueAndLeavesTheLineUp) {
-  core::RenderClock clock;
+  cwsuite::RenderClock clock;
   NotingLine line(clock);
   {
-    core::RenderKeyLine keyLine(line, core::initKeyingLine(line), clock);
+    cwsuite::RenderKeyLine keyLine(line, cwsuite::initKeyingLine(line), clock);
     keyLine.schedule(at(10ms), true);
     keyLine.schedule(at(20ms), false);
     keyLine.schedule(at(30ms), true);

@@ -5,7 +5,7 @@
 #include <chrono>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 TEST(SamplesTest, TimelinePositionsBecomeSamplesAtTheRate) {
@@ -51,4 +51,4 @@ TEST(SamplesTest, ClockSpansCountWholeSamplesRoundedDown) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

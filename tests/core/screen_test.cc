@@ -5,7 +5,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 class RecordingObserver final : public ScreenObserver {
@@ -232,4 +232,4 @@ TEST_F(ScreenTest, EveryChangeMovesTheVersionOn) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -16,24 +16,24 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::LatencyPlan;
-using core::Nanos;
-using core::ServerBuffer;
-using core::TimePoint;
+using cwsuite::LatencyPlan;
+using cwsuite::Nanos;
+using cwsuite::ServerBuffer;
+using cwsuite::TimePoint;
 
 constexpr int kRate = 48000;
 constexpr int kFrameBytes = 2;
 
 std::int64_t bytesOf(Nanos span) {
-  return core::samplesIn(span, kRate) * kFrameBytes;
+  return cwsuite::samplesIn(span, kRate) * kFrameBytes;
 }
 
 TEST(ServerStreamPlanTest, TheBufferHoldsTheFillAndStartsWithinIt) {
   for (const Nanos fixed : {Nanos(0), Nanos(5ms), Nanos(10ms), Nanos(20ms),
                             Nanos(60ms), Nanos(500ms)}) {
     SCOPED_TRACE(fixed.count());
-    const LatencyPlan plan(fixed, core::kServerStreamShortest);
-    const ServerBuffer b = core::serverBufferFor(plan, kRate, kFrameBytes);
+    const LatencyPlan plan(fixed, cwsuite::kServerStreamShortest);
+    const ServerBuffer b = cwsuite::serverBufferFor(plan, kRate, kFrameBytes);
     const std::int64_t fill = bytesOf(LatencyPlan::fillOf(plan.wanted()));
     EXPECT_EQ(b.targetLength, fill);
     // A server adjusting the latency keeps (target - 2 requests) / 2 in its
@@ -49,7 +49,7 @@ TEST(ServerStreamPlanTest, TheBufferHoldsTheFillAndStartsWithinIt) {
     // Room for the longest fill written ahead, and a late pass on top.
     EXPECT_GE(b.maxLength,
               bytesOf(LatencyPlan::fillOf(plan.longest())) +
-                  bytesOf(core::kServerAhead) + bytesOf(plan.period()));
+                  bytesOf(cwsuite::kServerAhead) + bytesOf(plan.period()));
     for (const std::uint32_t size :
          {b.maxLength, b.targetLength, b.prebuffer, b.minimumRequest}) {
       EXPECT_EQ(size % kFrameBytes, 0u) << size;
@@ -58,21 +58,21 @@ TEST(ServerStreamPlanTest, TheBufferHoldsTheFillAndStartsWithinIt) {
 }
 
 TEST(ServerStreamPlanTest, AnAdaptivePlanHasRoomForItsLongestLatency) {
-  const LatencyPlan adaptive(Nanos(0), core::kServerStreamShortest);
+  const LatencyPlan adaptive(Nanos(0), cwsuite::kServerStreamShortest);
   const LatencyPlan longest(LatencyPlan::kAdaptiveLongest);
-  const ServerBuffer a = core::serverBufferFor(adaptive, kRate, kFrameBytes);
-  const ServerBuffer l = core::serverBufferFor(longest, kRate, kFrameBytes);
+  const ServerBuffer a = cwsuite::serverBufferFor(adaptive, kRate, kFrameBytes);
+  const ServerBuffer l = cwsuite::serverBufferFor(longest, kRate, kFrameBytes);
   EXPECT_LT(a.targetLength, l.targetLength);
   EXPECT_EQ(a.maxLength, l.maxLength);
   // Frames of another size scale every length.
-  const ServerBuffer stereo = core::serverBufferFor(adaptive, kRate, 4);
+  const ServerBuffer stereo = cwsuite::serverBufferFor(adaptive, kRate, 4);
   EXPECT_EQ(stereo.targetLength, 2 * a.targetLength);
   EXPECT_EQ(stereo.maxLength, 2 * a.maxLength);
 }
 
 TEST(ServerStreamPlanTest, PassesFallDueAPeriodAfterTheLastWhateverWokeIt) {
   const TimePoint t0(1000s);
-  core::PassSchedule schedule(8ms, t0);
+  cwsuite::PassSchedule schedule(8ms, t0);
   EXPECT_EQ(schedule.due(), t0);
   struct Step {
     Nanos ranAt;  // from t0
@@ -94,12 +94,12 @@ TEST(ServerStreamPlanTest, PassesFallDueAPeriodAfterTheLastWhateverWokeIt) {
 
 TEST(ServerStreamPlanTest, AFrameIsHeardAtTheServersPositionPlusItsDistance) {
   const TimePoint read(500s);
-  const core::ServerTiming playing{read, 48'000, 4ms, 100us, true};
-  core::ServerTiming stopped = playing;
+  const cwsuite::ServerTiming playing{read, 48'000, 4ms, 100us, true};
+  cwsuite::ServerTiming stopped = playing;
   stopped.playing = false;
   struct Case {
     const char* what;
-    const core::ServerTiming* timing;
+    const cwsuite::ServerTiming* timing;
     std::int64_t frame;
     Nanos now;  // from the answer's reading
     Nanos heard;  // from the answer's reading
@@ -114,7 +114,7 @@ TEST(ServerStreamPlanTest, AFrameIsHeardAtTheServersPositionPlusItsDistance) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    EXPECT_EQ(core::heardAt(*c.timing, c.frame, kRate, read + c.now),
+    EXPECT_EQ(cwsuite::heardAt(*c.timing, c.frame, kRate, read + c.now),
               read + c.heard);
   }
 }
@@ -128,7 +128,7 @@ TEST(ServerStreamPlanTest, APollNeverEndsBeforeItsDeadline) {
   for (const Case c : {Case{8ms, 8000}, Case{1500ns, 2}, Case{1ns, 1},
                        Case{1000ns, 1}, Case{0ns, 0}, Case{-3ms, 0}}) {
     SCOPED_TRACE(c.before.count());
-    EXPECT_EQ(core::pollMicroseconds(until - c.before, until), c.micros);
+    EXPECT_EQ(cwsuite::pollMicroseconds(until - c.before, until), c.micros);
   }
 }
 

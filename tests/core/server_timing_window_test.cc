@@ -20,10 +20,10 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::Nanos;
-using core::ServerTiming;
-using core::ServerTimingWindow;
-using core::TimePoint;
+using cwsuite::Nanos;
+using cwsuite::ServerTiming;
+using cwsuite::ServerTimingWindow;
+using cwsuite::TimePoint;
 
 constexpr int kRate = 48000;
 const TimePoint kStart = TimePoint(1000s);
@@ -49,12 +49,12 @@ struct Server {
         static_cast<double>((t - kStart).count()) * (1 + ppm * 1e-6)));
   }
   TimePoint heard(std::int64_t frame) const {
-    return ours(core::timeOfSamples(frame, kRate)) + sinkDelay;
+    return ours(cwsuite::timeOfSamples(frame, kRate)) + sinkDelay;
   }
   ServerTiming answerAt(TimePoint at) const {
     // Frames the sink has taken by `at`, its delay ahead of being heard: a
     // whole period at the start of each.
-    const std::int64_t taken = core::samplesIn(serverSince(at), kRate);
+    const std::int64_t taken = cwsuite::samplesIn(serverSince(at), kRate);
     ServerTiming t;
     t.readAt = at;
     t.readFrame = period == 1 ? taken : (taken / period + 1) * period;
@@ -67,7 +67,7 @@ struct Server {
 double msOff(const ServerTiming& followed, const Server& server,
              std::int64_t frame) {
   return std::chrono::duration<double, std::milli>(
-             core::heardAt(followed, frame, kRate, followed.readAt) -
+             cwsuite::heardAt(followed, frame, kRate, followed.readAt) -
              server.heard(frame))
       .count();
 }
@@ -117,7 +117,7 @@ TEST(ServerTimingWindowTest, APeriodAtATimeServerIsFollowedNearTheTruth) {
     }
     // The answers alone were off by most of a period.
     EXPECT_LT(worstSingle,
-              -0.9 * core::timeOfSamples(c.period, kRate).count() / 1e6);
+              -0.9 * cwsuite::timeOfSamples(c.period, kRate).count() / 1e6);
   }
 }
 

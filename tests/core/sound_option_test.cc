@@ -7,7 +7,7 @@
 
 namespace {
 
-using Kind = core::SoundChoice::Kind;
+using Kind = cwsuite::SoundChoice::Kind;
 
 TEST(SoundOptionTest, AcceptsEachFormAsNamedByTheUser) {
   struct Case {
@@ -29,7 +29,7 @@ TEST(SoundOptionTest, AcceptsEachFormAsNamedByTheUser) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    const core::SoundChoice choice = core::parseSoundOption(c.value);
+    const cwsuite::SoundChoice choice = cwsuite::parseSoundOption(c.value);
     EXPECT_EQ(choice.kind, c.kind);
     EXPECT_EQ(choice.name, c.name);
     EXPECT_TRUE(choice.named);
@@ -41,15 +41,15 @@ TEST(SoundOptionTest, RefusesUnknownValuesAndEmptyNames) {
                             "pulse:", "Pulse", "pulse ", "pulseaudio", "file",
                             "alsa", "defaults"}) {
     SCOPED_TRACE(value);
-    EXPECT_THROW(core::parseSoundOption(value), core::UsageError);
+    EXPECT_THROW(cwsuite::parseSoundOption(value), cwsuite::UsageError);
   }
 }
 
 TEST(SoundOptionTest, TheMessageNamesTheRefusedValue) {
   try {
-    core::parseSoundOption("speaker");
+    cwsuite::parseSoundOption("speaker");
     FAIL() << "no error";
-  } catch (const core::UsageError& e) {
+  } catch (const cwsuite::UsageError& e) {
     EXPECT_NE(std::string(e.what()).find("'speaker'"), std::string::npos);
   }
 }
@@ -61,15 +61,15 @@ TEST(SoundOptionTest, LatencyTakesWholeMillisecondsFromFiveTo500) {
   };
   for (const Case& c : {Case{"5", 5}, Case{"15", 15}, Case{"500", 500}}) {
     SCOPED_TRACE(c.value);
-    EXPECT_EQ(core::parseLatencyOption(c.value), std::chrono::milliseconds(c.ms));
+    EXPECT_EQ(cwsuite::parseLatencyOption(c.value), std::chrono::milliseconds(c.ms));
   }
   for (const char* value :
        {"", "4", "0", "501", "-5", "1.5", "15ms", " 15", "15 ", "x"}) {
     SCOPED_TRACE(value);
     try {
-      core::parseLatencyOption(value);
+      cwsuite::parseLatencyOption(value);
       ADD_FAILURE() << "accepted";
-    } catch (const core::UsageError& e) {
+    } catch (const cwsuite::UsageError& e) {
       EXPECT_NE(std::string(e.what()).find("--latency"), std::string::npos);
       EXPECT_NE(std::string(e.what()).find(std::string("\"") + value + "\""),
                 std::string::npos)

@@ -13,7 +13,7 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::Nanos;
+using cwsuite::Nanos;
 
 constexpr int kRate = 48000;
 constexpr std::int64_t kMs = 48;      // frames per millisecond
@@ -49,7 +49,7 @@ TEST(StallJumpTest, SkipsOnlyWhatTheQueueHoldsBeyondItsFill) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    const core::StallJump jump = core::stallJump(c.off, c.queued, kFill, kRate);
+    const cwsuite::StallJump jump = cwsuite::stallJump(c.off, c.queued, kFill, kRate);
     EXPECT_EQ(jump.skip, c.skip);
     EXPECT_EQ(jump.add, c.add);
   }
@@ -91,8 +91,8 @@ TEST(StallJumpTest, ASkipNeverTriggersTheNextOne) {
     // what was skipped.
     const Nanos off = stalled + gaps + serverLatency -
                       Nanos(1'000'000'000LL * skipped / kRate);
-    const core::StallJump jump =
-        core::stallJump(off, queued, kFill - kPass, kRate);
+    const cwsuite::StallJump jump =
+        cwsuite::stallJump(off, queued, kFill - kPass, kRate);
     skipped += jump.skip;
     ahead += jump.skip;
     queued += jump.add;

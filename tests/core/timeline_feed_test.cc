@@ -20,9 +20,9 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::ModelPcmStream;
-using core::Nanos;
-using core::TimePoint;
+using cwsuite::ModelPcmStream;
+using cwsuite::Nanos;
+using cwsuite::TimePoint;
 using Kind = ModelPcmStream::Kind;
 
 // The tones' edges: the first sample heard of a tone is half the rise before
@@ -36,7 +36,7 @@ double ms(Nanos d) { return std::chrono::duration<double, std::milli>(d).count()
 
 struct Heard {
   std::vector<Nanos> errors;  // heard onset against place + latency
-  core::SoundCounters counters;
+  cwsuite::SoundCounters counters;
   int dryRuns = 0;
   int lateRewrites = 0;
   bool allHeard = false;
@@ -47,20 +47,20 @@ struct Heard {
 // `seconds` and plays it all out.
 // Passes due in [lateFrom, lateFrom + lateFor) after the first tone do not
 // come (the render thread held up).
-Heard play(const ModelPcmStream::Setup& setup, core::LatencyPlan plan,
+Heard play(const ModelPcmStream::Setup& setup, cwsuite::LatencyPlan plan,
            double seconds, Nanos lateFrom = Nanos(0),
            Nanos lateFor = Nanos(0)) {
-  core::ManualClock clock;
+  cwsuite::ManualClock clock;
   ModelPcmStream device(clock, setup);
-  core::SoundStyle style;
+  cwsuite::SoundStyle style;
   style.riseSeconds = kRise;
   const TimePoint epoch = clock.now();
-  core::TimelineFeed feed(clock, epoch, device, plan, style);
+  cwsuite::TimelineFeed feed(clock, epoch, device, plan, style);
   feed.startFill();
   while (!feed.startPass()) device.waitStarting(clock.now() + 1ms);
   feed.begin();
   const bool rewrites = device.rewrites();
-  const Nanos passEvery = rewrites ? core::kServerPass : feed.period();
+  const Nanos passEvery = rewrites ? cwsuite::kServerPass : feed.period();
   TimePoint nextPass = clock.now();
   const TimePoint firstTone = clock.now() + 100ms;
   const TimePoint last = firstTone + std::chrono::duration_cast<Nanos>(
@@ -75,9 +75,9 @@ Heard play(const ModelPcmStream::Setup& setup, core::LatencyPlan plan,
     clock.sleepUntil(next);
     if (laying && clock.now() == nextTone) {
       const Nanos latency = feed.latencyForLay();
-      core::LaidSound sound;
-      sound.start = std::chrono::duration_cast<core::Ticks>(nextTone - epoch);
-      sound.end = std::chrono::duration_cast<core::Ticks>(nextTone - epoch +
+      cwsuite::LaidSound sound;
+      sound.start = std::chrono::duration_cast<cwsuite::Ticks>(nextTone - epoch);
+      sound.end = std::chrono::duration_cast<cwsuite::Ticks>(nextTone - epoch +
                                                           kToneLength);
       sound.hertz = 700;
       sound.audible = true;
@@ -132,9 +132,9 @@ ModelPcmStream::Setup card() {
   ModelPcmStream::Setup s;
   s.kind = Kind::kCard;
   s.bufferFrames = 3840;  // 80 ms
-  s.startFrames = core::samplesIn(
-      core::LatencyPlan::fillOf(core::LatencyPlan::kAdaptiveShortest),
-      core::kSampleRate);
+  s.startFrames = cwsuite::samplesIn(
+      cwsuite::LatencyPlan::fillOf(cwsuite::LatencyPlan::kAdaptiveShortest),
+      cwsuite::kSampleRate);
   s.outputDelay = 1ms;
   return s;
 }
@@ -153,14 +153,14 @@ TEST(TimelineFeedTest, EveryToneIsHeardOnItsPlaceOnEachModelDevice) {
   struct Case {
     const char* name;
     ModelPcmStream::Setup setup;
-    core::LatencyPlan plan;
+    cwsuite::LatencyPlan plan;
   };
-  const core::LatencyPlan server15(Nanos(0), core::kServerStreamShortest);
+  const cwsuite::LatencyPlan server15(Nanos(0), cwsuite::kServerStreamShortest);
   const Case cases[] = {
-      {"card, adaptive", card(), core::LatencyPlan()},
-      {"card, fixed 40 ms", card(), core::LatencyPlan(40ms)},
+      {"card, adaptive", card(), cwsuite::LatencyPlan()},
+      {"card, fixed 40 ms", card(), cwsuite::LatencyPlan(40ms)},
       {"server", server(Kind::kServer), server15},
-      {"server, fixed 30 ms", server(Kind::kServer), core::LatencyPlan(30ms)},
+      {"server, fixed 30 ms", server(Kind::kServer), cwsuite::LatencyPlan(30ms)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -187,7 +187,7 @@ TEST(TimelineFeedTest, EveryToneIsHeardOnItsPlaceOnEachModelDevice) {
 TEST(TimelineFeedTest, AServerWhoseAnswersRunEarlyIsFollowedWithinAPeriod) {
   const ModelPcmStream::Setup early = server(Kind::kEarlyServer);
   const Heard heard =
-      play(early, core::LatencyPlan(Nanos(0), core::kServerStreamShortest), 6);
+      play(early, cwsuite::LatencyPlan(Nanos(0), cwsuite::kServerStreamShortest), 6);
   ASSERT_TRUE(heard.allHeard);
   EXPECT_EQ(heard.dryRuns, 0);
   EXPECT_EQ(heard.lateRewrites, 0);
@@ -210,7 +210,7 @@ TEST(TimelineFeedTest, AStallIsMadeGoodAtOnceByFramesSkipped) {
   struct Case {
     const char* name;
     ModelPcmStream::Setup setup;
-    core::LatencyPlan plan;
+    cwsuite::LatencyPlan plan;
   };
   ModelPcmStream::Setup stallingCard = card();
   ModelPcmStream::Setup stallingServer = server(Kind::kServer);
@@ -219,9 +219,9 @@ TEST(TimelineFeedTest, AStallIsMadeGoodAtOnceByFramesSkipped) {
     s->stallFor = 40ms;
   }
   const Case cases[] = {
-      {"card", stallingCard, core::LatencyPlan()},
+      {"card", stallingCard, cwsuite::LatencyPlan()},
       {"server", stallingServer,
-       core::LatencyPlan(Nanos(0), core::kServerStreamShortest)},
+       cwsuite::LatencyPlan(Nanos(0), cwsuite::kServerStreamShortest)},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -237,7 +237,7 @@ TEST(TimelineFeedTest, AStallIsMadeGoodAtOnceByFramesSkipped) {
     for (std::size_t i = 0; i < 13; ++i) {
       EXPECT_LE(std::chrono::abs(heard.errors[i]), 100us) << "tone " << i;
     }
-    EXPECT_LE(worstFrom(heard, 16), core::kStallJump)
+    EXPECT_LE(worstFrom(heard, 16), cwsuite::kStallJump)
         << "worst " << ms(worstFrom(heard, 16)) << " ms";
     EXPECT_LE(std::chrono::abs(heard.errors.back()), 3ms)
         << ms(heard.errors.back());
@@ -257,13 +257,13 @@ TEST(TimelineFeedTest, ADeviceThatRunsDryGetsALongerLatency) {
   struct Case {
     const char* name;
     ModelPcmStream::Setup setup;
-    core::LatencyPlan plan;
+    cwsuite::LatencyPlan plan;
     Nanos lateFor;
   };
   const Case cases[] = {
-      {"card", card(), core::LatencyPlan(), 40ms},
+      {"card", card(), cwsuite::LatencyPlan(), 40ms},
       {"server", server(Kind::kServer),
-       core::LatencyPlan(Nanos(0), core::kServerStreamShortest), 130ms},
+       cwsuite::LatencyPlan(Nanos(0), cwsuite::kServerStreamShortest), 130ms},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -273,7 +273,7 @@ TEST(TimelineFeedTest, ADeviceThatRunsDryGetsALongerLatency) {
     EXPECT_EQ(heard.lateRewrites, 0);
     EXPECT_EQ(heard.counters.underruns, 1);
     EXPECT_EQ(heard.counters.latencyChanges, 1);
-    EXPECT_EQ(heard.endLatency, c.plan.wanted() + core::LatencyPlan::kGrowth);
+    EXPECT_EQ(heard.endLatency, c.plan.wanted() + cwsuite::LatencyPlan::kGrowth);
     EXPECT_LE(worstFrom(heard, 10), 5ms)
         << "worst " << ms(worstFrom(heard, 10)) << " ms";
     EXPECT_LE(std::chrono::abs(heard.errors.back()), 1ms)

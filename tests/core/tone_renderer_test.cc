@@ -16,10 +16,10 @@
 
 namespace {
 
-using core::LaidSound;
-using core::Ticks;
+using cwsuite::LaidSound;
+using cwsuite::Ticks;
 
-constexpr int kRate = core::kSampleRate;
+constexpr int kRate = cwsuite::kSampleRate;
 
 Ticks fromSeconds(double s) {
   return std::chrono::duration_cast<Ticks>(
@@ -31,7 +31,7 @@ LaidSound tone(double startTicks, double endTicks, int hertz) {
           false};
 }
 
-std::vector<float> renderAll(const core::ToneRenderer& r, std::int64_t count) {
+std::vector<float> renderAll(const cwsuite::ToneRenderer& r, std::int64_t count) {
   std::vector<float> out(static_cast<std::size_t>(count));
   // In blocks of 240 samples, as the ALSA thread does: block edges must not
   // show.
@@ -45,7 +45,7 @@ std::vector<float> renderAll(const core::ToneRenderer& r, std::int64_t count) {
 
 // Samples [first, first + count) of the timeline, indexable by sample number.
 struct Window {
-  Window(const core::ToneRenderer& r, std::int64_t first, std::int64_t count)
+  Window(const cwsuite::ToneRenderer& r, std::int64_t first, std::int64_t count)
       : first(first), samples(static_cast<std::size_t>(count)) {
     r.render(first, samples);
   }
@@ -76,7 +76,7 @@ double halfAmplitudeCrossing(const Samples& s, std::int64_t from,
 
 TEST(ToneRendererTest, EdgesStayOnTheirExactTimesOverTenThousandElements) {
   // Dots and dashes at 40 wpm with element silences, all in uneven ticks.
-  core::ToneRenderer r;
+  cwsuite::ToneRenderer r;
   std::vector<std::pair<double, double>> tones;  // seconds
   double at = 0.01;
   for (int i = 0; i < 10000; ++i) {
@@ -107,7 +107,7 @@ TEST(ToneRendererTest, EdgesStayOnTheirExactTimesOverTenThousandElements) {
 
 TEST(ToneRendererTest, AbuttingTonesOfOnePitchJoinIntoOneUnbrokenSine) {
   // Long and short tones (the short ones with shorter edges) end to end.
-  core::ToneRenderer r;
+  cwsuite::ToneRenderer r;
   double t = 0;
   std::vector<double> joints;
   for (int i = 0; i < 10000; ++i) {
@@ -119,7 +119,7 @@ TEST(ToneRendererTest, AbuttingTonesOfOnePitchJoinIntoOneUnbrokenSine) {
   double worst = 0;
   for (std::size_t i :
        {std::size_t{0}, std::size_t{1}, std::size_t{2}, std::size_t{9997}}) {
-    const std::int64_t joint = core::sampleAt(Ticks(joints[i]), core::kSampleRate);
+    const std::int64_t joint = cwsuite::sampleAt(Ticks(joints[i]), cwsuite::kSampleRate);
     const Window w(r, joint - 480, 960);
     for (std::int64_t n = joint - 480; n < joint + 480; ++n) {
       const double want = 0.5 * std::sin(2 * std::numbers::pi * 600.0 *
@@ -132,7 +132,7 @@ TEST(ToneRendererTest, AbuttingTonesOfOnePitchJoinIntoOneUnbrokenSine) {
 
 TEST(ToneRendererTest, HardKeyedSpansAreRoundedFromTheCumulativeTime) {
   // 997 Hz: no sample of the tone is zero, so its span shows exactly.
-  core::ToneRenderer r(kRate, 0.0);
+  cwsuite::ToneRenderer r(kRate, 0.0);
   std::vector<std::pair<double, double>> tones;
   double t = 0.1;
   for (int i = 0; i < 10000; ++i) {
@@ -144,8 +144,8 @@ TEST(ToneRendererTest, HardKeyedSpansAreRoundedFromTheCumulativeTime) {
   for (std::size_t i :
        {std::size_t{0}, std::size_t{3}, std::size_t{6543}, std::size_t{9999}}) {
     SCOPED_TRACE(i);
-    const std::int64_t first = core::sampleAt(Ticks(tones[i].first), core::kSampleRate);
-    const std::int64_t end = core::sampleAt(Ticks(tones[i].second), core::kSampleRate);
+    const std::int64_t first = cwsuite::sampleAt(Ticks(tones[i].first), cwsuite::kSampleRate);
+    const std::int64_t end = cwsuite::sampleAt(Ticks(tones[i].second), cwsuite::kSampleRate);
     const Window w(r, first - 100, end - first + 200);
     EXPECT_EQ(w[first - 1], 0.0f);
     EXPECT_NE(w[first], 0.0f);
@@ -155,7 +155,7 @@ TEST(ToneRendererTest, HardKeyedSpansAreRoundedFromTheCumulativeTime) {
 }
 
 TEST(ToneRendererTest, ACutEndsTheToneThereAndDropsLaterOnes) {
-  core::ToneRenderer r;
+  cwsuite::ToneRenderer r;
   r.add(tone(0, 100, 12000));
   r.add(tone(100, 200, 12000));
   const double cutSeconds = 0.5;
@@ -170,7 +170,7 @@ TEST(ToneRendererTest, ACutEndsTheToneThereAndDropsLaterOnes) {
 }
 
 TEST(ToneRendererTest, SilencesAndUnrenderableTonesProduceNothing) {
-  core::ToneRenderer r;
+  cwsuite::ToneRenderer r;
   LaidSound silent = tone(0, 10, 600);
   silent.audible = false;
   r.add(silent);
@@ -196,7 +196,7 @@ double goertzel(const std::vector<float>& x, double hertz) {
 // Returns the worst line 390..410 Hz either side of the carrier, in dB
 // below the carrier line.
 double sidebandDb(double edgeSeconds, int carrier = 600, int offset = 400) {
-  core::ToneRenderer r(kRate, edgeSeconds);
+  cwsuite::ToneRenderer r(kRate, edgeSeconds);
   const double dot = 0.546;  // ticks, 30 ms
   const int periods = 20;
   double t = 2 * dot;
@@ -223,7 +223,7 @@ double sidebandDb(double edgeSeconds, int carrier = 600, int offset = 400) {
 
 TEST(ToneRendererTest,
      ShapedEdgesKeepSidebandsFourHundredHertzOutBelowSixtyDb) {
-  const double shaped = sidebandDb(core::kEdgeSeconds);
+  const double shaped = sidebandDb(cwsuite::kEdgeSeconds);
   const double hard = sidebandDb(0);
   std::printf(
       "sidebands at +-400 Hz, 40 wpm: shaped %.1f dB, hard keyed %.1f dB\n",
@@ -267,8 +267,8 @@ class DirectRenderer {
       : rate_(rate), edge_(edgeSeconds * rate), amplitude_(amplitude) {}
 
   void add(const LaidSound& s) {
-    Tone t{core::samplePosition(s.start, rate_),
-           core::samplePosition(s.end, rate_), 0, 0, s.hertz};
+    Tone t{cwsuite::samplePosition(s.start, rate_),
+           cwsuite::samplePosition(s.end, rate_), 0, 0, s.hertz};
     t.rise = t.fall = std::min(edge_, t.end - t.start);
     if (!tones_.empty() && std::abs(tones_.back().end - t.start) < 1e-9 * rate_) {
       tones_.back().fall = t.rise = std::min(tones_.back().fall, t.rise);
@@ -351,12 +351,12 @@ TEST(ToneRendererTest, EverySampleMatchesTheDirectFormulaOverLongRuns) {
   double worstOfAll = 0;
   std::int64_t pcmDiffering = 0, samples = 0;
   for (const Case& c : cases) {
-    for (double edgeSeconds : {core::kEdgeSeconds, 0.002, 0.0}) {
+    for (double edgeSeconds : {cwsuite::kEdgeSeconds, 0.002, 0.0}) {
       for (double startHours : hours) {
         SCOPED_TRACE(testing::Message() << c.rate << " Hz, edge " << edgeSeconds
                                         << " s, from " << startHours << " h");
         const float amplitude = 0.37f;
-        core::ToneRenderer r(c.rate, edgeSeconds, amplitude);
+        cwsuite::ToneRenderer r(c.rate, edgeSeconds, amplitude);
         DirectRenderer direct(c.rate, edgeSeconds, amplitude);
         // 18.2 ticks a second; an uneven start, then 20 s of keying.
         double t = startHours * 3600 * 18.2 + 0.3141;
@@ -376,8 +376,8 @@ TEST(ToneRendererTest, EverySampleMatchesTheDirectFormulaOverLongRuns) {
           t += length + (next() % 4 == 0 ? 0.0 : 0.01 + (next() % 100) * 0.01);
         }
         const std::int64_t first =
-            core::sampleAt(Ticks(startHours * 3600 * 18.2), c.rate) - 500;
-        const std::int64_t last = core::sampleAt(Ticks(end + 2), c.rate);
+            cwsuite::sampleAt(Ticks(startHours * 3600 * 18.2), c.rate) - 500;
+        const std::int64_t last = cwsuite::sampleAt(Ticks(end + 2), c.rate);
         std::vector<float> block;
         std::int64_t steadyWrong = 0, pcmWrong = 0, pcmOff = 0;
         double worstEdge = 0;

@@ -9,34 +9,35 @@
 
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_sound.h"
+#include "platform/key_edge_scheduler.h"
 
 namespace {
 
-using core::Ticks;
+using cwsuite::Ticks;
 
 // Notes every wait the sequencer makes, then lets the manual clock jump.
-class WatchingWaiter final : public core::Waiter {
+class WatchingWaiter final : public cwsuite::Waiter {
  public:
-  explicit WatchingWaiter(core::ManualClock& clock) : clock_(clock) {}
-  void waitUntil(core::TimePoint deadline) override {
+  explicit WatchingWaiter(cwsuite::ManualClock& clock) : clock_(clock) {}
+  void waitUntil(cwsuite::TimePoint deadline) override {
     waits.push_back(deadline);
     clock_.sleepUntil(deadline);
   }
-  std::vector<core::TimePoint> waits;
+  std::vector<cwsuite::TimePoint> waits;
 
  private:
-  core::ManualClock& clock_;
+  cwsuite::ManualClock& clock_;
 };
 
 class ToneSequencerTest : public ::testing::Test {
  protected:
   double ticksNow() const { return Ticks(clock.now() - start).count(); }
   void advanceTicks(double ticks) {
-    clock.advance(std::chrono::round<core::Nanos>(Ticks(ticks)));
+    clock.advance(std::chrono::round<cwsuite::Nanos>(Ticks(ticks)));
   }
 
-  core::ManualClock clock;
-  core::TimePoint start = clock.now();
+  cwsuite::ManualClock clock;
+  cwsuite::TimePoint start = clock.now();
   WatchingWaiter waiter{clock};
   test_support::RecordingSound sound{clock, waiter};
 };
@@ -45,7 +46,7 @@ TEST_F(ToneSequencerTest, FirstRequestReturnsAtOnceAndTheNextWaitsForItsEnd) {
   sound.request(600, Ticks(1.092f), true);
   EXPECT_TRUE(waiter.waits.empty());
   EXPECT_DOUBLE_EQ(ticksNow(), 0);
-  sound.request(core::kSilenceHertz, Ticks(1.092f));
+  sound.request(cwsuite::kSilenceHertz, Ticks(1.092f));
   // The second request returns when the first sound ends, as its own starts.
   ASSERT_EQ(waiter.waits.size(), 1u);
   EXPECT_NEAR(ticksNow(), 1.092, 1e-6);
@@ -63,7 +64,7 @@ TEST_F(ToneSequencerTest, ThousandsOfElementsAbutExactlyWithoutDrift) {
   double expectedEnd = 0;
   for (int i = 0; i < 10000; ++i) {
     const float d = (i % 3 == 0) ? 3.276f : 1.092f;
-    sound.request(i % 2 ? core::kSilenceHertz : 600, Ticks(d), i % 2 == 0);
+    sound.request(i % 2 ? cwsuite::kSilenceHertz : 600, Ticks(d), i % 2 == 0);
     expectedEnd += d;
   }
   const auto& s = sound.sounds();
@@ -143,7 +144,7 @@ TEST_F(ToneSequencerTest,
 
 TEST_F(ToneSequencerTest, OverlongRequestsAreShortenedToTheLongestSound) {
   sound.request(600, Ticks(1e9f));
-  EXPECT_DOUBLE_EQ(sound.sounds()[0].endTicks, core::kLongestRequestTicks);
+  EXPECT_DOUBLE_EQ(sound.sounds()[0].endTicks, cwsuite::kLongestRequestTicks);
 }
 
 TEST_F(ToneSequencerTest, KeyLineFollowsKeyedTonesOnlyShiftedByTheLatency) {
@@ -151,7 +152,7 @@ TEST_F(ToneSequencerTest, KeyLineFollowsKeyedTonesOnlyShiftedByTheLatency) {
   const double latencyTicks =
       Ticks(std::chrono::milliseconds(30)).count();
   sound.request(600, Ticks(1), true);
-  sound.request(core::kSilenceHertz, Ticks(1));
+  sound.request(cwsuite::kSilenceHertz, Ticks(1));
   sound.request(2000, Ticks(2));  // not an element: never keys
   sound.request(600, Ticks(3), true);
   sound.drain();
@@ -199,22 +200,22 @@ namespace {
 // The key line thread meets a keyed tone's start on its own deadline: both
 // edges are handed to it before the request waits for the sound before.
 TEST(ToneSequencerKeyLineTest, KeyedEdgesAreScheduledBeforeTheRequestWaits) {
-  core::ManualClock clock;
+  cwsuite::ManualClock clock;
   std::size_t changesAtWait = 0;
   test_support::RecordingSound* recorder = nullptr;
-  struct SnapshotWaiter final : core::Waiter {
-    core::ManualClock& clock;
+  struct SnapshotWaiter final : cwsuite::Waiter {
+    cwsuite::ManualClock& clock;
     std::function<void()> onWait;
-    SnapshotWaiter(core::ManualClock& c, std::function<void()> f)
+    SnapshotWaiter(cwsuite::ManualClock& c, std::function<void()> f)
         : clock(c), onWait(std::move(f)) {}
-    void waitUntil(core::TimePoint deadline) override {
+    void waitUntil(cwsuite::TimePoint deadline) override {
       onWait();
       clock.sleepUntil(deadline);
     }
   } waiter(clock, [&] { changesAtWait = recorder->keyLineChanges().size(); });
   test_support::RecordingSound sound(clock, waiter);
   recorder = &sound;
-  sound.request(core::kSilenceHertz, Ticks(2));
+  sound.request(cwsuite::kSilenceHertz, Ticks(2));
   sound.request(600, Ticks(1.092f), true);
   EXPECT_EQ(changesAtWait, 2u);
   ASSERT_EQ(sound.keyLineChanges().size(), 2u);
@@ -228,24 +229,24 @@ TEST(ToneSequencerKeyLineTest, KeyedEdgesAreScheduledBeforeTheRequestWaits) {
 // is heard, in full.
 TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
   using namespace std::chrono_literals;
-  core::ManualClock clock;
-  const core::TimePoint origin = clock.now();
-  struct StartingSink final : core::SoundSink {
-    core::ManualClock& clock;
-    core::TimePoint readyAt;
-    std::vector<core::LaidSound> laid;
-    StartingSink(core::ManualClock& c, core::TimePoint at)
+  cwsuite::ManualClock clock;
+  const cwsuite::TimePoint origin = clock.now();
+  struct StartingSink final : cwsuite::SoundSink {
+    cwsuite::ManualClock& clock;
+    cwsuite::TimePoint readyAt;
+    std::vector<cwsuite::LaidSound> laid;
+    StartingSink(cwsuite::ManualClock& c, cwsuite::TimePoint at)
         : clock(c), readyAt(at) {}
-    void lay(const core::LaidSound& s) override { laid.push_back(s); }
+    void lay(const cwsuite::LaidSound& s) override { laid.push_back(s); }
     void cut(Ticks) override {}
-    core::Nanos latency() const override { return 15ms; }
+    cwsuite::Nanos latency() const override { return 15ms; }
     bool ready() const override { return clock.now() >= readyAt; }
   } sink(clock, origin + 250ms);
   WatchingWaiter waiter(clock);
-  test_support::RecordingKeyLineScheduler keyLine(clock, origin);
-  core::ToneSequencer seq(clock, waiter, sink, &keyLine, origin);
-  seq.request(core::kSilenceHertz, Ticks(0));
-  seq.request(core::kSilenceHertz, Ticks(0.05f));
+  test_support::RecordingKeyEdgeScheduler keyLine(clock, origin);
+  cwsuite::ToneSequencer seq(clock, waiter, sink, &keyLine, origin);
+  seq.request(cwsuite::kSilenceHertz, Ticks(0));
+  seq.request(cwsuite::kSilenceHertz, Ticks(0.05f));
   clock.advance(100ms);
   seq.request(700, Ticks(0.05f));
   EXPECT_EQ(clock.now(), origin + 100ms);
@@ -260,7 +261,7 @@ TEST(ToneSequencerKeyLineTest, AnAudibleToneWaitsForAStartingOutput) {
   EXPECT_GE(clock.now(), origin + 250ms);
   EXPECT_LT(clock.now(), origin + 255ms);
   ASSERT_EQ(sink.laid.size(), 3u);
-  const core::LaidSound& tone = sink.laid[2];
+  const cwsuite::LaidSound& tone = sink.laid[2];
   const Ticks startedAt =
       std::chrono::duration_cast<Ticks>(clock.now() - origin);
   EXPECT_NEAR(tone.start.count(), startedAt.count(), 1e-6);

@@ -7,7 +7,7 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using Kind = InputEvent::Kind;
@@ -25,7 +25,7 @@ class TypeAheadTest : public ::testing::Test {
     return held;
   }
 
-  core::ManualClock clock_;
+  cwsuite::ManualClock clock_;
   const TimePoint start_ = clock_.now();
   test_support::ScriptedKeyInput keys_{clock_};
   TypeAhead buffer_{keys_};
@@ -84,4 +84,4 @@ TEST_F(TypeAheadTest, AfterTheEndOnlyWaitsWithADeadlineAskTheInput) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

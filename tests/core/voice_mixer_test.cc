@@ -18,8 +18,8 @@
 
 namespace {
 
-using core::KeyedMark;
-using core::Ticks;
+using cwsuite::KeyedMark;
+using cwsuite::Ticks;
 
 constexpr int kRate = 48000;
 constexpr double kPi = std::numbers::pi;
@@ -29,8 +29,8 @@ double seconds(Ticks t) { return std::chrono::duration<double>(t).count(); }
 // The raised-cosine envelope of one mark with edges of `edge` samples, its
 // half-amplitude points on the mark's exact start and end.
 double reference(const KeyedMark& mark, double edgeSamples, double n) {
-  const double s = core::samplePosition(mark.start, kRate);
-  const double e = core::samplePosition(mark.end, kRate);
+  const double s = cwsuite::samplePosition(mark.start, kRate);
+  const double e = cwsuite::samplePosition(mark.end, kRate);
   const double edge = std::min(edgeSamples, e - s);
   auto rc = [](double x) {
     return x <= 0 ? 0.0 : x >= 1 ? 1.0 : 0.5 - 0.5 * std::cos(kPi * x);
@@ -38,7 +38,7 @@ double reference(const KeyedMark& mark, double edgeSamples, double n) {
   return rc((n - s) / edge + 0.5) * rc((e - n) / edge + 0.5);
 }
 
-std::vector<float> renderInBlocks(core::VoiceMixer& mixer, std::int64_t count,
+std::vector<float> renderInBlocks(cwsuite::VoiceMixer& mixer, std::int64_t count,
                                   std::int64_t block) {
   std::vector<float> out(static_cast<std::size_t>(count), 0.0f);
   for (std::int64_t at = 0; at < count; at += block) {
@@ -67,16 +67,16 @@ const Station kStations[] = {
 };
 
 TEST(VoiceMixerTest, EveryVoiceInTheMixSoundsItsElementsOnTheirExactSamples) {
-  core::VoiceMixer mixer;
+  cwsuite::VoiceMixer mixer;
   mixer.open(kRate);
   std::vector<std::vector<KeyedMark>> marks;
   for (const Station& s : kStations) {
-    core::VoiceStyle style;
+    cwsuite::VoiceStyle style;
     style.hertz = s.hertz;
     style.amplitude = s.amplitude;
     style.edgeSeconds = s.edgeSeconds;
     const std::size_t voice = mixer.addVoice(style);
-    core::StationKeyer keyer(test_support::lettersAndDigits(),
+    cwsuite::StationKeyer keyer(test_support::lettersAndDigits(),
                              {s.wpm, s.weighting, 0, 1});
     marks.emplace_back();
     // Starting at uneven times, so no two voices share an edge.
@@ -98,8 +98,8 @@ TEST(VoiceMixerTest, EveryVoiceInTheMixSoundsItsElementsOnTheirExactSamples) {
       for (const KeyedMark& m : marks[v]) {
         if (s.edgeSeconds > 0) {
           env += reference(m, s.edgeSeconds * kRate, static_cast<double>(n));
-        } else if (n >= core::sampleAt(m.start, kRate) &&
-                   n < core::sampleAt(m.end, kRate)) {
+        } else if (n >= cwsuite::sampleAt(m.start, kRate) &&
+                   n < cwsuite::sampleAt(m.end, kRate)) {
           env += 1;  // hard keyed: the rounded span, full strength
         }
       }
@@ -138,7 +138,7 @@ TEST(VoiceMixerTest, StationsKeyAtTheirOwnSpeedAndWeightingToTheSample) {
                       {"45 wpm light", 45, 35}};
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    core::StationKeyer keyer(test_support::lettersAndDigits(),
+    cwsuite::StationKeyer keyer(test_support::lettersAndDigits(),
                              {row.wpm, row.weighting, 0, 7});
     std::vector<KeyedMark> marks;
     // PARIS is 50 units, whatever the weighting: it moves time from the
@@ -155,9 +155,9 @@ TEST(VoiceMixerTest, StationsKeyAtTheirOwnSpeedAndWeightingToTheSample) {
     EXPECT_NEAR(seconds(marks[4].start - marks[3].end),
                 unit - heavier + 2 * unit, 1e-9);
 
-    core::VoiceMixer mixer;
+    cwsuite::VoiceMixer mixer;
     mixer.open(kRate);
-    core::VoiceStyle style;
+    cwsuite::VoiceStyle style;
     style.hertz = kRate / 4.0;
     style.amplitude = 0.2;
     mixer.key(mixer.addVoice(style), marks);
@@ -179,8 +179,8 @@ TEST(VoiceMixerTest, StationsKeyAtTheirOwnSpeedAndWeightingToTheSample) {
 }
 
 TEST(VoiceMixerTest, AHandSentFistSpreadsItsLengthsButNotBeyondTheJitter) {
-  core::StationKeyer exact(test_support::lettersAndDigits(), {25, 50, 0, 3});
-  core::StationKeyer hand(test_support::lettersAndDigits(), {25, 50, 0.2, 3});
+  cwsuite::StationKeyer exact(test_support::lettersAndDigits(), {25, 50, 0, 3});
+  cwsuite::StationKeyer hand(test_support::lettersAndDigits(), {25, 50, 0.2, 3});
   std::vector<KeyedMark> a, b;
   exact.key("CQ TEST", Ticks(0), a);
   hand.key("CQ TEST", Ticks(0), b);
@@ -215,26 +215,26 @@ double frequencyIn(const std::vector<float>& s, std::int64_t from,
 }
 
 TEST(VoiceMixerTest, ChirpyAndDriftingVoicesMoveOffTheirPitch) {
-  core::VoiceMixer mixer;
+  cwsuite::VoiceMixer mixer;
   mixer.open(kRate);
-  core::VoiceStyle chirpy;
+  cwsuite::VoiceStyle chirpy;
   chirpy.hertz = 600;
   chirpy.amplitude = 0.3;
   chirpy.chirpHertz = 200;
   const std::size_t c = mixer.addVoice(chirpy);
   const KeyedMark chirped[] = {{Ticks(1.0), Ticks(4.0)}};
   mixer.key(c, chirped);
-  const std::int64_t start = core::sampleAt(Ticks(1.0), kRate);
+  const std::int64_t start = cwsuite::sampleAt(Ticks(1.0), kRate);
   std::vector<float> out = renderInBlocks(mixer, start + kRate / 4, 480);
   // Over the first 12 ms after the rise, 200 x (1 - 1/e) = 126 Hz high; by
   // 100 ms on the pitch itself.
-  const auto settle = static_cast<std::int64_t>(core::Voice::kChirpSettleSeconds * kRate);
+  const auto settle = static_cast<std::int64_t>(cwsuite::Voice::kChirpSettleSeconds * kRate);
   EXPECT_NEAR(frequencyIn(out, start + 120, start + 120 + settle), 726, 25);
   EXPECT_NEAR(frequencyIn(out, start + kRate / 10, start + kRate / 10 + 1200), 600, 2);
 
-  core::VoiceMixer drifting;
+  cwsuite::VoiceMixer drifting;
   drifting.open(kRate);
-  core::VoiceStyle drift;
+  cwsuite::VoiceStyle drift;
   drift.hertz = 700;
   drift.amplitude = 0.3;
   drift.driftHertz = 40;
@@ -245,7 +245,7 @@ TEST(VoiceMixerTest, ChirpyAndDriftingVoicesMoveOffTheirPitch) {
   drifting.key(d, tones);
   out = renderInBlocks(drifting, drifting.lastSample(), 4800);
   const double f1 = frequencyIn(out, 2400, 9600);
-  const std::int64_t second = core::sampleAt(Ticks(36.4), kRate);
+  const std::int64_t second = cwsuite::sampleAt(Ticks(36.4), kRate);
   const double f2 = frequencyIn(out, second + 2400, second + 9600);
   EXPECT_LE(std::abs(f1 - 700), 40.5);
   EXPECT_LE(std::abs(f2 - 700), 40.5);
@@ -253,21 +253,21 @@ TEST(VoiceMixerTest, ChirpyAndDriftingVoicesMoveOffTheirPitch) {
 }
 
 TEST(VoiceMixerTest, StereoPlacesEachVoiceByItsPitch) {
-  EXPECT_EQ(core::VoiceMixer::panOf(600, 600, 300), 0);
-  EXPECT_EQ(core::VoiceMixer::panOf(1200, 600, 300), 1);
-  EXPECT_EQ(core::VoiceMixer::panOf(450, 600, 300), -0.5);
-  core::VoiceMixer mixer(true);
+  EXPECT_EQ(cwsuite::VoiceMixer::panOf(600, 600, 300), 0);
+  EXPECT_EQ(cwsuite::VoiceMixer::panOf(1200, 600, 300), 1);
+  EXPECT_EQ(cwsuite::VoiceMixer::panOf(450, 600, 300), -0.5);
+  cwsuite::VoiceMixer mixer(true);
   mixer.open(kRate);
-  core::VoiceStyle low, high;
+  cwsuite::VoiceStyle low, high;
   low.hertz = 450;
-  low.pan = core::VoiceMixer::panOf(450, 600, 300);
+  low.pan = cwsuite::VoiceMixer::panOf(450, 600, 300);
   high.hertz = 900;
   high.pan = 1;
   const KeyedMark mark[] = {{Ticks(0.5), Ticks(2.0)}};
   mixer.key(mixer.addVoice(low), mark);
   mixer.key(mixer.addVoice(high), mark);
   std::vector<float> frames(2 * 4800, 0.0f);
-  mixer.addStereo(core::sampleAt(Ticks(1.0), kRate), frames);
+  mixer.addStereo(cwsuite::sampleAt(Ticks(1.0), kRate), frames);
   // Goertzel power of each pitch in each ear.
   auto power = [&](int channel, double hertz) {
     const double k = 2 * std::cos(2 * kPi * hertz / kRate);
@@ -286,7 +286,7 @@ TEST(VoiceMixerTest, StereoPlacesEachVoiceByItsPitch) {
 }
 
 TEST(VoiceMixerTest, StaticCrashesRenderTheSameInAnyBlocksAndComeAtTheirRate) {
-  const core::StaticCrashes crashes(kRate, 30, 0.5, 99);
+  const cwsuite::StaticCrashes crashes(kRate, 30, 0.5, 99);
   const auto count = static_cast<std::int64_t>(120.0 * kRate);
   std::vector<float> whole(static_cast<std::size_t>(count), 0.0f);
   crashes.addTo(0, whole);

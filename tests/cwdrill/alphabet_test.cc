@@ -5,14 +5,14 @@
 
 #include "cwdrill/cwdrill_alphabet.h"
 
-namespace cwdrill {
+namespace cwsuite::cwdrill {
 namespace {
 
-using core::Lookup;
+using cwsuite::Lookup;
 using Kind = Lookup::Kind;
 
 TEST(CwdrillAlphabetTest, LookupOfTheEdgeCharacters) {
-  const core::MorseAlphabet& a = cwdrillAlphabet();
+  const cwsuite::MorseAlphabet& a = cwdrillAlphabet();
   struct Case {
     const char* name;
     unsigned char input;
@@ -53,4 +53,4 @@ TEST(CwdrillAlphabetTest, LookupOfTheEdgeCharacters) {
 }
 
 }  // namespace
-}  // namespace cwdrill
+}  // namespace cwsuite::cwdrill

@@ -61,7 +61,7 @@ TEST_F(AlsaDefaultRouteTest, OnlyThePulsePluginOnTheServersDefaultsIsFollowed) {
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
     configure(c.config, n++);
-    EXPECT_EQ(core::pulseSinkBehindAlsaDefault(), c.sink);
+    EXPECT_EQ(cwsuite::pulseSinkBehindAlsaDefault(), c.sink);
   }
 }
 

@@ -16,30 +16,30 @@
 namespace {
 
 using namespace std::chrono_literals;
-using core::Ticks;
+using cwsuite::Ticks;
 
 class AlsaSinkTest : public ::testing::Test {
  protected:
-  core::MonotonicClock clock;
-  core::ClockWaiter waiter{clock};
-  core::NoticeLog notices;
+  cwsuite::MonotonicClock clock;
+  cwsuite::ClockWaiter waiter{clock};
+  cwsuite::NoticeLog notices;
 };
 
 TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
-  const core::TimePoint epoch = clock.now();
+  const cwsuite::TimePoint epoch = clock.now();
   long written = 0;
   {
-    auto sink = core::openAlsaSink("null", clock, epoch, notices);
-    EXPECT_EQ(sink->latency(), core::LatencyPlan::kAdaptiveShortest);
-    core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
+    auto sink = cwsuite::openAlsaSink("null", clock, epoch, notices);
+    EXPECT_EQ(sink->latency(), cwsuite::LatencyPlan::kAdaptiveShortest);
+    cwsuite::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
     for (int i = 0; i < 4; ++i) {
       seq.request(600, Ticks(0.546f), true);
-      seq.request(core::kSilenceHertz, Ticks(0.546f));
+      seq.request(cwsuite::kSilenceHertz, Ticks(0.546f));
     }
     seq.drain();
     const double elapsed =
         std::chrono::duration<double>(clock.now() - epoch).count();
-    const core::SoundCounters stats = sink->stats();
+    const cwsuite::SoundCounters stats = sink->stats();
     written = stats.framesWritten;
     // The null PCM takes samples as fast as given: the thread must hold back
     // to real time, plus the steady fill, behind it by the render lag.
@@ -54,15 +54,15 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
 }
 
 TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {
-  const core::TimePoint epoch = clock.now();
-  auto sink = core::openAlsaSink("null", clock, epoch, notices, {}, 40ms);
+  const cwsuite::TimePoint epoch = clock.now();
+  auto sink = cwsuite::openAlsaSink("null", clock, epoch, notices, {}, 40ms);
   EXPECT_EQ(sink->latency(), 40ms);
   EXPECT_EQ(sink->latencyForLay(), 40ms);
-  core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
+  cwsuite::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
   seq.request(600, Ticks(0.2f), true);
   seq.drain();
   clock.sleepUntil(clock.now() + 20ms);
-  const core::SoundCounters stats = sink->stats();
+  const cwsuite::SoundCounters stats = sink->stats();
   // The null PCM keeps no time: nothing is skipped or moved for it.
   EXPECT_EQ(stats.framesSkipped, 0);
   EXPECT_EQ(stats.latencyChanges, 0);
@@ -75,14 +75,14 @@ TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {
 }
 
 TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {
-  const core::TimePoint epoch = clock.now();
-  auto sink = core::openAlsaSink("null", clock, epoch, notices);
-  core::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
+  const cwsuite::TimePoint epoch = clock.now();
+  auto sink = cwsuite::openAlsaSink("null", clock, epoch, notices);
+  cwsuite::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
   seq.request(600, Ticks(1000));
   // The stop of Ctrl-Break and of the keyer's side tone.
-  seq.request(core::kSilenceHertz, Ticks(0));
+  seq.request(cwsuite::kSilenceHertz, Ticks(0));
   // A new sound starts now, not after the long one.
-  const core::TimePoint before = clock.now();
+  const cwsuite::TimePoint before = clock.now();
   seq.request(600, Ticks(0.5f));
   seq.request(600, Ticks(0.5f));
   EXPECT_LT(clock.now() - before, 1s);
@@ -92,9 +92,9 @@ TEST_F(AlsaSinkTest, AStopEndsTheSoundAndTheOutputGoesOn) {
 
 TEST_F(AlsaSinkTest, APcmThatDoesNotExistIsRefusedByName) {
   try {
-    auto sink = core::openAlsaSink("no_such_pcm_here", clock, clock.now(), notices);
+    auto sink = cwsuite::openAlsaSink("no_such_pcm_here", clock, clock.now(), notices);
     FAIL() << "opened";
-  } catch (const core::DeviceError& e) {
+  } catch (const cwsuite::DeviceError& e) {
     EXPECT_NE(std::string(e.what()).find("no_such_pcm_here"), std::string::npos)
         << e.what();
   }

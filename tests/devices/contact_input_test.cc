@@ -17,7 +17,7 @@
 #include "devices/monotonic_clock.h"
 #include "devices/serial_port.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -154,4 +154,4 @@ TEST(ContactInputDevice, APortWithoutStatusLinesIsRefused) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

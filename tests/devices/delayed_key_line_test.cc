@@ -13,7 +13,7 @@
 
 #include "devices/monotonic_clock.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using namespace std::chrono_literals;
@@ -104,4 +104,4 @@ TEST(DelayedKeyLineTest, AKeyInsideAPttPeriodNeverGoesDownBeforeThePtt) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

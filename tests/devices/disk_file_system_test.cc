@@ -15,7 +15,7 @@
 #include "devices/system_time_of_day.h"
 #include "tests/support/manual_clock.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A fresh directory under the system's temporary directory, removed after.
@@ -290,4 +290,4 @@ TEST(SystemTimeOfDay, GivesEightCharactersOfHoursMinutesAndSeconds) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

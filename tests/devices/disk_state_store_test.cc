@@ -19,7 +19,7 @@
 
 #include "platform/file_system.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 class DiskStateStoreTest : public ::testing::Test {
@@ -219,4 +219,4 @@ TEST_F(DiskStateStoreTest, UpdatesFromProcessesAtOnceAreAllKept) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -16,7 +16,7 @@
 #include "devices/trace_key_line.h"
 #include "tests/support/manual_clock.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using Kind = KeyLineChoice::Kind;
@@ -55,7 +55,7 @@ class KeyLineDeviceTest : public ::testing::Test {
       std::to_string(::getpid()) + ".txt";
   std::string missing = "/dev/no-such-serial-port";
   MonotonicClock clock;
-  core::NoticeLog notices;
+  cwsuite::NoticeLog notices;
 
  private:
   int master_ = -1;
@@ -210,4 +210,4 @@ TEST_F(KeyLineDeviceTest,
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -11,7 +11,7 @@
 #include "devices/trace_key_line.h"
 #include "tests/support/manual_clock.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::microseconds;
@@ -32,7 +32,7 @@ class TraceKeyLineTest : public ::testing::Test {
       std::to_string(::getpid()) + ".txt";
   void TearDown() override { ::unlink(path.c_str()); }
   ManualClock clock{TimePoint(std::chrono::seconds(1000))};
-  core::NoticeLog notices;
+  cwsuite::NoticeLog notices;
 };
 
 TEST_F(TraceKeyLineTest, OneLinePerChangeInMillisecondsWithThreeDecimals) {
@@ -117,4 +117,4 @@ TEST_F(TraceKeyLineTest, FileThatCannotBeCreatedIsAnErrorNamingIt) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

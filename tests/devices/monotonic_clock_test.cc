@@ -4,7 +4,7 @@
 
 #include "tests/support/manual_clock.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -28,4 +28,4 @@ TEST(MonotonicClockTest, SleepsUntilAnAbsoluteDeadline) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

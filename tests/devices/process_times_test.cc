@@ -4,7 +4,7 @@
 
 #include <chrono>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 TEST(ProcessTimesTest, WallClockIsSecondsSinceTheUnixEpoch) {
@@ -33,4 +33,4 @@ TEST(ProcessTimesTest, CpuTimeCountsABusyLoopAndNoMoreThanItsWallTime) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

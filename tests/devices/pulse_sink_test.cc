@@ -40,8 +40,8 @@ class PulseSinkTest : public ::testing::Test {
     std::filesystem::remove_all(dir_);
   }
 
-  core::MonotonicClock clock;
-  core::NoticeLog notices;
+  cwsuite::MonotonicClock clock;
+  cwsuite::NoticeLog notices;
   std::string dir_;
   std::vector<std::pair<std::string, std::string>> saved_;
 };
@@ -55,9 +55,9 @@ TEST_F(PulseSinkTest, NoServerIsRefusedNamingTheOutput) {
                         Case{"speakers", "sound device pulse:speakers: "}}) {
     SCOPED_TRACE(c.sink);
     try {
-      auto sink = core::openPulseSink(c.sink, clock, clock.now(), notices);
+      auto sink = cwsuite::openPulseSink(c.sink, clock, clock.now(), notices);
       ADD_FAILURE() << "opened without a server";
-    } catch (const core::DeviceError& e) {
+    } catch (const cwsuite::DeviceError& e) {
       EXPECT_NE(std::string(e.what()).find(c.named), std::string::npos)
           << e.what();
       EXPECT_EQ(std::string(e.what()).rfind("cannot open the sound device ", 0),

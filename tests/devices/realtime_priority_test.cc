@@ -51,7 +51,7 @@ Seen raiseInChild(Who who, int rtprioLimit) {
       _exit(0);
     }
     std::thread raiser([&] {
-      seen.granted = core::raiseToRealtime(30) ? 1 : 0;
+      seen.granted = cwsuite::raiseToRealtime(30) ? 1 : 0;
       seen.policy = sched_getscheduler(0);
       sched_param param{};
       sched_getparam(0, &param);

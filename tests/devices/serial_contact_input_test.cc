@@ -9,7 +9,7 @@
 #include "core/system/errors.h"
 #include "devices/monotonic_clock.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::seconds;
@@ -154,4 +154,4 @@ TEST(SerialContactInput, LinesThatCannotBeReadAreRefusedOrEndTheInput) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

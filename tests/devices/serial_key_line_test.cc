@@ -14,7 +14,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A pseudo-terminal: the slave is the "serial port", opened the way the
@@ -87,7 +87,7 @@ class SerialKeyLineTest : public ::testing::Test {
   }
 
   Pty pty;
-  core::NoticeLog notices;
+  cwsuite::NoticeLog notices;
   std::vector<Call> calls;
   std::map<std::size_t, int> failures;
 };
@@ -363,4 +363,4 @@ TEST_F(SerialKeyLineTest, SignalReleaseActsOnTheOpenLineOnly) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

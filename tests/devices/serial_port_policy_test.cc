@@ -14,7 +14,7 @@
 #include <filesystem>
 #include <string>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 class SerialPortPolicyTest : public ::testing::Test {
@@ -135,4 +135,4 @@ TEST_F(SerialPortPolicyTest, ADeviceTreeWithoutTheDeviceLinkRefuses) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -22,7 +22,7 @@
 
 namespace {
 
-using core::Ticks;
+using cwsuite::Ticks;
 using test_support::crossingOnParity;
 using test_support::ReadBack;
 using test_support::readBack;
@@ -34,9 +34,9 @@ class SoundFileSinkTest : public ::testing::Test {
 
   std::filesystem::path dir = std::filesystem::temp_directory_path() /
                               ("sound_file_test_" + std::to_string(getpid()));
-  core::ManualClock clock;
-  core::ClockWaiter waiter{clock};
-  core::NoticeLog notices;
+  cwsuite::ManualClock clock;
+  cwsuite::ClockWaiter waiter{clock};
+  cwsuite::NoticeLog notices;
 
   void SetUp() override { std::filesystem::create_directories(dir); }
 };
@@ -50,18 +50,18 @@ TEST_F(SoundFileSinkTest, WavMatchesTheTimelineToTheSampleLateGapsIncluded) {
   const std::string file = path("run.wav");
   double firstStart = 0;
   {
-    core::SoundFileSink sink(file, notices);
-    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+    cwsuite::SoundFileSink sink(file, notices);
+    cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
     clock.advance(std::chrono::seconds(3));  // set-up before the first sound
     firstStart = seq.positionAt(clock.now()).count();
     seq.request(12000, Ticks(1.092f), true);
-    seq.request(core::kSilenceHertz, Ticks(1.092f));
+    seq.request(cwsuite::kSilenceHertz, Ticks(1.092f));
     seq.request(12000, Ticks(3.276f), true);
-    seq.request(core::kSilenceHertz, Ticks(2.184f));
+    seq.request(cwsuite::kSilenceHertz, Ticks(2.184f));
     seq.drain();
     clock.advance(std::chrono::milliseconds(500));  // the program is late
     seq.request(12000, Ticks(1), true);
-    seq.request(core::kSilenceHertz, Ticks(2));
+    seq.request(cwsuite::kSilenceHertz, Ticks(2));
     seq.drain();
     sink.finish();
   }
@@ -108,10 +108,10 @@ TEST_F(SoundFileSinkTest, FlacAndOggCarryTheSameLengthOfSound) {
   for (const char* name : {"a.flac", "a.ogg", "A.WAV"}) {
     SCOPED_TRACE(name);
     {
-      core::SoundFileSink sink(path(name), notices);
-      core::ToneSequencer seq(clock, waiter, sink, nullptr);
+      cwsuite::SoundFileSink sink(path(name), notices);
+      cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
       seq.request(600, Ticks(18.2f));  // one second
-      seq.request(core::kSilenceHertz, Ticks(18.2f));
+      seq.request(cwsuite::kSilenceHertz, Ticks(18.2f));
     }  // the destructor completes the file
     const ReadBack r = readBack(path(name));
     EXPECT_EQ(r.info.samplerate, 48000);
@@ -130,12 +130,12 @@ TEST_F(SoundFileSinkTest, FlacAndOggCarryTheSameLengthOfSound) {
 // A plain WAV's sizes are 32-bit byte counts: 16-bit mono fits 12.4 hours
 // at 48 kHz and 6.2 at 96 kHz, and no more than 4 GiB of samples.
 TEST(PlainWavLimitTest, SixteenBitMonoFitsUnderFourGibibytesWithItsHeader) {
-  constexpr std::int64_t frames = core::plainWavFrames();
-  EXPECT_LE(frames * 2 + core::kPlainWavHeaderBytes, 0xFFFFFFFFLL);
-  EXPECT_GT(frames * 2 + core::kPlainWavHeaderBytes + 2, 0xFFFFFFFFLL);
+  constexpr std::int64_t frames = cwsuite::plainWavFrames();
+  EXPECT_LE(frames * 2 + cwsuite::kPlainWavHeaderBytes, 0xFFFFFFFFLL);
+  EXPECT_GT(frames * 2 + cwsuite::kPlainWavHeaderBytes + 2, 0xFFFFFFFFLL);
   EXPECT_NEAR(static_cast<double>(frames) / 48000 / 3600, 12.43, 0.01);
   EXPECT_NEAR(static_cast<double>(frames) / 96000 / 3600, 6.21, 0.01);
-  EXPECT_EQ(core::plainWavFrames(4), frames / 2);
+  EXPECT_EQ(cwsuite::plainWavFrames(4), frames / 2);
 }
 
 // The switch to RF64 at a plain WAV's limit, with the limit made small: the
@@ -143,14 +143,14 @@ TEST(PlainWavLimitTest, SixteenBitMonoFitsUnderFourGibibytesWithItsHeader) {
 // plain file of no limit holds, across the joint.
 TEST_F(SoundFileSinkTest, PastThePlainLimitAWavBecomesRf64WithEverySampleKept) {
   const auto render = [&](const std::string& name, std::int64_t limit) {
-    core::SoundFileSink sink(path(name), notices, {}, nullptr, nullptr, limit);
-    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+    cwsuite::SoundFileSink sink(path(name), notices, {}, nullptr, nullptr, limit);
+    cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
     for (int i = 0; i < 5; ++i) {
       seq.request(600 + 100 * i, Ticks(3.3), true);
-      seq.request(core::kSilenceHertz, Ticks(2.1));
+      seq.request(cwsuite::kSilenceHertz, Ticks(2.1));
     }
   };
-  render("plain.wav", core::plainWavFrames());
+  render("plain.wav", cwsuite::plainWavFrames());
   render("small.wav", 80000);     // never reached: stays plain
   render("grown.wav", 30000);     // passed mid-tone
   const ReadBack plain = readBack(path("plain.wav"));
@@ -170,11 +170,11 @@ TEST_F(SoundFileSinkTest, PastThePlainLimitAWavBecomesRf64WithEverySampleKept) {
 TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
   const std::string file = path("cut.wav");
   {
-    core::SoundFileSink sink(file, notices);
-    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+    cwsuite::SoundFileSink sink(file, notices);
+    cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
     seq.request(12000, Ticks(100));
     clock.advance(std::chrono::seconds(1));
-    seq.request(core::kSilenceHertz, Ticks(0));
+    seq.request(cwsuite::kSilenceHertz, Ticks(0));
   }
   const ReadBack r = readBack(file);
   EXPECT_NEAR(crossing(r.samples, 48000 - 200 + 121, false), 48000 + 121, 0.05);
@@ -194,8 +194,8 @@ TEST_F(SoundFileSinkTest, FullDiskIsALossNamingTheFileAndWhatWasKept) {
     limit.rlim_cur = limit.rlim_max = 200000;
     setrlimit(RLIMIT_FSIZE, &limit);
     {
-      core::SoundFileSink sink(file, notices);
-      core::ToneSequencer seq(clock, waiter, sink, nullptr);
+      cwsuite::SoundFileSink sink(file, notices);
+      cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
       for (int i = 0; i < 10; ++i) seq.request(700, Ticks(18.2), true);
     }
     std::fputs(notices.text().c_str(), stderr);
@@ -215,9 +215,9 @@ TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
        {path("a.m4a"), path("noext"), path("no/such/dir/a.wav")}) {
     SCOPED_TRACE(name);
     try {
-      core::SoundFileSink sink(name, notices);
+      cwsuite::SoundFileSink sink(name, notices);
       FAIL() << "opened";
-    } catch (const core::DeviceError& e) {
+    } catch (const cwsuite::DeviceError& e) {
       EXPECT_NE(std::string(e.what()).find(name), std::string::npos)
           << e.what();
     }

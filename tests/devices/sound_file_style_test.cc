@@ -25,7 +25,7 @@
 
 namespace {
 
-using core::Ticks;
+using cwsuite::Ticks;
 using test_support::crossingOnParity;
 using test_support::ReadBack;
 using test_support::readBack;
@@ -44,23 +44,23 @@ class SoundFileStyleTest : public ::testing::Test {
 
   // Sends `text` (letters and blanks) at 20 wpm on 700 Hz into `file`.
   void send(const std::string& file, const std::string& text,
-            const core::SoundStyle& style) {
-    core::SoundFileSink sink(file, notices, style);
-    core::ToneSequencer seq(clock, waiter, sink, nullptr);
+            const cwsuite::SoundStyle& style) {
+    cwsuite::SoundFileSink sink(file, notices, style);
+    cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
     const float dot = 1.092f;
-    seq.request(core::kSilenceHertz, Ticks(10 * dot));
+    seq.request(cwsuite::kSilenceHertz, Ticks(10 * dot));
     for (char c : text) {
       if (c == ' ') {
-        seq.request(core::kSilenceHertz, Ticks(6 * dot));
+        seq.request(cwsuite::kSilenceHertz, Ticks(6 * dot));
         continue;
       }
       for (char e : codeOf(c)) {
         seq.request(700, Ticks(e == '.' ? dot : 3 * dot), true);
-        seq.request(core::kSilenceHertz, Ticks(dot));
+        seq.request(cwsuite::kSilenceHertz, Ticks(dot));
       }
-      seq.request(core::kSilenceHertz, Ticks(2 * dot));
+      seq.request(cwsuite::kSilenceHertz, Ticks(2 * dot));
     }
-    seq.request(core::kSilenceHertz, Ticks(10 * dot));
+    seq.request(cwsuite::kSilenceHertz, Ticks(10 * dot));
     seq.drain();
   }
 
@@ -79,9 +79,9 @@ class SoundFileStyleTest : public ::testing::Test {
   }
 
   std::filesystem::path dir;
-  core::ManualClock clock;
-  core::ClockWaiter waiter{clock};
-  core::NoticeLog notices;
+  cwsuite::ManualClock clock;
+  cwsuite::ClockWaiter waiter{clock};
+  cwsuite::NoticeLog notices;
 };
 
 // A plain envelope decoder: the level over 4 ms windows against half its
@@ -138,7 +138,7 @@ TEST_F(SoundFileStyleTest, LossyFormatsDecodeBackToTheText) {
         Case{"b.ogg", 22050}, Case{"b.opus", 16000}, Case{"b.mp3", 44100},
         Case{"c.mp3", 8000}}) {
     SCOPED_TRACE(std::string(c.name) + " at " + std::to_string(c.rate));
-    core::SoundStyle style;
+    cwsuite::SoundStyle style;
     style.rate = c.rate;
     send(path(c.name), text, style);
     const ReadBack r = readBack(path(c.name));
@@ -153,7 +153,7 @@ TEST_F(SoundFileStyleTest, QualityTradesTheSizeOfALossyFile) {
     SCOPED_TRACE(ext);
     std::map<int, std::uintmax_t> size;
     for (int quality : {0, 10}) {
-      core::SoundStyle style;
+      cwsuite::SoundStyle style;
       style.quality = quality;
       style.noiseDb = 10;  // noise makes the encoder spend bits
       style.seed = 1;
@@ -185,7 +185,7 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
                        Case{48000, 2.5}, Case{96000, 5}}) {
     SCOPED_TRACE(std::to_string(c.rate) + " Hz, rise " +
                  std::to_string(c.riseMs));
-    core::SoundStyle style;
+    cwsuite::SoundStyle style;
     style.rate = c.rate;
     style.riseSeconds = c.riseMs / 1000;
     std::string name = "e";  // in steps, as above
@@ -195,17 +195,17 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
     std::vector<double> edges;  // seconds from the first tone's start
     double end = 0;
     {
-      core::SoundFileSink sink(file, notices, style);
-      core::ToneSequencer seq(clock, waiter, sink, nullptr);
+      cwsuite::SoundFileSink sink(file, notices, style);
+      cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
       double t = 0;
       // 200 elements of a 27 wpm dot, so rounding would drift if it could.
       for (int i = 0; i < 200; ++i) {
         edges.push_back(t);
         seq.request(c.rate / 4, Ticks(0.8f), true);
-        t += core::Ticks(0.8f).count() * 5 / 91;
+        t += cwsuite::Ticks(0.8f).count() * 5 / 91;
         edges.push_back(t);
-        seq.request(core::kSilenceHertz, Ticks(0.8f));
-        t += core::Ticks(0.8f).count() * 5 / 91;
+        seq.request(cwsuite::kSilenceHertz, Ticks(0.8f));
+        t += cwsuite::Ticks(0.8f).count() * 5 / 91;
       }
       end = t;
     }
@@ -226,12 +226,12 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
 }
 
 TEST_F(SoundFileStyleTest, AFormatThatCannotTakeTheRateIsRefusedByName) {
-  core::SoundStyle style;
+  cwsuite::SoundStyle style;
   style.rate = 44100;
   try {
-    core::SoundFileSink sink(path("a.opus"), notices, style);
+    cwsuite::SoundFileSink sink(path("a.opus"), notices, style);
     FAIL() << "opened";
-  } catch (const core::DeviceError& e) {
+  } catch (const cwsuite::DeviceError& e) {
     const std::string what = e.what();
     EXPECT_NE(what.find("a.opus"), std::string::npos) << what;
     EXPECT_NE(what.find("48000"), std::string::npos) << what;
@@ -263,15 +263,15 @@ TEST_F(SoundFileStyleTest,
   for (const Case c : {Case{0, 700}, Case{10, 1500}, Case{20, 400}}) {
     const double snr = c.snr;
     SCOPED_TRACE(std::to_string(snr) + " dB at " + std::to_string(c.hertz));
-    core::SoundStyle style;
+    cwsuite::SoundStyle style;
     style.noiseDb = snr;
     style.seed = 7;
     const std::string file = path("n.wav");
     {
-      core::SoundFileSink sink(file, notices, style);
-      core::ToneSequencer seq(clock, waiter, sink, nullptr);
+      cwsuite::SoundFileSink sink(file, notices, style);
+      cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
       seq.request(c.hertz, Ticks(2 * 18.2f), true);  // 2 s of steady tone
-      seq.request(core::kSilenceHertz, Ticks(5 * 18.2f));
+      seq.request(cwsuite::kSilenceHertz, Ticks(5 * 18.2f));
     }
     const ReadBack r = readBack(file);
     ASSERT_GE(r.samples.size(), 7u * rate);
@@ -302,7 +302,7 @@ TEST_F(SoundFileStyleTest,
 
 TEST_F(SoundFileStyleTest, ASeedRepeatsNoiseAndFadingAndAnotherChangesThem) {
   const auto render = [&](std::uint64_t seed) {
-    core::SoundStyle style;
+    cwsuite::SoundStyle style;
     style.noiseDb = 15;
     style.fadeSeconds = 2;
     style.seed = seed;

@@ -16,11 +16,12 @@
 #include "core/system/errors.h"
 #include "tests/support/manual_clock.h"
 #include "tests/support/recording_sound.h"
+#include "platform/key_edge_scheduler.h"
 
 namespace {
 
-using Kind = core::SoundChoice::Kind;
-using core::Ticks;
+using Kind = cwsuite::SoundChoice::Kind;
+using cwsuite::Ticks;
 
 class SoundOutputTest : public ::testing::Test {
  protected:
@@ -42,32 +43,32 @@ class SoundOutputTest : public ::testing::Test {
     ::setenv("ALSA_CONFIG_PATH", config.c_str(), 1);
   }
 
-  core::ManualClock clock;
-  core::ClockWaiter waiter{clock};
-  test_support::RecordingKeyLineScheduler keyLine{clock, clock.now()};
-  core::NoticeLog notices;
+  cwsuite::ManualClock clock;
+  cwsuite::ClockWaiter waiter{clock};
+  test_support::RecordingKeyEdgeScheduler keyLine{clock, clock.now()};
+  cwsuite::NoticeLog notices;
 
  private:
   std::string alsaConfigDir_;
 };
 
 TEST_F(SoundOutputTest, NoneKeepsTheTimingAndKeysTheLineOnTheTimeline) {
-  auto out = core::openSoundOutput({Kind::kNone, "", true}, clock, waiter,
+  auto out = cwsuite::openSoundOutput({Kind::kNone, "", true}, clock, waiter,
                                    &keyLine, notices);
-  EXPECT_EQ(out->latency(), core::Nanos(0));
-  const core::TimePoint start = clock.now();
+  EXPECT_EQ(out->latency(), cwsuite::Nanos(0));
+  const cwsuite::TimePoint start = clock.now();
   out->sequencer().request(600, Ticks(2), true);
-  out->sequencer().request(core::kSilenceHertz, Ticks(3));
-  EXPECT_NEAR(core::Ticks(clock.now() - start).count(), 2, 1e-6);
+  out->sequencer().request(cwsuite::kSilenceHertz, Ticks(3));
+  EXPECT_NEAR(cwsuite::Ticks(clock.now() - start).count(), 2, 1e-6);
   ASSERT_EQ(keyLine.changes().size(), 2u);
   EXPECT_NEAR(keyLine.changes()[1].first, 2, 1e-6);
   out->sequencer().drain();
-  EXPECT_NEAR(core::Ticks(clock.now() - start).count(), 5, 1e-6);
+  EXPECT_NEAR(cwsuite::Ticks(clock.now() - start).count(), 5, 1e-6);
 }
 
 TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {
   useAlsaWithAnUnusableDefault();
-  auto out = core::openSoundOutput({}, clock, waiter, &keyLine, notices);
+  auto out = cwsuite::openSoundOutput({}, clock, waiter, &keyLine, notices);
   const std::string said = notices.text();
   EXPECT_NE(said.find("sound device default"), std::string::npos) << said;
   EXPECT_NE(said.find("going on without sound"), std::string::npos) << said;
@@ -80,14 +81,14 @@ TEST_F(SoundOutputTest, AFailingDefaultSaysSoOnceAndGoesOnSilently) {
 
 TEST_F(SoundOutputTest, ADeviceTheUserNamedMustOpen) {
   useAlsaWithAnUnusableDefault();
-  const core::SoundChoice named[] = {{Kind::kAlsa, "no_such_pcm_here", true},
+  const cwsuite::SoundChoice named[] = {{Kind::kAlsa, "no_such_pcm_here", true},
                                      {Kind::kDefault, "", true},
                                      {Kind::kFile, "/no/such/dir/x.wav", true}};
-  for (const core::SoundChoice& choice : named) {
+  for (const cwsuite::SoundChoice& choice : named) {
     SCOPED_TRACE(choice.name);
     EXPECT_THROW(
-        core::openSoundOutput(choice, clock, waiter, &keyLine, notices),
-        core::DeviceError);
+        cwsuite::openSoundOutput(choice, clock, waiter, &keyLine, notices),
+        cwsuite::DeviceError);
   }
   EXPECT_EQ(notices.text(), "");
 }
@@ -98,7 +99,7 @@ TEST_F(SoundOutputTest, TheFileEndsWhereTheOutputIsClosedAndTheLineIsReleased) {
        ("sound_output_" + std::to_string(getpid()) + ".wav"))
           .string();
   {
-    auto out = core::openSoundOutput({Kind::kFile, path, true}, clock, waiter,
+    auto out = cwsuite::openSoundOutput({Kind::kFile, path, true}, clock, waiter,
                                      &keyLine, notices);
     out->sequencer().request(600, Ticks(18.2), true);  // one second, keyed
     clock.advance(std::chrono::milliseconds(500));

@@ -8,7 +8,7 @@
 
 #include <string>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using std::chrono::milliseconds;
@@ -227,4 +227,4 @@ TEST_F(TerminalKeyInputTest, TwoWatchedDescriptorsEachWakeTheWaitUntilUnwatched)
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -7,7 +7,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 std::string caps(std::string_view s) {
@@ -63,4 +63,4 @@ TEST(TerminalKeysTest, UnknownTerminalTypeIsADeviceError) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -12,7 +12,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A logger's socket bound to `host`, sending to and receiving from a port.
@@ -106,4 +106,4 @@ TEST(UdpPortTest, AnAddressThatCannotBeBoundIsADeviceError) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

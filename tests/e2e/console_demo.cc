@@ -8,11 +8,11 @@
 
 #include "core/console/screen.h"
 #include "devices/monotonic_clock.h"
-#include "devices/terminal.h"
+#include "devices/terminal_session.h"
 
 namespace {
 
-std::string describe(const core::PcKey& key) {
+std::string describe(const cwsuite::PcKey& key) {
   std::string text = "key";
   for (char c : key) {
     // Appended in two steps: GCC 12 warns falsely (-Wrestrict) about
@@ -24,9 +24,9 @@ std::string describe(const core::PcKey& key) {
 }
 
 int runFullScreen() {
-  core::MonotonicClock clock;
-  core::Screen screen;
-  core::TerminalSession session(core::TerminalSession::Mode::kFullScreen,
+  cwsuite::MonotonicClock clock;
+  cwsuite::Screen screen;
+  cwsuite::TerminalSession session(cwsuite::TerminalSession::Mode::kFullScreen,
                                 &screen, clock);
   screen.hideKeyLabels();
   screen.clear();
@@ -41,9 +41,9 @@ int runFullScreen() {
   screen.writeLine("\tq ends");
   for (;;) {
     session.present();
-    const core::InputEvent event = session.keys().next(core::TimePoint::max());
+    const cwsuite::InputEvent event = session.keys().next(cwsuite::TimePoint::max());
     switch (event.kind) {
-      case core::InputEvent::Kind::kKey:
+      case cwsuite::InputEvent::Kind::kKey:
         if (event.key == "q") {
           screen.writeLine("bye");
           return 0;
@@ -52,44 +52,44 @@ int runFullScreen() {
         if (event.key == "b") screen.write("\a");
         screen.writeLine(describe(event.key));
         break;
-      case core::InputEvent::Kind::kBreak:
+      case cwsuite::InputEvent::Kind::kBreak:
         screen.write("*Break*");
         return 0;
-      case core::InputEvent::Kind::kEnd:
+      case cwsuite::InputEvent::Kind::kEnd:
         screen.writeLine("end of input");
         return 0;
-      case core::InputEvent::Kind::kTerminate:
+      case cwsuite::InputEvent::Kind::kTerminate:
         return 128 + session.terminateSignal();
-      case core::InputEvent::Kind::kTimeout:
-      case core::InputEvent::Kind::kReady:
+      case cwsuite::InputEvent::Kind::kTimeout:
+      case cwsuite::InputEvent::Kind::kReady:
         break;
     }
   }
 }
 
 int runLines() {
-  core::MonotonicClock clock;
-  core::TerminalSession session(core::TerminalSession::Mode::kLines, nullptr,
+  cwsuite::MonotonicClock clock;
+  cwsuite::TerminalSession session(cwsuite::TerminalSession::Mode::kLines, nullptr,
                                 clock);
   std::printf("Lines demo\n");
   for (;;) {
     session.present();
-    const core::InputEvent event = session.keys().next(core::TimePoint::max());
+    const cwsuite::InputEvent event = session.keys().next(cwsuite::TimePoint::max());
     switch (event.kind) {
-      case core::InputEvent::Kind::kKey:
+      case cwsuite::InputEvent::Kind::kKey:
         if (event.key == "q") return 0;
         std::printf("%s\n", describe(event.key).c_str());
         break;
-      case core::InputEvent::Kind::kBreak:
+      case cwsuite::InputEvent::Kind::kBreak:
         std::printf("*Break*\n");
         return 0;
-      case core::InputEvent::Kind::kEnd:
+      case cwsuite::InputEvent::Kind::kEnd:
         std::printf("end of input\n");
         return 0;
-      case core::InputEvent::Kind::kTerminate:
+      case cwsuite::InputEvent::Kind::kTerminate:
         return 128 + session.terminateSignal();
-      case core::InputEvent::Kind::kTimeout:
-      case core::InputEvent::Kind::kReady:
+      case cwsuite::InputEvent::Kind::kTimeout:
+      case cwsuite::InputEvent::Kind::kReady:
         break;
     }
   }

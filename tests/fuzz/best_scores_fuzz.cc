@@ -12,14 +12,14 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  std::vector<practice::BestScore> parsed;
+  std::vector<cwsuite::practice::BestScore> parsed;
   try {
-    parsed = practice::parseBestScores(text);
-  } catch (const core::RunTimeError&) {
+    parsed = cwsuite::practice::parseBestScores(text);
+  } catch (const cwsuite::RunTimeError&) {
     return 0;
   }
-  const std::string formatted = practice::formatBestScores(parsed);
-  if (practice::formatBestScores(practice::parseBestScores(formatted)) != formatted)
+  const std::string formatted = cwsuite::practice::formatBestScores(parsed);
+  if (cwsuite::practice::formatBestScores(cwsuite::practice::parseBestScores(formatted)) != formatted)
     std::abort();
   return 0;
 }

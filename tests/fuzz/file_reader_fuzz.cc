@@ -21,7 +21,7 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
   const std::string expected = content.substr(0, content.find('\x1A'));
   // Small blocks make block boundaries fall inside the data.
   const std::size_t blockSize = size == 0 ? 1 : 1 + data[0] % 7;
-  core::DiskFileSystem files(blockSize);
+  cwsuite::DiskFileSystem files(blockSize);
   auto stream = files.openForReading(path);
   std::string read;
   while (!stream->atEnd()) {

@@ -10,12 +10,12 @@
 
 namespace {
 
-void check(const std::vector<core::InputEvent>& events) {
-  for (const core::InputEvent& e : events) {
-    if (e.kind != core::InputEvent::Kind::kKey && e.kind != core::InputEvent::Kind::kBreak) {
+void check(const std::vector<cwsuite::InputEvent>& events) {
+  for (const cwsuite::InputEvent& e : events) {
+    if (e.kind != cwsuite::InputEvent::Kind::kKey && e.kind != cwsuite::InputEvent::Kind::kBreak) {
       std::abort();
     }
-    if (e.kind != core::InputEvent::Kind::kKey) continue;
+    if (e.kind != cwsuite::InputEvent::Kind::kKey) continue;
     // One ordinary character, or character 0 and a scan code.
     if (e.key.size() == 2 ? e.key[0] != '\0' : e.key.size() != 1) std::abort();
   }
@@ -24,7 +24,7 @@ void check(const std::vector<core::InputEvent>& events) {
 }  // namespace
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  core::KeyDecoder decoder(core::fallbackKeySequences());
+  cwsuite::KeyDecoder decoder(cwsuite::fallbackKeySequences());
   std::string_view bytes(reinterpret_cast<const char*>(data), size);
   // Byte 0xFF marks a read boundary followed by a quiet gap of the next byte
   // in milliseconds, so the fuzzer explores sequences cut across reads.

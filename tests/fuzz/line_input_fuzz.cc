@@ -2,7 +2,7 @@
 // undefined behaviour, and the results keep their promises on any line.
 // Built with clang only: scripts/fuzz (CWSUITE_FUZZ=ON), or by hand:
 //   clang++ -std=c++20 -g -O1 -fsanitize=fuzzer,address,undefined -I. \
-//     tests/fuzz/line_input_fuzz.cc core/console/line_input.cc -o line_input_fuzz
+//     tests/fuzz/line_input_fuzz.cc core/console/line_editor.cc -o line_input_fuzz
 //   ./line_input_fuzz -max_total_time=60
 #include <cmath>
 #include <cstddef>
@@ -10,13 +10,13 @@
 #include <cstdlib>
 #include <string_view>
 
-#include "core/console/line_input.h"
+#include "core/console/line_editor.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view line(reinterpret_cast<const char*>(data), size);
 
-  const auto field = core::parseTextField(line);
+  const auto field = cwsuite::parseTextField(line);
   // The field is a part of the line: never longer, never with a leading blank.
   if (field && field->size() > line.size()) std::abort();
   if (field && line.find('"') == std::string_view::npos && !field->empty() &&
@@ -25,12 +25,12 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
     std::abort();
   }
 
-  const core::NumberField number = core::parseNumberField(line);
-  if (number.status == core::NumberField::Status::kOk &&
+  const cwsuite::NumberField number = cwsuite::parseNumberField(line);
+  if (number.status == cwsuite::NumberField::Status::kOk &&
       !std::isfinite(number.value)) {
     std::abort();
   }
-  if (number.status != core::NumberField::Status::kOk && number.value != 0) {
+  if (number.status != cwsuite::NumberField::Status::kOk && number.value != 0) {
     std::abort();
   }
   return 0;

@@ -10,18 +10,18 @@
 
 namespace {
 
-void check(const core::MorseAlphabet& alphabet, unsigned char c) {
-  const core::Lookup l = alphabet.lookupCharacter(c);
+void check(const cwsuite::MorseAlphabet& alphabet, unsigned char c) {
+  const cwsuite::Lookup l = alphabet.lookupCharacter(c);
   switch (l.kind) {
-    case core::Lookup::Kind::kWordGap:
+    case cwsuite::Lookup::Kind::kWordGap:
       if (c != ' ' && c != 13) std::abort();
       break;
-    case core::Lookup::Kind::kRow:
+    case cwsuite::Lookup::Kind::kRow:
       if (l.row < 0 || l.row >= alphabet.size()) std::abort();
       if (static_cast<unsigned char>(alphabet.character(l.row)[0]) != l.echo) std::abort();
       if (alphabet.code(l.row).empty()) std::abort();
       break;
-    case core::Lookup::Kind::kSkip:
+    case cwsuite::Lookup::Kind::kSkip:
       if (c >= 128 && l.row != 0) std::abort();
       break;
   }
@@ -31,9 +31,9 @@ void check(const core::MorseAlphabet& alphabet, unsigned char c) {
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   for (std::size_t i = 0; i < size; ++i) {
-    check(cwdrill::cwdrillAlphabet(), data[i]);
-    check(morse::morseAlphabet(), data[i]);
-    check(linesend::keyerAlphabet(), data[i]);
+    check(cwsuite::cwdrill::cwdrillAlphabet(), data[i]);
+    check(cwsuite::morse::morseAlphabet(), data[i]);
+    check(cwsuite::linesend::keyerAlphabet(), data[i]);
   }
   return 0;
 }

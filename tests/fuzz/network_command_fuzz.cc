@@ -8,10 +8,10 @@
 #include "linesend/network_command.h"
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
-  using linesend::NetworkCommand;
+  using cwsuite::linesend::NetworkCommand;
   using Kind = NetworkCommand::Kind;
   const std::string_view bytes(reinterpret_cast<const char*>(data), size);
-  const NetworkCommand c = linesend::parseDatagram(bytes);
+  const NetworkCommand c = cwsuite::linesend::parseDatagram(bytes);
   auto within = [&c](int low, int high) {
     if (c.value < low || c.value > high) std::abort();
   };
@@ -33,22 +33,22 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       if (c.text.find('\0') != std::string::npos) std::abort();
       break;
     case Kind::kSpeed:
-      within(linesend::kLowestNetworkWpm, linesend::kHighestNetworkWpm);
+      within(cwsuite::linesend::kLowestNetworkWpm, cwsuite::linesend::kHighestNetworkWpm);
       break;
     case Kind::kTone:
-      within(0, linesend::kHighestNetworkHertz);
+      within(0, cwsuite::linesend::kHighestNetworkHertz);
       break;
     case Kind::kWeighting:
-      within(-linesend::kLargestWeighting, linesend::kLargestWeighting);
+      within(-cwsuite::linesend::kLargestWeighting, cwsuite::linesend::kLargestWeighting);
       break;
     case Kind::kPtt:
       within(0, 1);
       break;
     case Kind::kTune:
-      within(1, linesend::kLongestTuneSeconds);
+      within(1, cwsuite::linesend::kLongestTuneSeconds);
       break;
     case Kind::kPttLead:
-      within(0, linesend::kLongestPttLeadMs);
+      within(0, cwsuite::linesend::kLongestPttLeadMs);
       break;
     case Kind::kDevice:
       if (c.text.empty()) std::abort();

@@ -15,33 +15,33 @@
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   if (size < 2) return 0;
   using std::chrono::milliseconds;
-  const auto mode = static_cast<core::KeyerMode>(data[0] % 5);
-  const core::KeyerTimes times{milliseconds(1 + data[1] % 100), milliseconds(3 + data[1] % 100 * 3),
+  const auto mode = static_cast<cwsuite::KeyerMode>(data[0] % 5);
+  const cwsuite::KeyerTimes times{milliseconds(1 + data[1] % 100), milliseconds(3 + data[1] % 100 * 3),
                                milliseconds(1 + data[1] % 100)};
-  core::ContactFilter filter;
-  core::PaddleKeyer keyer(mode, times, (data[0] & 0x80) != 0);
-  std::vector<core::ContactEvent> contacts;
-  std::vector<core::KeyEdge> edges;
-  core::TimePoint now(std::chrono::seconds(100));
-  core::TimePoint latest = now;
+  cwsuite::ContactFilter filter;
+  cwsuite::PaddleKeyer keyer(mode, times, (data[0] & 0x80) != 0);
+  std::vector<cwsuite::ContactEvent> contacts;
+  std::vector<cwsuite::KeyEdge> edges;
+  cwsuite::TimePoint now(std::chrono::seconds(100));
+  cwsuite::TimePoint latest = now;
   for (std::size_t i = 2; i < size; ++i) {
     const std::uint8_t b = data[i];
     // Steps of 0..31 ms, now and then a jump back of a second.
     now += b >= 0xFC ? -milliseconds(1000) : milliseconds(b >> 3);
     latest = std::max(latest, now);
-    const core::ContactEvent event{static_cast<core::Contact>(b % 3), (b & 4) != 0, now};
+    const cwsuite::ContactEvent event{static_cast<cwsuite::Contact>(b % 3), (b & 4) != 0, now};
     contacts.clear();
     filter.feed(event, contacts);
-    for (const core::ContactEvent& c : contacts) keyer.contact(c, edges);
+    for (const cwsuite::ContactEvent& c : contacts) keyer.contact(c, edges);
   }
   // Quiet from here on: a stamp that went back counts at the latest time.
-  const core::TimePoint end = latest + std::chrono::seconds(11);
+  const cwsuite::TimePoint end = latest + std::chrono::seconds(11);
   while (true) {
-    std::optional<core::TimePoint> next = filter.nextDeadline();
+    std::optional<cwsuite::TimePoint> next = filter.nextDeadline();
     if (!next || *next > end) break;
     contacts.clear();
     filter.advanceTo(*next, contacts);
-    for (const core::ContactEvent& c : contacts) keyer.contact(c, edges);
+    for (const cwsuite::ContactEvent& c : contacts) keyer.contact(c, edges);
   }
   keyer.advanceTo(end, edges);
   if (keyer.down() || keyer.nextDeadline().has_value()) std::abort();

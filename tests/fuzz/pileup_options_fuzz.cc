@@ -11,9 +11,9 @@
 
 namespace {
 
-void check(const practice::PileupOptions& o) {
-  if (o.callers && (*o.callers < 1 || *o.callers > practice::kMostCallers)) std::abort();
-  if (!(o.slowestWpm >= practice::kSlowestCaller && o.fastestWpm <= practice::kFastestCaller &&
+void check(const cwsuite::practice::PileupOptions& o) {
+  if (o.callers && (*o.callers < 1 || *o.callers > cwsuite::practice::kMostCallers)) std::abort();
+  if (!(o.slowestWpm >= cwsuite::practice::kSlowestCaller && o.fastestWpm <= cwsuite::practice::kFastestCaller &&
         o.slowestWpm <= o.fastestWpm)) {
     std::abort();
   }
@@ -26,14 +26,14 @@ void check(const practice::PileupOptions& o) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
-  for (auto parse : {practice::setPileupCallers, practice::setPileupSpeeds,
-                     practice::setPileupQrn, practice::setPileupFaults,
-                     practice::setPileupExchange, practice::setPileupMyCall}) {
-    practice::PileupOptions options;
-    const practice::PileupOptions before = options;
+  for (auto parse : {cwsuite::practice::setPileupCallers, cwsuite::practice::setPileupSpeeds,
+                     cwsuite::practice::setPileupQrn, cwsuite::practice::setPileupFaults,
+                     cwsuite::practice::setPileupExchange, cwsuite::practice::setPileupMyCall}) {
+    cwsuite::practice::PileupOptions options;
+    const cwsuite::practice::PileupOptions before = options;
     try {
       parse(options, value);
-    } catch (const core::UsageError&) {
+    } catch (const cwsuite::UsageError&) {
       if (!(options == before)) std::abort();
     }
     check(options);

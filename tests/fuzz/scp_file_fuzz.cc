@@ -11,10 +11,10 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  practice::ScpFile file;
+  cwsuite::practice::ScpFile file;
   try {
-    file = practice::ScpFile::parse(text, "f.scp");
-  } catch (const core::RunTimeError& e) {
+    file = cwsuite::practice::ScpFile::parse(text, "f.scp");
+  } catch (const cwsuite::RunTimeError& e) {
     if (std::string_view(e.what()).substr(0, 7) != "f.scp: ") std::abort();
     return 0;
   }
@@ -25,6 +25,6 @@ extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size
       std::abort();
     again += call + "\n";
   }
-  if (practice::ScpFile::parse(again, "f.scp").calls() != file.calls()) std::abort();
+  if (cwsuite::practice::ScpFile::parse(again, "f.scp").calls() != file.calls()) std::abort();
   return 0;
 }

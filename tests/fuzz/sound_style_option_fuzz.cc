@@ -12,22 +12,22 @@
 
 namespace {
 
-void check(const core::SoundStyle& s) {
-  if (s.rate < core::kLowestRate || s.rate > core::kHighestRate) std::abort();
+void check(const cwsuite::SoundStyle& s) {
+  if (s.rate < cwsuite::kLowestRate || s.rate > cwsuite::kHighestRate) std::abort();
   const double riseMs = s.riseSeconds * 1000;
-  if (!(riseMs >= core::kShortestRiseMs - 1e-9 &&
-        riseMs <= core::kLongestRiseMs + 1e-9)) {
+  if (!(riseMs >= cwsuite::kShortestRiseMs - 1e-9 &&
+        riseMs <= cwsuite::kLongestRiseMs + 1e-9)) {
     std::abort();
   }
-  if (s.noiseDb && !(*s.noiseDb >= core::kLowestNoiseDb &&
-                     *s.noiseDb <= core::kHighestNoiseDb)) {
+  if (s.noiseDb && !(*s.noiseDb >= cwsuite::kLowestNoiseDb &&
+                     *s.noiseDb <= cwsuite::kHighestNoiseDb)) {
     std::abort();
   }
-  if (s.fadeSeconds && !(*s.fadeSeconds >= core::kShortestFadeSeconds &&
-                         *s.fadeSeconds <= core::kLongestFadeSeconds)) {
+  if (s.fadeSeconds && !(*s.fadeSeconds >= cwsuite::kShortestFadeSeconds &&
+                         *s.fadeSeconds <= cwsuite::kLongestFadeSeconds)) {
     std::abort();
   }
-  if (s.quality && (*s.quality < 0 || *s.quality > core::kBestQuality)) {
+  if (s.quality && (*s.quality < 0 || *s.quality > cwsuite::kBestQuality)) {
     std::abort();
   }
 }
@@ -37,14 +37,14 @@ void check(const core::SoundStyle& s) {
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data,
                                       std::size_t size) {
   const std::string_view value(reinterpret_cast<const char*>(data), size);
-  for (auto parse : {core::parseRateOption, core::parseRiseOption,
-                     core::parseNoiseOption, core::parseQsbOption,
-                     core::parseSeedOption, core::parseQualityOption}) {
-    core::SoundStyle style;
-    const core::SoundStyle before = style;
+  for (auto parse : {cwsuite::parseRateOption, cwsuite::parseRiseOption,
+                     cwsuite::parseNoiseOption, cwsuite::parseQsbOption,
+                     cwsuite::parseSeedOption, cwsuite::parseQualityOption}) {
+    cwsuite::SoundStyle style;
+    const cwsuite::SoundStyle before = style;
     try {
       parse(value, style);
-    } catch (const core::UsageError&) {
+    } catch (const cwsuite::UsageError&) {
       if (!(style == before)) std::abort();
     }
     check(style);

@@ -12,18 +12,18 @@
 
 extern "C" int LLVMFuzzerTestOneInput(const std::uint8_t* data, std::size_t size) {
   const std::string_view text(reinterpret_cast<const char*>(data), size);
-  practice::Statistics parsed;
+  cwsuite::practice::Statistics parsed;
   try {
-    parsed = practice::parseStatistics(text);
-  } catch (const core::RunTimeError&) {
+    parsed = cwsuite::practice::parseStatistics(text);
+  } catch (const cwsuite::RunTimeError&) {
     return 0;
   }
-  const std::string formatted = practice::formatStatistics(parsed);
-  if (practice::formatStatistics(practice::parseStatistics(formatted)) != formatted)
+  const std::string formatted = cwsuite::practice::formatStatistics(parsed);
+  if (cwsuite::practice::formatStatistics(cwsuite::practice::parseStatistics(formatted)) != formatted)
     std::abort();
-  parsed.merge(practice::parseStatistics(formatted));
-  const std::string merged = practice::formatStatistics(parsed);
-  if (practice::formatStatistics(practice::parseStatistics(merged)) != merged)
+  parsed.merge(cwsuite::practice::parseStatistics(formatted));
+  const std::string merged = cwsuite::practice::formatStatistics(parsed);
+  if (cwsuite::practice::formatStatistics(cwsuite::practice::parseStatistics(merged)) != merged)
     std::abort();
   return 0;
 }

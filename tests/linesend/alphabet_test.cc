@@ -5,14 +5,14 @@
 
 #include "linesend/keyer_alphabet.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
-using core::Lookup;
+using cwsuite::Lookup;
 using Kind = Lookup::Kind;
 
 TEST(KeyerAlphabetTest, LookupOfTheEdgeKeys) {
-  const core::MorseAlphabet& a = keyerAlphabet();
+  const cwsuite::MorseAlphabet& a = keyerAlphabet();
   struct Case {
     const char* name;
     unsigned char input;
@@ -58,7 +58,7 @@ TEST(KeyerAlphabetTest, LookupOfTheEdgeKeys) {
 }
 
 TEST(KeyerAlphabetTest, NetworkTextUsesTheLoggersProsigns) {
-  const core::MorseAlphabet& a = networkAlphabet();
+  const cwsuite::MorseAlphabet& a = networkAlphabet();
   const struct {
     unsigned char input;
     const char* code;
@@ -84,4 +84,4 @@ TEST(KeyerAlphabetTest, NetworkTextUsesTheLoggersProsigns) {
 }
 
 }  // namespace
-}  // namespace linesend
+}  // namespace cwsuite::linesend

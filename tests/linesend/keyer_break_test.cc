@@ -8,7 +8,7 @@
 namespace linesend_test {
 namespace {
 
-using linesend::Keyer;
+using cwsuite::linesend::Keyer;
 
 TEST(KeyerBreakTest, WhileWaitingForAKeyItIsSkipped) {
   VirtualKeyer k;
@@ -169,7 +169,7 @@ TEST(KeyerEndTest, TerminateReleasesTheLineAndTheToneAtOnce) {
   VirtualKeyer k;
   k.keys.textAt(k.atStep(0), "t");
   k.keys.terminateAt(k.atStep(100));
-  EXPECT_THROW(k.keyer.runKeyer(), core::TerminateRequested);
+  EXPECT_THROW(k.keyer.runKeyer(), cwsuite::TerminateRequested);
   EXPECT_EQ(k.lineTimeline(), "+0 -100");
   EXPECT_EQ(k.toneTimeline(), "600/250@0 600/0@100");
   EXPECT_EQ(k.afterBanner(), "");
@@ -184,7 +184,7 @@ TEST(KeyerEndTest, TerminateAtAPromptOrWaitingEndsTheRun) {
     k.keys.textAt(k.atStep(0), typed);
     k.keys.terminateAt(k.atStep(5));
     k.keys.textAt(k.atStep(6), "e");
-    EXPECT_THROW(k.keyer.runKeyer(), core::TerminateRequested);
+    EXPECT_THROW(k.keyer.runKeyer(), cwsuite::TerminateRequested);
     EXPECT_TRUE(k.line.writes.empty());
   }
 }

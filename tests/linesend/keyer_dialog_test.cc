@@ -7,7 +7,7 @@
 namespace linesend_test {
 namespace {
 
-using linesend::Keyer;
+using cwsuite::linesend::Keyer;
 
 constexpr const char* kSpeed = "Enter keying speed in wpm.....";
 constexpr const char* kWeighted = "Enter weighted keying speed in wpm.....";

@@ -22,15 +22,15 @@
 
 namespace linesend_test {
 
-inline constexpr core::Nanos kStep = std::chrono::microseconds(500);
+inline constexpr cwsuite::Nanos kStep = std::chrono::microseconds(500);
 
-class RecordingLine final : public core::KeyingLine {
+class RecordingLine final : public cwsuite::KeyingLine {
  public:
   struct Write {
-    core::TimePoint at;
+    cwsuite::TimePoint at;
     std::uint16_t value;
   };
-  RecordingLine(const core::Clock& clock, std::uint16_t found)
+  RecordingLine(const cwsuite::Clock& clock, std::uint16_t found)
       : clock_(clock), found_(found) {}
   std::uint16_t readLineControl() override {
     ++reads;
@@ -43,19 +43,19 @@ class RecordingLine final : public core::KeyingLine {
   int reads = 0;
 
  private:
-  const core::Clock& clock_;
+  const cwsuite::Clock& clock_;
   std::uint16_t found_;
 };
 
-class RecordingTone final : public core::ToneSound {
+class RecordingTone final : public cwsuite::ToneSound {
  public:
   struct Request {
-    core::TimePoint at;
+    cwsuite::TimePoint at;
     int hertz;
     double ticks;
   };
-  explicit RecordingTone(const core::Clock& clock) : clock_(clock) {}
-  void request(int hertz, core::Ticks duration, bool keyed) override {
+  explicit RecordingTone(const cwsuite::Clock& clock) : clock_(clock) {}
+  void request(int hertz, cwsuite::Ticks duration, bool keyed) override {
     EXPECT_FALSE(keyed) << "the keyer writes the line itself";
     requests.push_back({clock_.now(), hertz, duration.count()});
   }
@@ -63,7 +63,7 @@ class RecordingTone final : public core::ToneSound {
   std::vector<Request> requests;
 
  private:
-  const core::Clock& clock_;
+  const cwsuite::Clock& clock_;
 };
 
 // One keyer run: a test makes one per case (a table row makes its own).
@@ -74,19 +74,19 @@ struct VirtualKeyer {
 
   // Delay steps from the start of the test to `t`; a test fails when t is
   // not on a step.
-  long stepsAt(core::TimePoint t) const {
+  long stepsAt(cwsuite::TimePoint t) const {
     const auto d = t - start_;
-    EXPECT_EQ(d % kStep, core::Nanos(0));
+    EXPECT_EQ(d % kStep, cwsuite::Nanos(0));
     return static_cast<long>(d / kStep);
   }
-  core::TimePoint atStep(long n) const { return start_ + kStep * n; }
+  cwsuite::TimePoint atStep(long n) const { return start_ + kStep * n; }
 
   // The key line as "+0 -96 ..." (down, up) in steps from the start.
   std::string lineTimeline() const {
     std::string s;
     for (const auto& w : line.writes) {
       if (!s.empty()) s += ' ';
-      s += (w.value & core::kBreakBit) ? '+' : '-';
+      s += (w.value & cwsuite::kBreakBit) ? '+' : '-';
       s += std::to_string(stepsAt(w.at));
     }
     return s;
@@ -114,7 +114,7 @@ struct VirtualKeyer {
   // returns the step at which it ended.
   long keyText(std::string_view text) {
     keys.textAt(start_, text);
-    EXPECT_EQ(keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
+    EXPECT_EQ(keyer.runKeyer(), cwsuite::linesend::Keyer::End::kInputEnded);
     return stepsAt(clock.now());
   }
   // Serves `port` as the program does: its datagrams wake the keyer's waits.
@@ -124,19 +124,19 @@ struct VirtualKeyer {
   }
   long keyDowns() const {
     long n = 0;
-    for (const auto& w : line.writes) n += (w.value & core::kBreakBit) ? 1 : 0;
+    for (const auto& w : line.writes) n += (w.value & cwsuite::kBreakBit) ? 1 : 0;
     return n;
   }
 
-  core::ManualClock clock;
-  core::TimePoint start_ = clock.now();
+  cwsuite::ManualClock clock;
+  cwsuite::TimePoint start_ = clock.now();
   test_support::ScriptedKeyInput keys{clock};
   std::ostringstream out;
-  linesend::KeyerConsole console{keys, out};
+  cwsuite::linesend::KeyerConsole console{keys, out};
   RecordingLine line;
   RecordingTone tone{clock};
-  linesend::Keyer keyer{
-      linesend::keyerAlphabet(), line, tone, clock, console, kStep};
+  cwsuite::linesend::Keyer keyer{
+      cwsuite::linesend::keyerAlphabet(), line, tone, clock, console, kStep};
 };
 
 }  // namespace linesend_test

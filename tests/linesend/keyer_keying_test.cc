@@ -45,10 +45,10 @@ TEST(KeyingTest, CharactersAndGapsAtTheStartRate) {
 
 TEST(KeyingTest, KeysWithoutACharacterAreSkipped) {
   VirtualKeyer k;
-  k.keys.at(k.atStep(0), core::scanKey(core::scan::kUp));
-  k.keys.at(k.atStep(0), core::scanKey(core::scan::kF1));
+  k.keys.at(k.atStep(0), cwsuite::scanKey(cwsuite::scan::kUp));
+  k.keys.at(k.atStep(0), cwsuite::scanKey(cwsuite::scan::kF1));
   k.keys.at(k.atStep(0), "e");
-  EXPECT_EQ(k.keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
+  EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kInputEnded);
   EXPECT_EQ(k.lineTimeline(), "+0 -96");
 }
 
@@ -82,14 +82,14 @@ TEST(KeyingTest, LineValuesKeepTheOtherBitsAsFound) {
 
 TEST(KeyingTest, TheRateFollowsTheStepLength) {
   // A step of 1 ms makes everything twice as long as at 0.5 ms.
-  core::ManualClock clock;
-  const core::TimePoint start = clock.now();
+  cwsuite::ManualClock clock;
+  const cwsuite::TimePoint start = clock.now();
   test_support::ScriptedKeyInput keys(clock);
   std::ostringstream out;
-  linesend::KeyerConsole console(keys, out);
+  cwsuite::linesend::KeyerConsole console(keys, out);
   RecordingLine line(clock, 0x03);
   RecordingTone tone(clock);
-  linesend::Keyer keyer(linesend::keyerAlphabet(), line, tone, clock, console,
+  cwsuite::linesend::Keyer keyer(cwsuite::linesend::keyerAlphabet(), line, tone, clock, console,
                         std::chrono::milliseconds(1));
   keys.textAt(start, "e");
   keyer.runKeyer();
@@ -108,7 +108,7 @@ TEST(KeyingTest, DelaysCountFromTheLastDeadlineNotFromNow) {
   EXPECT_EQ(k.stepsAt(k.clock.now()), 20);
   // A delay whose deadline has already passed returns at once.
   k.clock.advance(std::chrono::milliseconds(10));
-  const core::TimePoint late = k.clock.now();
+  const cwsuite::TimePoint late = k.clock.now();
   k.keyer.delaySteps(1);
   EXPECT_EQ(k.clock.now(), late);
   for (float n : {0.0f, 0.99f, -5.0f}) {
@@ -138,7 +138,7 @@ TEST(KeyingTest, ParisTestKeys125520StepsAndLeavesTheRateAt20) {
                 "50\r");
   k.keys.textAt(k.atStep(9), "\x1b\r");
   k.keys.textAt(k.atStep(200000), "e");
-  EXPECT_EQ(k.keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
+  EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kInputEnded);
   ASSERT_FALSE(k.line.writes.empty());
   // 20 words of 14 elements each, then the "e".
   EXPECT_EQ(k.keyDowns(), 20 * 14 + 1);

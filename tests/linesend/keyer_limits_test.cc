@@ -49,9 +49,9 @@ TEST(KeyerLimitsTest, RepeatedTuneIsBoundedOverTime) {
     }
     port.at(v.start_ + std::chrono::seconds(100), kEsc + "5");
     v.listen(port);
-    EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+    EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
     EXPECT_EQ(v.lineTimeline(), c.keyLine);
-    EXPECT_EQ(count(v.out.str(), linesend::kTuneLimitNotice), c.notices);
+    EXPECT_EQ(count(v.out.str(), cwsuite::linesend::kTuneLimitNotice), c.notices);
   }
 }
 
@@ -63,15 +63,15 @@ TEST(KeyerLimitsTest, NoMarkOutlastsTheLongestKeyDown) {
   port.at(v.start_, kEsc + "c 5");
   port.at(v.start_ + std::chrono::seconds(10), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(v.lineTimeline(), "+0 -2000");
-  EXPECT_EQ(count(v.out.str(), linesend::kKeyDownLimitNotice), 1);
+  EXPECT_EQ(count(v.out.str(), cwsuite::linesend::kKeyDownLimitNotice), 1);
 
   VirtualKeyer slow;
   slow.keyer.setLongestKeyDown(std::chrono::seconds(1));
   slow.keyer.startUp();
   slow.keyer.timing().keyingRate = 1;
-  linesend::computeKeyerTiming(slow.keyer.timing());
+  cwsuite::linesend::computeKeyerTiming(slow.keyer.timing());
   slow.keyer.keyDot();
   // Up after 1 s of a 1.2 s dot; the dot's time and its space still pass.
   EXPECT_EQ(slow.lineTimeline(), "+0 -2000");
@@ -82,7 +82,7 @@ TEST(KeyerLimitsTest, NoMarkOutlastsTheLongestKeyDown) {
   wholePort.at(whole.start_, kEsc + "c 10");
   wholePort.at(whole.start_ + std::chrono::seconds(11), kEsc + "5");
   whole.listen(wholePort);
-  EXPECT_EQ(whole.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(whole.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(whole.lineTimeline(), "+0 -20000");
 }
 
@@ -96,21 +96,21 @@ TEST(KeyerLimitsTest, TheQueueIsBoundedAndSaysSoOnce) {
   for (int i = 0; i < 12; ++i) port.at(v.start_, "EE");
   port.at(v.start_ + std::chrono::seconds(19), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(v.keyDowns(), 10);
   EXPECT_EQ(v.keyer.droppedTexts(), 7);
-  EXPECT_EQ(count(v.out.str(), linesend::kQueueFullNotice), 1);
-  EXPECT_EQ(count(v.out.str(), "7" + std::string(linesend::kDroppedReport)),
+  EXPECT_EQ(count(v.out.str(), cwsuite::linesend::kQueueFullNotice), 1);
+  EXPECT_EQ(count(v.out.str(), "7" + std::string(cwsuite::linesend::kDroppedReport)),
             1);
 
   // At the default bound one text beyond 64 KiB is never queued.
   VirtualKeyer big;
   test_support::ScriptedDatagramPort bigPort(big.clock);
-  bigPort.at(big.start_, std::string(linesend::kQueueLimitBytes + 1, 'E'));
+  bigPort.at(big.start_, std::string(cwsuite::linesend::kQueueLimitBytes + 1, 'E'));
   bigPort.at(big.start_, "T");
   bigPort.at(big.start_ + std::chrono::seconds(2), kEsc + "5");
   big.listen(bigPort);
-  EXPECT_EQ(big.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(big.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(big.keyDowns(), 1);
   EXPECT_EQ(big.keyer.droppedTexts(), 1);
 }
@@ -130,15 +130,15 @@ TEST(KeyerLimitsTest, AFloodDoesNotMoveTheKeyLinesEdges) {
   }
   port.at(v.start_ + std::chrono::seconds(3), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   // Taking the first two datagrams cost 120 us: every edge is on its step
   // from the first key-down.
   ASSERT_EQ(v.line.writes.size(), 8u);
   std::string edges;
   for (const auto& w : v.line.writes) {
-    const core::Nanos from = w.at - v.line.writes.front().at;
-    EXPECT_EQ(from % kStep, core::Nanos(0));
-    edges += (w.value & core::kBreakBit) ? " +" : " -";
+    const cwsuite::Nanos from = w.at - v.line.writes.front().at;
+    EXPECT_EQ(from % kStep, cwsuite::Nanos(0));
+    edges += (w.value & cwsuite::kBreakBit) ? " +" : " -";
     edges += std::to_string(from / kStep);
   }
   EXPECT_EQ(edges, " +0 -120 +480 -600 +960 -1080 +1440 -1560");

@@ -44,7 +44,7 @@ std::string timeline(const VirtualKeyer& v, const RecordingLine& line) {
   std::string s;
   for (const auto& w : line.writes) {
     if (!s.empty()) s += ' ';
-    s += (w.value & core::kBreakBit) ? '+' : '-';
+    s += (w.value & cwsuite::kBreakBit) ? '+' : '-';
     s += std::to_string(v.stepsAt(w.at));
   }
   return s;
@@ -174,7 +174,7 @@ TEST_P(KeyerNetworkTest, KeyLineFollowsTheDatagrams) {
     v.keyer.setPtt({&ptt, std::chrono::milliseconds(c.pttLeadMs),
                     std::chrono::milliseconds(c.pttTailMs)});
   }
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   // The exit is taken the moment it comes.
   EXPECT_EQ(v.stepsAt(v.clock.now()), 40000);
 
@@ -197,7 +197,7 @@ TEST_P(KeyerNetworkTest, KeyLineFollowsTheDatagrams) {
   // The line is up at the end, and PTT down after it.
   ASSERT_FALSE(v.line.writes.empty() && !c.keyLine.empty());
   if (!v.line.writes.empty()) {
-    EXPECT_FALSE(v.line.writes.back().value & core::kBreakBit);
+    EXPECT_FALSE(v.line.writes.back().value & cwsuite::kBreakBit);
   }
 }
 
@@ -216,7 +216,7 @@ TEST(KeyerNetworkTypingTest, TypedAndNetworkTextShareTheKeyingPath) {
   port.at(v.start_ + std::chrono::seconds(1), "E");
   port.at(v.start_ + std::chrono::seconds(2), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(v.lineTimeline(), "+0 -360 +720 -840 +2000 -2120");
 }
 
@@ -229,7 +229,7 @@ std::string codesKeyed(const VirtualKeyer& v) {
   long down = 0;
   for (const auto& w : v.line.writes) {
     const long at = v.stepsAt(w.at);
-    if (w.value & core::kBreakBit) {
+    if (w.value & cwsuite::kBreakBit) {
       if (lastUp >= 0 && at - lastUp > 120) codes += ' ';
       down = at;
     } else {
@@ -248,7 +248,7 @@ TEST(KeyerNetworkTypingTest, ProsignsAreKeyedAsLoggersMeanThem) {
   port.at(v.start_, "<*>!&=@");
   port.at(v.start_ + std::chrono::seconds(19), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(codesKeyed(v), "...-.- .-.-. -...-.- ...-. .-... -...- .--.-.");
 }
 
@@ -263,7 +263,7 @@ TEST(KeyerNetworkTypingTest, ResetGoesBackToTheStartUpRate) {
   port.at(v.start_ + std::chrono::seconds(1), "E");
   port.at(v.start_ + std::chrono::seconds(2), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   // 30 wpm at start-up and again after the reset: a dot of 80 steps, with
   // the side tone back at its start-up pitch.
   EXPECT_EQ(v.lineTimeline(), "+0 -80 +2000 -2080");
@@ -276,7 +276,7 @@ TEST(KeyerNetworkTypingTest, AnIdleKeyerWaitsWithoutLooking) {
   port.at(v.start_ + std::chrono::seconds(10), "E");
   port.at(v.start_ + std::chrono::seconds(20), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(v.lineTimeline(), "+20000 -20096");
   // Twenty idle seconds: a wait for each datagram and the element waits of
   // one E, not a look every few milliseconds.

@@ -7,7 +7,7 @@
 
 #include "core/system/errors.h"
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 KeyerOptions parse(std::vector<std::string> args) {
@@ -20,8 +20,8 @@ KeyerOptions parse(std::vector<std::string> args) {
 
 TEST(KeyerOptionsTest, DefaultsWithoutArguments) {
   const KeyerOptions o = parse({});
-  EXPECT_EQ(o.keyLine, core::defaultKeyLineChoice());
-  EXPECT_EQ(o.sound, core::SoundChoice{});
+  EXPECT_EQ(o.keyLine, cwsuite::defaultKeyLineChoice());
+  EXPECT_EQ(o.sound, cwsuite::SoundChoice{});
   EXPECT_FALSE(o.sound.named);
   EXPECT_EQ(o.step, std::chrono::microseconds(500));
   EXPECT_FALSE(o.help);
@@ -31,10 +31,10 @@ TEST(KeyerOptionsTest, DefaultsWithoutArguments) {
 TEST(KeyerOptionsTest, EachOptionIsTaken) {
   const KeyerOptions o = parse({"--key-line=trace:/tmp/k.txt", "--sound=none",
                                 "--step-us=480", "--help", "--version"});
-  EXPECT_EQ(o.keyLine.kind, core::KeyLineChoice::Kind::kTrace);
+  EXPECT_EQ(o.keyLine.kind, cwsuite::KeyLineChoice::Kind::kTrace);
   EXPECT_EQ(o.keyLine.path, "/tmp/k.txt");
   EXPECT_TRUE(o.keyLine.named);
-  EXPECT_EQ(o.sound.kind, core::SoundChoice::Kind::kNone);
+  EXPECT_EQ(o.sound.kind, cwsuite::SoundChoice::Kind::kNone);
   EXPECT_TRUE(o.sound.named);
   EXPECT_EQ(o.step, std::chrono::microseconds(480));
   EXPECT_TRUE(o.help);
@@ -42,11 +42,11 @@ TEST(KeyerOptionsTest, EachOptionIsTaken) {
   // The value may also be the next argument.
   EXPECT_EQ(parse({"--step-us", "1000000"}).step, std::chrono::seconds(1));
   EXPECT_EQ(parse({"--key-line", "none"}).keyLine.kind,
-            core::KeyLineChoice::Kind::kNone);
+            cwsuite::KeyLineChoice::Kind::kNone);
 }
 
 TEST(KeyerOptionsTest, TheLatencyGoesWithTheSoundWhicheverComesFirst) {
-  EXPECT_EQ(parse({}).sound.latency, core::Nanos(0));
+  EXPECT_EQ(parse({}).sound.latency, cwsuite::Nanos(0));
   for (const auto& args : std::vector<std::vector<std::string>>{
            {"--latency=20", "--sound=alsa:hw:0"},
            {"--sound=alsa:hw:0", "--latency=20"}}) {
@@ -55,7 +55,7 @@ TEST(KeyerOptionsTest, TheLatencyGoesWithTheSoundWhicheverComesFirst) {
     EXPECT_EQ(o.sound.latency, std::chrono::milliseconds(20));
     EXPECT_EQ(o.sound.name, "hw:0");
   }
-  EXPECT_THROW(parse({"--latency=2"}), core::UsageError);
+  EXPECT_THROW(parse({"--latency=2"}), cwsuite::UsageError);
 }
 
 TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
@@ -79,7 +79,7 @@ TEST(KeyerOptionsTest, BadCommandLinesAreUsageErrors) {
   };
   for (const auto& args : cases) {
     SCOPED_TRACE(args.front());
-    EXPECT_THROW(parse(args), core::UsageError);
+    EXPECT_THROW(parse(args), cwsuite::UsageError);
   }
   // A failed parse leaves nothing behind for the next one.
   EXPECT_EQ(parse({"--step-us=250"}).step, std::chrono::microseconds(250));
@@ -91,27 +91,27 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   EXPECT_FALSE(none.ptt);
   EXPECT_FALSE(none.invert);
 
-  EXPECT_EQ(parse({"--listen"}).listen, (core::ListenAddress{"127.0.0.1", 6789}));
+  EXPECT_EQ(parse({"--listen"}).listen, (cwsuite::ListenAddress{"127.0.0.1", 6789}));
   EXPECT_EQ(parse({"--listen=7000"}).listen,
-            (core::ListenAddress{"127.0.0.1", 7000}));
+            (cwsuite::ListenAddress{"127.0.0.1", 7000}));
   EXPECT_EQ(parse({"--listen=0.0.0.0:6790"}).listen,
-            (core::ListenAddress{"0.0.0.0", 6790}));
+            (cwsuite::ListenAddress{"0.0.0.0", 6790}));
   const KeyerOptions o = parse({"--ptt=rts:/dev/ttyUSB1", "--ptt-lead=15",
                                 "--ptt-tail=300", "--invert"});
   ASSERT_TRUE(o.ptt);
-  EXPECT_EQ(o.ptt->kind, core::KeyLineChoice::Kind::kRts);
+  EXPECT_EQ(o.ptt->kind, cwsuite::KeyLineChoice::Kind::kRts);
   EXPECT_EQ(o.ptt->path, "/dev/ttyUSB1");
   EXPECT_EQ(o.pttLead, std::chrono::milliseconds(15));
   EXPECT_EQ(o.pttTail, std::chrono::milliseconds(300));
   EXPECT_TRUE(o.invert);
   EXPECT_EQ(parse({"--ptt=dtr:/dev/ttyS1"}).ptt->kind,
-            core::KeyLineChoice::Kind::kDtr);
+            cwsuite::KeyLineChoice::Kind::kDtr);
   const KeyerOptions traced = parse({"--ptt=trace:/tmp/ptt.log"});
-  EXPECT_EQ(traced.ptt->kind, core::KeyLineChoice::Kind::kTrace);
+  EXPECT_EQ(traced.ptt->kind, cwsuite::KeyLineChoice::Kind::kTrace);
   EXPECT_EQ(traced.ptt->path, "/tmp/ptt.log");
-  EXPECT_EQ(traced.ptt->role, core::LineRole::kPtt);
-  EXPECT_EQ(o.ptt->role, core::LineRole::kPtt);
-  EXPECT_EQ(o.keyLine.role, core::LineRole::kKeyLine);
+  EXPECT_EQ(traced.ptt->role, cwsuite::LineRole::kPtt);
+  EXPECT_EQ(o.ptt->role, cwsuite::LineRole::kPtt);
+  EXPECT_EQ(o.keyLine.role, cwsuite::LineRole::kKeyLine);
 
   const std::vector<std::vector<std::string>> bad = {
       {"--listen=70000"},        {"--listen=:7000"},   {"--listen=x"},
@@ -125,7 +125,7 @@ TEST(KeyerOptionsTest, NetworkKeyerAndPtt) {
   };
   for (const auto& args : bad) {
     SCOPED_TRACE(::testing::PrintToString(args));
-    EXPECT_THROW(parse(args), core::UsageError);
+    EXPECT_THROW(parse(args), cwsuite::UsageError);
   }
 }
 
@@ -151,7 +151,7 @@ TEST(KeyerOptionsTest, TheNetworksPortsAndTheLongestKeyDown) {
         "--longest-key-down=601", "--longest-key-down=1.5",
         "--longest-key-down=", "--longest-key-down=99999999999999999999"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(parse({bad}), core::UsageError);
+    EXPECT_THROW(parse({bad}), cwsuite::UsageError);
   }
 }
 
@@ -163,21 +163,21 @@ TEST(KeyerOptionsTest, TheStartRate) {
   for (const char* bad : {"--wpm=0", "--wpm=0.5", "--wpm=100", "--wpm=", "--wpm=fast", "--wpm=nan",
                           "--wpm=20x"}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(parse({bad}), core::UsageError);
+    EXPECT_THROW(parse({bad}), cwsuite::UsageError);
   }
 }
 
 TEST(KeyerOptionsTest, TheHandKey) {
   EXPECT_FALSE(parse({}).paddle.has_value());
-  const linesend::KeyerOptions o =
+  const cwsuite::linesend::KeyerOptions o =
       parse({"--paddle=evdev:/dev/input/event3", "--keyer=iambic-a", "--paddle-swap", "--debounce=8"});
   ASSERT_TRUE(o.paddle.has_value());
-  EXPECT_EQ(o.paddle->source, core::PaddleSpec::Source::kEvdev);
+  EXPECT_EQ(o.paddle->source, cwsuite::PaddleSpec::Source::kEvdev);
   EXPECT_EQ(o.paddle->target, "/dev/input/event3");
-  EXPECT_EQ(o.paddleChoice.mode, core::KeyerMode::kIambicA);
+  EXPECT_EQ(o.paddleChoice.mode, cwsuite::KeyerMode::kIambicA);
   EXPECT_TRUE(o.paddleChoice.swap);
   EXPECT_EQ(o.paddleChoice.debounce, std::chrono::milliseconds(8));
-  EXPECT_EQ(parse({"--paddle=serial:/dev/ttyUSB0"}).paddleChoice.mode, core::KeyerMode::kIambicB);
+  EXPECT_EQ(parse({"--paddle=serial:/dev/ttyUSB0"}).paddleChoice.mode, cwsuite::KeyerMode::kIambicB);
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
            {"--paddle=terminal"},
            {"--keyer=straight"},
@@ -188,7 +188,7 @@ TEST(KeyerOptionsTest, TheHandKey) {
            {"--paddle=evdev:/dev/x", "--debounce="},
            {"--paddle=nowhere"}}) {
     SCOPED_TRACE(bad.back());
-    EXPECT_THROW(parse(bad), core::UsageError);
+    EXPECT_THROW(parse(bad), cwsuite::UsageError);
   }
 }
 
@@ -206,4 +206,4 @@ TEST(KeyerOptionsTest, HelpNamesTheStepAndItsStandardLength) {
 }
 
 }  // namespace
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -12,7 +12,7 @@
 namespace linesend_test {
 namespace {
 
-using core::Contact;
+using cwsuite::Contact;
 
 // A keyer whose hand key is a script; its waits wake for the script's
 // contacts as the program's do for the device's descriptor.
@@ -23,7 +23,7 @@ struct PaddleKeyer : VirtualKeyer {
     std::string s;
     bool down = false;
     for (const auto& w : line.writes) {
-      const bool d = (w.value & core::kBreakBit) != 0;
+      const bool d = (w.value & cwsuite::kBreakBit) != 0;
       if (d == down) continue;
       down = d;
       if (!s.empty()) s += ' ';
@@ -31,17 +31,17 @@ struct PaddleKeyer : VirtualKeyer {
     }
     return s;
   }
-  explicit PaddleKeyer(core::KeyerMode mode = core::KeyerMode::kIambicB) {
-    linesend::PaddleChoice choice;
+  explicit PaddleKeyer(cwsuite::KeyerMode mode = cwsuite::KeyerMode::kIambicB) {
+    cwsuite::linesend::PaddleChoice choice;
     choice.mode = mode;
     keys.watch(contacts);
     keyer.usePaddle(contacts, choice, [this](int) { ++goneCalls; });
   }
-  core::TimePoint step(long n) const { return atStep(n); }
+  cwsuite::TimePoint step(long n) const { return atStep(n); }
   // Runs until the keyboard's input ends at `endStep`.
   void runUntil(long endStep) {
     keys.endAt(atStep(endStep));
-    EXPECT_EQ(keyer.runKeyer(), linesend::Keyer::End::kInputEnded);
+    EXPECT_EQ(keyer.runKeyer(), cwsuite::linesend::Keyer::End::kInputEnded);
   }
   test_support::ScriptedContactInput contacts{clock};
   int goneCalls = 0;
@@ -49,7 +49,7 @@ struct PaddleKeyer : VirtualKeyer {
 
 struct SqueezeCase {
   const char* name;
-  core::KeyerMode mode;
+  cwsuite::KeyerMode mode;
   const char* line;  // the key line in steps, 96 a dot at 25 wpm
   const char* shown;
 };
@@ -69,15 +69,15 @@ TEST_P(SqueezeTest, KeysTheElementsAtOnceAndShowsThemDecoded) {
   EXPECT_EQ(k.afterBanner(), c.shown);
   // The side tone starts and stops with every element.
   EXPECT_EQ(k.tone.requests.size(), 2 * k.keyDowns());
-  EXPECT_EQ(k.line.writes.back().value & core::kBreakBit, 0);
+  EXPECT_EQ(k.line.writes.back().value & cwsuite::kBreakBit, 0);
 }
 
 INSTANTIATE_TEST_SUITE_P(
     Modes, SqueezeTest,
     ::testing::Values(
         // Mode B adds the opposite element after a squeeze let go in a dah.
-        SqueezeCase{"IambicB", core::KeyerMode::kIambicB, "+1000 -1096 +1192 -1480 +1576 -1672", "R \n"},
-        SqueezeCase{"IambicA", core::KeyerMode::kIambicA, "+1000 -1096 +1192 -1480", "A \n"}),
+        SqueezeCase{"IambicB", cwsuite::KeyerMode::kIambicB, "+1000 -1096 +1192 -1480 +1576 -1672", "R \n"},
+        SqueezeCase{"IambicA", cwsuite::KeyerMode::kIambicA, "+1000 -1096 +1192 -1480", "A \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndDropsTheRest) {
@@ -105,7 +105,7 @@ TEST(KeyerPaddleTest, PressBreaksIntoNetworkTextAndDropsItsQueue) {
   k.listen(port);
   k.contacts.pressAt(k.step(150), Contact::kDit);
   k.contacts.releaseAt(k.step(200), Contact::kDit);
-  EXPECT_EQ(k.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   // Neither the rest of the first text nor the queued second is keyed.
   EXPECT_EQ(k.edges(), "+0 -96 +150 -246");
 }
@@ -147,7 +147,7 @@ TEST(KeyerPaddleTest, VanishedInputLetsTheLineGoOnceAndTheKeyboardGoesOn) {
 }
 
 TEST(KeyerPaddleTest, ContactHeldTooLongReleasesTheLine) {
-  PaddleKeyer k(core::KeyerMode::kStraight);
+  PaddleKeyer k(cwsuite::KeyerMode::kStraight);
   k.contacts.pressAt(k.step(1000), Contact::kStraight);
   k.contacts.releaseAt(k.step(1000 + 2 * 15'000), Contact::kStraight);  // 15 s
   k.runUntil(80'000);

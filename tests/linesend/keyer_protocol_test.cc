@@ -28,7 +28,7 @@ const std::string kEsc = "\x1b";
 // space of 360 ends a character, 1080 a word.
 std::string textKeyed(const VirtualKeyer& v) {
   std::map<std::string, char> byCode;
-  const core::MorseAlphabet& a = linesend::networkAlphabet();
+  const cwsuite::MorseAlphabet& a = cwsuite::linesend::networkAlphabet();
   // The protocol's own characters were added last: they win.
   for (int row = 0; row < a.size(); ++row) byCode[a.code(row)] = a.character(row)[0];
   std::string text, code;
@@ -40,7 +40,7 @@ std::string textKeyed(const VirtualKeyer& v) {
   };
   for (const auto& w : v.line.writes) {
     const long at = v.stepsAt(w.at);
-    if (w.value & core::kBreakBit) {
+    if (w.value & cwsuite::kBreakBit) {
       if (lastUp >= 0 && at - lastUp >= 360) endCharacter();
       if (lastUp >= 0 && at - lastUp >= 1080) text += ' ';
       down = at;
@@ -123,7 +123,7 @@ TEST_P(KeyerProtocolTest, KeyedAndAnsweredAsTheProtocolsTestsExpect) {
   // request_esc_exit: the exit ends the program.
   port.at(v.start_ + std::chrono::seconds(35), kEsc + "5");
   v.listen(port);
-  EXPECT_EQ(v.keyer.runKeyer(), linesend::Keyer::End::kEndCommand);
+  EXPECT_EQ(v.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
   EXPECT_EQ(v.stepsAt(v.clock.now()), 70000);
   ASSERT_FALSE(v.line.writes.empty());
   const std::string all = textKeyed(v);
@@ -138,7 +138,7 @@ TEST_P(KeyerProtocolTest, KeyedAndAnsweredAsTheProtocolsTestsExpect) {
     EXPECT_EQ(port.replies[0].bytes, c.reply);
     // At the text's last key-up: the write before the "e".
     const auto& lastKeyUp = v.line.writes[v.line.writes.size() - 3];
-    EXPECT_FALSE(lastKeyUp.value & core::kBreakBit);
+    EXPECT_FALSE(lastKeyUp.value & cwsuite::kBreakBit);
     EXPECT_EQ(port.replies[0].at, lastKeyUp.at);
   }
 }

@@ -2,7 +2,7 @@
 
 #include <gtest/gtest.h>
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 struct Counts {
@@ -96,4 +96,4 @@ TEST(KeyerTimingTest, ParisTimingIgnoresWeightingAndKeepsTheUnit) {
 }
 
 }  // namespace
-}  // namespace linesend
+}  // namespace cwsuite::linesend

@@ -4,7 +4,7 @@
 
 #include <string>
 
-namespace linesend {
+namespace cwsuite::linesend {
 namespace {
 
 // A literal's bytes, NULs included.
@@ -86,4 +86,4 @@ TEST(NetworkCommandTest, DatagramsAndTheirMeaning) {
 }
 
 }  // namespace
-}  // namespace linesend
+}  // namespace cwsuite::linesend

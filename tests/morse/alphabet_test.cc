@@ -5,15 +5,15 @@
 
 #include "morse/morse_alphabet.h"
 
-namespace morse {
+namespace cwsuite::morse {
 namespace {
 
-using core::Lookup;
+using cwsuite::Lookup;
 using Kind = Lookup::Kind;
 
 TEST(MorseAlphabetRowsTest,
      HyphenIsSentAsTheDoubleDashAndOtherMarksAreSkipped) {
-  const core::MorseAlphabet& a = morseAlphabet();
+  const cwsuite::MorseAlphabet& a = morseAlphabet();
   EXPECT_EQ(a.lookupCharacter('-'), (Lookup{Kind::kRow, 40, '-'}));
   EXPECT_EQ(a.code(a.lookupCharacter('-').row), "-...-");
   for (const unsigned char c : std::string_view("=$();:+'@[`{!#%&*<>_\"")) {
@@ -26,4 +26,4 @@ TEST(MorseAlphabetRowsTest,
 }
 
 }  // namespace
-}  // namespace morse
+}  // namespace cwsuite::morse

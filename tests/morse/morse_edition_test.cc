@@ -7,7 +7,7 @@
 #include <regex>
 
 #include "morse/morse_alphabet.h"
-#include "practice/random_source.h"
+#include "practice/random_groups.h"
 #include "tests/practice/practice_run.h"
 
 namespace {
@@ -17,10 +17,10 @@ using practice_test::PracticeRun;
 constexpr const char* kResponsePrompt =
     "type in each character in response to sound? (y or n) ";
 
-core::PcKey key(unsigned char scanCode) { return core::scanKey(scanCode); }
+cwsuite::PcKey key(unsigned char scanCode) { return cwsuite::scanKey(scanCode); }
 
 TEST(MorseSetupTest, MenuRowsAndPromptsStandWhereTheyAreWritten) {
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.typeAhead(" ", {"random", "n"});
   run.keys.breakAt(run.afterTicks(1));  // at the speed prompt
   EXPECT_EQ(run.run(), 0);
@@ -61,7 +61,7 @@ TEST(MorseSetupTest, SourceAnswersInEveryForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
-    PracticeRun run{morse::morseEdition()};
+    PracticeRun run{cwsuite::morse::morseEdition()};
     run.inputRedirected = true;  // no "Hit any key" wait
     run.files.add("MORSE.TXT", "");
     run.files.add("morse.txt", "");
@@ -88,7 +88,7 @@ TEST(MorseSetupTest, SourceAnswersInEveryForm) {
 TEST(MorseSetupTest, AYOfEitherCaseSelectsTheDrill) {
   for (const char* answer : {"y", "yes", "Y", "Yes", "n", "N", ""}) {
     SCOPED_TRACE(answer);
-    PracticeRun run{morse::morseEdition()};
+    PracticeRun run{cwsuite::morse::morseEdition()};
     run.inputRedirected = true;
     run.setUpFile("drill.txt", "", "20", answer);
     EXPECT_EQ(run.run(), 0);
@@ -98,7 +98,7 @@ TEST(MorseSetupTest, AYOfEitherCaseSelectsTheDrill) {
 }
 
 TEST(MorseLoopTest, FortyOneRowsAreSentAndTheOtherMarksSkipped) {
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.inputRedirected = true;
   run.setUpFile("", "abcdefghijklmnopqrstuvwxyz0123456789.,/?-=$();:+'", "20");
   EXPECT_EQ(run.run(), 0);
@@ -115,19 +115,19 @@ TEST(MorseLoopTest, FortyOneRowsAreSentAndTheOtherMarksSkipped) {
 }
 
 TEST(MorseLoopTest, RandomCharactersComeFromTheFortyOneRowsOnly) {
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.timeOfDay.set("23:59:02");
   run.typeAhead(" ", {"random", "n", "30"});
   run.keys.breakAt(run.afterTicks(3000));
   EXPECT_EQ(run.run(), 0);
-  const core::MorseAlphabet& alphabet = morse::morseAlphabet();
-  std::uint32_t state = practice::kRandomStartState;
-  practice::seedRandom(state, 2);
+  const cwsuite::MorseAlphabet& alphabet = cwsuite::morse::morseAlphabet();
+  std::uint32_t state = cwsuite::practice::kRandomStartState;
+  cwsuite::practice::seedRandom(state, 2);
   std::string expected;
   for (int group = 0; group < 13; ++group) {
     for (int i = 0; i < 5; ++i) {
       expected += alphabet.character(
-          practice::randomRow(practice::randomFraction(state), 41));
+          cwsuite::practice::randomRow(cwsuite::practice::randomFraction(state), 41));
     }
     expected += ' ';
   }
@@ -143,7 +143,7 @@ TEST(MorseLoopTest, RandomCharactersComeFromTheFortyOneRowsOnly) {
 }
 
 TEST(MorseLoopTest, KeyboardSourceSoundsTypedKeysUntilTheInputEnds) {
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.typeAhead(" ", {"keyboard", "20"});
   run.keys.textAt(run.afterTicks(5), "e-=x");
   EXPECT_EQ(run.run(), 0);
@@ -161,18 +161,18 @@ TEST(MorseControlsTest, PitchStepsFrom750) {
   };
   const Case cases[] = {
       {"none", {}, 750, "freq:  750"},
-      {"up", {core::scan::kUp}, 828, "freq:  828"},
-      {"up up", {core::scan::kUp, core::scan::kUp}, 914.112f, "freq:  914.112"},
-      {"down", {core::scan::kDown}, 679.3478f, "freq:  679.3478"},
+      {"up", {cwsuite::scan::kUp}, 828, "freq:  828"},
+      {"up up", {cwsuite::scan::kUp, cwsuite::scan::kUp}, 914.112f, "freq:  914.112"},
+      {"down", {cwsuite::scan::kDown}, 679.3478f, "freq:  679.3478"},
       {"down down",
-       {core::scan::kDown, core::scan::kDown},
+       {cwsuite::scan::kDown, cwsuite::scan::kDown},
        615.3513f,
        "freq:  615.3513"},
-      {"up down", {core::scan::kUp, core::scan::kDown}, 750, "freq:  750"},
+      {"up down", {cwsuite::scan::kUp, cwsuite::scan::kDown}, 750, "freq:  750"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun run{morse::morseEdition()};
+    PracticeRun run{cwsuite::morse::morseEdition()};
     run.inputRedirected = true;
     run.setUpFile("", "eeeeeeeeee", "20");
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
@@ -184,22 +184,22 @@ TEST(MorseControlsTest, PitchStepsFrom750) {
     EXPECT_EQ(run.row(2).substr(62), c.status);
     EXPECT_EQ(run.sound.sounds().front().hertz, 750);
     EXPECT_EQ(run.sound.sounds()[run.sound.sounds().size() - 3].hertz,
-              core::roundHertz(c.pitch));
+              cwsuite::roundHertz(c.pitch));
   }
 }
 
 TEST(MorseControlsTest, OneUpAndOneDownGiveExactly750) {
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.inputRedirected = true;
   run.setUpFile("", "eeee", "20");
-  run.keys.at(run.afterTicks(0.5), key(core::scan::kUp));
-  run.keys.at(run.afterTicks(5), key(core::scan::kDown));
+  run.keys.at(run.afterTicks(0.5), key(cwsuite::scan::kUp));
+  run.keys.at(run.afterTicks(5), key(cwsuite::scan::kDown));
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(run.engine().controls().toneFrequency(), 750.0f);
 }
 
 TEST(MorseControlsTest, PauseErasesColumns30To56AndLeaves57) {
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.inputRedirected = true;
   // Twenty line ends bring the practice to row 24, then a row of "E"s.
   std::string text;
@@ -207,7 +207,7 @@ TEST(MorseControlsTest, PauseErasesColumns30To56AndLeaves57) {
   text += std::string(70, 'e');
   run.setUpFile("", text, "20");
   // By 390 ticks 59 "E"s stand on row 24; the pause starts there.
-  run.keys.at(run.afterTicks(390), key(core::scan::kF9));
+  run.keys.at(run.afterTicks(390), key(cwsuite::scan::kF9));
   run.keys.at(run.afterTicks(500), "x");
   EXPECT_EQ(run.run(), 0);
   // The run's end scrolled the screen by the stop report's rows.
@@ -229,7 +229,7 @@ TEST(MorseControlsTest, PauseErasesColumns30To56AndLeaves57) {
 class MorseStopReportTest : public testing::Test {
  protected:
   void SetUp() override { run.setUpFile("", "e", "20"); }
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   // The exact text: the place it names stays the same from build to build.
   const std::regex stopLine{
       "STOP in line 59 of module morse at address finishPractice"};
@@ -256,7 +256,7 @@ TEST_F(MorseStopReportTest, WaitsForAFreshKeyWhenNothingIsRedirected) {
 TEST_F(MorseStopReportTest, RedirectionSkipsTheKeyWait) {
   for (bool inputRedirected : {true, false}) {
     SCOPED_TRACE(inputRedirected ? "input redirected" : "output redirected");
-    PracticeRun one{morse::morseEdition()};
+    PracticeRun one{cwsuite::morse::morseEdition()};
     one.setUpFile("", "", "20");
     one.inputRedirected = inputRedirected;
     one.outputRedirected = !inputRedirected;

@@ -7,16 +7,17 @@
 #include <string>
 
 #include "tests/support/manual_clock.h"
-#include "tests/support/memory_files.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_key_input.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // Notes each request and drain.
-class LoggingSound final : public core::ToneSound {
+class LoggingSound final : public cwsuite::ToneSound {
  public:
-  void request(int hertz, core::Ticks duration, bool) override {
+  void request(int hertz, cwsuite::Ticks duration, bool) override {
     log += "tone" + std::to_string(hertz) + "/" +
            std::to_string(static_cast<int>(duration.count())) + ";";
   }
@@ -24,9 +25,9 @@ class LoggingSound final : public core::ToneSound {
   std::string log;
 };
 
-class CountingScheduler final : public core::KeyLineScheduler {
+class CountingScheduler final : public cwsuite::KeyEdgeScheduler {
  public:
-  void schedule(core::TimePoint, bool) override {}
+  void schedule(cwsuite::TimePoint, bool) override {}
   void releaseNow() override { ++releases; }
   int releases = 0;
 };
@@ -35,16 +36,16 @@ class BreakHandlerTest : public testing::Test {
  protected:
   BreakHandlerTest() {
     // A live-control key waits for a step boundary that must never come.
-    keyboard.armTrap(core::scanKey(core::scan::kUp), [this] { ++routines; });
-    keys.type(core::scanKey(core::scan::kUp));
+    keyboard.armTrap(cwsuite::scanKey(cwsuite::scan::kUp), [this] { ++routines; });
+    keys.type(cwsuite::scanKey(cwsuite::scan::kUp));
     keys.typeText("ab");
     keyboard.poll();
   }
 
-  core::ManualClock clock;
+  cwsuite::ManualClock clock;
   test_support::ScriptedKeyInput keys{clock};
-  core::Keyboard keyboard{clock, keys};
-  core::Screen screen;
+  cwsuite::Keyboard keyboard{clock, keys};
+  cwsuite::Screen screen;
   LoggingSound sound;
   test_support::MemoryFileSystem files;
   test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
@@ -66,14 +67,14 @@ TEST_F(BreakHandlerTest, EachWayOut) {
   };
   const Case cases[] = {
       {"normal end", [] { return 7; }, 7, "", 0, "xy"},
-      {"Ctrl-Break", []() -> int { throw core::BreakRequested{}; }, 0,
+      {"Ctrl-Break", []() -> int { throw cwsuite::BreakRequested{}; }, 0,
        "tone32767/0;", 1, "xy*Break*"},
-      {"end of input", []() -> int { throw core::InputEnded{}; }, 0, "drain;",
+      {"end of input", []() -> int { throw cwsuite::InputEnded{}; }, 0, "drain;",
        0, "xy"},
-      {"SIGTERM", []() -> int { throw core::TerminateRequested{}; },
+      {"SIGTERM", []() -> int { throw cwsuite::TerminateRequested{}; },
        kTerminatedStatus, "tone32767/0;", 1, "xy"},
       {"run-time report",
-       []() -> int { throw core::RunTimeError("File not found"); }, 1,
+       []() -> int { throw cwsuite::RunTimeError("File not found"); }, 1,
        "tone32767/0;", 1, "xy"},
   };
   for (const Case& c : cases) {
@@ -95,25 +96,25 @@ TEST_F(BreakHandlerTest, EachWayOut) {
 }
 
 TEST_F(BreakHandlerTest, CtrlBreakDropsTheTypeAhead) {
-  handler.run([]() -> int { throw core::BreakRequested{}; });
+  handler.run([]() -> int { throw cwsuite::BreakRequested{}; });
   EXPECT_EQ(keyboard.poll(), "");
 }
 
 TEST_F(BreakHandlerTest, CtrlBreakDuringTheLastSoundsStopsThem) {
   // The end of input lets the sound finish; a break inside that wait stops it.
-  class BreakingDrain final : public core::ToneSound {
+  class BreakingDrain final : public cwsuite::ToneSound {
    public:
-    void request(int hertz, core::Ticks, bool) override { stopped = hertz; }
-    void drain() override { throw core::BreakRequested{}; }
+    void request(int hertz, cwsuite::Ticks, bool) override { stopped = hertz; }
+    void drain() override { throw cwsuite::BreakRequested{}; }
     int stopped = 0;
   } drainer;
   PracticeDevices withDrainer{
       {clock, keys, drainer, files, timeOfDay, &scheduler}, screen, keyboard};
   BreakHandler breaking{withDrainer};
-  EXPECT_EQ(breaking.run([]() -> int { throw core::InputEnded{}; }), 0);
-  EXPECT_EQ(drainer.stopped, core::kSilenceHertz);
+  EXPECT_EQ(breaking.run([]() -> int { throw cwsuite::InputEnded{}; }), 0);
+  EXPECT_EQ(drainer.stopped, cwsuite::kSilenceHertz);
   EXPECT_EQ(scheduler.releases, 1);
 }
 
 }  // namespace
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -12,7 +12,7 @@
 
 namespace {
 
-using practice::CallsignGenerator;
+using cwsuite::practice::CallsignGenerator;
 
 constexpr int kDraws = 20000;
 
@@ -79,10 +79,10 @@ TEST(CallsignGeneratorTest, PortableFormsComeAtASmallRate) {
     mobile += p.suffix == "/M";
     abroad += !p.host.empty();
   }
-  EXPECT_NEAR(portable / double(kDraws), practice::kPortableShare, 0.005);
-  EXPECT_NEAR(mobile / double(kDraws), practice::kMobileShare, 0.003);
+  EXPECT_NEAR(portable / double(kDraws), cwsuite::practice::kPortableShare, 0.005);
+  EXPECT_NEAR(mobile / double(kDraws), cwsuite::practice::kMobileShare, 0.003);
   // Less the draws whose host is the home country.
-  EXPECT_NEAR(abroad / double(kDraws), practice::kForeignPrefixShare * 0.9,
+  EXPECT_NEAR(abroad / double(kDraws), cwsuite::practice::kForeignPrefixShare * 0.9,
               0.005);
 }
 
@@ -109,8 +109,8 @@ TEST(CallsignGeneratorTest, KochCharactersAloneMakeTheCalls) {
 
 TEST(CallsignGeneratorTest, CharactersThatMakeNoCallAreRefused) {
   // No digit; then no country's whole prefix.
-  EXPECT_THROW(CallsignGenerator(5, "KMURESNAPTLWI"), core::UsageError);
-  EXPECT_THROW(CallsignGenerator(5, "XZ2"), core::UsageError);
+  EXPECT_THROW(CallsignGenerator(5, "KMURESNAPTLWI"), cwsuite::UsageError);
+  EXPECT_THROW(CallsignGenerator(5, "XZ2"), cwsuite::UsageError);
 }
 
 TEST(CallsignGeneratorTest, TheSeedGivesTheSameCallsAndAnotherSeedOthers) {

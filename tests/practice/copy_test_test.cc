@@ -32,7 +32,7 @@ TEST(CopyScoreTest, CharacterByCharacterAlongTheBestAlignment) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.sent + std::string(" / ") + c.copied);
-    const practice::CopyScore s = practice::scoreCopy(c.sent, c.copied);
+    const cwsuite::practice::CopyScore s = cwsuite::practice::scoreCopy(c.sent, c.copied);
     EXPECT_EQ(s.right, c.right);
     EXPECT_EQ(s.sentLine, c.sentLine);
     EXPECT_EQ(s.copiedLine, c.copiedLine);
@@ -42,16 +42,16 @@ TEST(CopyScoreTest, CharacterByCharacterAlongTheBestAlignment) {
 }
 
 TEST(CopyTestRunTest, GroupsOfTheLessonCopiedAsTheyComeAreScored) {
-  practice_test::PracticeRun run{cwdrill::cwdrillEdition()};
-  practice::setCopyTest(run.options, "1");
-  practice::setWordsPerMinute(run.options, "20");
+  practice_test::PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+  cwsuite::practice::setCopyTest(run.options, "1");
+  cwsuite::practice::setWordsPerMinute(run.options, "20");
   run.keys.typeText(" ");
   // A student who hears every character as K: types K after each one.
   std::size_t answered = 0;
   run.keys.beforeNext = [&] {
     const auto& s = run.sound.sounds();
-    const core::ElementTiming& t = run.engine().controls().timing();
-    if (s.empty() || s.size() == answered || s.back().hertz != core::kSilenceHertz ||
+    const cwsuite::ElementTiming& t = run.engine().controls().timing();
+    if (s.empty() || s.size() == answered || s.back().hertz != cwsuite::kSilenceHertz ||
         std::abs(s.back().endTicks - s.back().startTicks - t.characterGap.count()) > 1e-4)
       return;
     answered = s.size();

@@ -23,7 +23,7 @@ int tonesHeard(const PracticeRun& run) {
   return static_cast<int>(std::count_if(
       run.sound.sounds().begin(), run.sound.sounds().end(),
       [](const test_support::RecordedSound& s) {
-        return s.hertz != core::kSilenceHertz;
+        return s.hertz != cwsuite::kSilenceHertz;
       }));
 }
 
@@ -52,7 +52,7 @@ TEST(InstalledPracticeFileTest, WhereEachAnswerIsRead) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.options.installedPracticeFile = c.installedPath;
     if (c.inCurrentDirectory) run.files.add("MORSE.TXT", "e");
     if (c.installed) run.files.add(kInstalled, "5");
@@ -70,7 +70,7 @@ TEST(InstalledPracticeFileTest, WhereEachAnswerIsRead) {
 TEST(InstalledPracticeFileTest, NamedFilesAreNeverLookedForElsewhere) {
   for (const char* name : {"morse.txt", "./MORSE.TXT", "lessons/MORSE.TXT"}) {
     SCOPED_TRACE(name);
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.options.installedPracticeFile = kInstalled;
     run.files.add(kInstalled, "5");
     run.typeAhead(" ", {name, "n", "20"});
@@ -82,7 +82,7 @@ TEST(InstalledPracticeFileTest, NamedFilesAreNeverLookedForElsewhere) {
 
 TEST(InstalledPracticeFileTest, OtherFailuresOfTheCurrentCopyAreReported) {
   // A MORSE.TXT that is there but cannot be read is not passed over.
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.options.installedPracticeFile = kInstalled;
   run.files.failWith("MORSE.TXT", "Permission denied");
   run.files.add(kInstalled, "5");
@@ -93,7 +93,7 @@ TEST(InstalledPracticeFileTest, OtherFailuresOfTheCurrentCopyAreReported) {
 }
 
 TEST(InstalledPracticeFileTest, UnreadableInstalledCopyReportsFileNotFound) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.options.installedPracticeFile = kInstalled;
   run.files.failWith(kInstalled, "Permission denied");
   run.typeAhead(" ", {"", "20"});
@@ -105,7 +105,7 @@ TEST(InstalledPracticeFileTest, UnreadableInstalledCopyReportsFileNotFound) {
 TEST(InstalledPracticeFileTest, CompactEditionAndTheSourceOptionToo) {
   // The source option answers the question as if typed: the default name
   // given there is the default file.
-  PracticeRun run{morse::morseEdition()};
+  PracticeRun run{cwsuite::morse::morseEdition()};
   run.options.installedPracticeFile = kInstalled;
   run.options.source = "MORSE.TXT";
   run.options.wordsPerMinute = "20";

@@ -35,7 +35,7 @@ std::string joined(const std::vector<std::string>& v) {
 
 TEST(KochLessonTest, TheFirstCharactersOfTheOrderTheEditionHas) {
   struct Case {
-    const core::MorseAlphabet& alphabet;
+    const cwsuite::MorseAlphabet& alphabet;
     int lesson;
     const char* characters;
   };
@@ -43,24 +43,24 @@ TEST(KochLessonTest, TheFirstCharactersOfTheOrderTheEditionHas) {
       {test_support::lettersAndDigits(), 1, "KM"},
       {test_support::lettersAndDigits(), 0, "KM"},
       {test_support::lettersAndDigits(), 13, "KMURESNAPTLWIJ"},  // "." passed over
-      {cwdrill::cwdrillEdition().alphabet(), 13, "KMURESNAPTLWI."},
+      {cwsuite::cwdrill::cwdrillEdition().alphabet(), 13, "KMURESNAPTLWI."},
       {test_support::lettersAndDigits(), 500, "KMURESNAPTLWIJZFOYVG5Q92H38B47C1D60X"},
       // morse names -...- "-": matched by its code, it is taught in the
       // place of "=", and every lesson keeps the course's number.
-      {morse::morseEdition().alphabet(), 16, "KMURESNAPTLWI.JZ-"},
-      {morse::morseEdition().alphabet(), 20, "KMURESNAPTLWI.JZ-FOY,"},
-      {morse::morseEdition().alphabet(), 40, "KMURESNAPTLWI.JZ-FOY,VG5/Q92H38B?47C1D60X"},
+      {cwsuite::morse::morseEdition().alphabet(), 16, "KMURESNAPTLWI.JZ-"},
+      {cwsuite::morse::morseEdition().alphabet(), 20, "KMURESNAPTLWI.JZ-FOY,"},
+      {cwsuite::morse::morseEdition().alphabet(), 40, "KMURESNAPTLWI.JZ-FOY,VG5/Q92H38B?47C1D60X"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lesson);
-    const practice::KochLesson lesson(c.alphabet, c.lesson);
+    const cwsuite::practice::KochLesson lesson(c.alphabet, c.lesson);
     EXPECT_EQ(joined(lesson.characters()), c.characters);
   }
 }
 
 TEST(KochLessonTest, EveryCharacterKeepsItsFloorAndNewOnesCountDouble) {
-  practice::KochLesson lesson(test_support::lettersAndDigits(), 3);  // K M U R
-  practice::Statistics history;
+  cwsuite::practice::KochLesson lesson(test_support::lettersAndDigits(), 3);  // K M U R
+  cwsuite::practice::Statistics history;
   // K missed at every try, M always right; both well known. U right but new.
   for (int i = 0; i < 30; ++i) {
     history.record({"K", false, {"X"}, 400ms});
@@ -85,8 +85,8 @@ TEST(KochLessonTest, EveryCharacterKeepsItsFloorAndNewOnesCountDouble) {
 }
 
 TEST(KochLessonTest, AHeldLessonNeverAdvances) {
-  practice::KochLesson lesson(test_support::lettersAndDigits(), 1, true);
-  practice::Statistics history;
+  cwsuite::practice::KochLesson lesson(test_support::lettersAndDigits(), 1, true);
+  cwsuite::practice::Statistics history;
   for (int i = 0; i < 40; ++i) {
     history.record({"K", true, {}, {}});
     history.record({"M", true, {}, {}});
@@ -96,14 +96,14 @@ TEST(KochLessonTest, AHeldLessonNeverAdvances) {
 }
 
 TEST(KochLessonTest, ReviewsTakeTheCharactersNamedOrTheWeakest) {
-  const core::MorseAlphabet& cwdrill = cwdrill::cwdrillEdition().alphabet();
-  EXPECT_EQ(practice::reviewCharacters(cwdrill, "ukU="),
+  const cwsuite::MorseAlphabet& cwdrill = cwsuite::cwdrill::cwdrillEdition().alphabet();
+  EXPECT_EQ(cwsuite::practice::reviewCharacters(cwdrill, "ukU="),
             (std::vector<std::string>{"U", "K", "="}));
-  EXPECT_THROW(practice::reviewCharacters(cwdrill, "K~"), core::UsageError);
-  EXPECT_EQ(joined(practice::reviewCharacters(morse::morseEdition().alphabet(), "-a")), "-A");
+  EXPECT_THROW(cwsuite::practice::reviewCharacters(cwdrill, "K~"), cwsuite::UsageError);
+  EXPECT_EQ(joined(cwsuite::practice::reviewCharacters(cwsuite::morse::morseEdition().alphabet(), "-a")), "-A");
 
-  const practice::KochLesson lesson(cwdrill, 6);  // K M U R E S N
-  practice::Statistics history;
+  const cwsuite::practice::KochLesson lesson(cwdrill, 6);  // K M U R E S N
+  cwsuite::practice::Statistics history;
   for (int i = 0; i < 20; ++i) {
     history.record({"K", true, {}, {}});
     history.record({"M", i % 2 == 0, {}, {}});   // 50 %
@@ -114,12 +114,12 @@ TEST(KochLessonTest, ReviewsTakeTheCharactersNamedOrTheWeakest) {
   }
   // N never tried comes first; then by share, Koch order between equals;
   // the known ones (K R S) are left out.
-  EXPECT_EQ(joined(practice::weakestCharacters(lesson, history)), "NMUE");
-  EXPECT_EQ(joined(practice::weakestCharacters(lesson, history, 2)), "NM");
+  EXPECT_EQ(joined(cwsuite::practice::weakestCharacters(lesson, history)), "NMUE");
+  EXPECT_EQ(joined(cwsuite::practice::weakestCharacters(lesson, history, 2)), "NM");
 }
 
 TEST(KochLessonTest, OrdersByNameOrAsTheLearnersOwn) {
-  const core::MorseAlphabet& cwdrill = cwdrill::cwdrillEdition().alphabet();
+  const cwsuite::MorseAlphabet& cwdrill = cwsuite::cwdrill::cwdrillEdition().alphabet();
   struct Case {
     const char* order;
     int lesson;
@@ -133,20 +133,20 @@ TEST(KochLessonTest, OrdersByNameOrAsTheLearnersOwn) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.order);
-    const practice::KochLesson lesson(cwdrill, c.lesson, false,
-                                      practice::kochOrderOf(cwdrill, c.order));
+    const cwsuite::practice::KochLesson lesson(cwdrill, c.lesson, false,
+                                      cwsuite::practice::kochOrderOf(cwdrill, c.order));
     EXPECT_EQ(joined(lesson.characters()), c.characters);
   }
-  EXPECT_EQ(practice::kochOrderOf(cwdrill, "alphabet").size(), 41u);
+  EXPECT_EQ(cwsuite::practice::kochOrderOf(cwdrill, "alphabet").size(), 41u);
   for (const char* bad : {"g4fon", "K", "KMK", "KM~", ""}) {
     SCOPED_TRACE(bad);
-    EXPECT_THROW(practice::kochOrderOf(cwdrill, bad), core::UsageError);
+    EXPECT_THROW(cwsuite::practice::kochOrderOf(cwdrill, bad), cwsuite::UsageError);
   }
 }
 
 TEST(KochLessonTest, AdvancesOnlyWhenEveryCharacterIsKnown) {
-  practice::KochLesson lesson(test_support::lettersAndDigits(), 1);
-  practice::Statistics history;
+  cwsuite::practice::KochLesson lesson(test_support::lettersAndDigits(), 1);
+  cwsuite::practice::Statistics history;
   for (int i = 0; i < 20; ++i) history.record({"K", true, {}, {}});
   for (int i = 0; i < 19; ++i) history.record({"M", true, {}, {}});
   EXPECT_FALSE(lesson.advanceIfKnown(history));  // M has 19 trials
@@ -192,9 +192,9 @@ class Student {
       return;
     }
     // The polls begin once the character gap is laid after the last element.
-    const core::ElementTiming& t = run_.engine().controls().timing();
+    const cwsuite::ElementTiming& t = run_.engine().controls().timing();
     const auto& last = s.back();
-    if (last.hertz != core::kSilenceHertz ||
+    if (last.hertz != cwsuite::kSilenceHertz ||
         std::abs(last.endTicks - last.startTicks - t.characterGap.count()) > 1e-4)
       return;
     answeredAt_ = s.size();
@@ -204,9 +204,9 @@ class Student {
       lessons.push_back(run_.engine().loop().kochLesson()->lesson());
     }
     const std::string key = answer_(character, sending_);
-    const core::TimePoint heard = run_.afterTicks(s[s.size() - 3].endTicks) +
+    const cwsuite::TimePoint heard = run_.afterTicks(s[s.size() - 3].endTicks) +
                                   run_.sound.sink().latency();
-    const core::TimePoint at = std::max(heard + delay_, run_.clock.now());
+    const cwsuite::TimePoint at = std::max(heard + delay_, run_.clock.now());
     run_.keys.at(at, key);
     if (key == character) {
       sending_ = 0;
@@ -238,13 +238,13 @@ class Student {
 };
 
 void kochRun(PracticeRun& run, const char* lesson) {
-  practice::setKochLesson(run.options, lesson);
-  practice::setWordsPerMinute(run.options, "20");
+  cwsuite::practice::setKochLesson(run.options, lesson);
+  cwsuite::practice::setWordsPerMinute(run.options, "20");
   run.keys.typeText(" ");  // the introduction's key
 }
 
 TEST(KochRunTest, AnAlwaysMissedCharacterIsDrawnMoreAndHoldsTheLesson) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   kochRun(run, "9");  // K M U R E S N A P T
   Student student(run, 300ms, 200, [](const std::string& c, int sending) {
     return c == "U" && sending == 0 ? std::string("0") : c;
@@ -259,19 +259,19 @@ TEST(KochRunTest, AnAlwaysMissedCharacterIsDrawnMoreAndHoldsTheLesson) {
   EXPECT_EQ(run.engine().loop().kochLesson()->lesson(), 9);
   EXPECT_TRUE(run.engine().record().advances.empty());
   // The statistics saw it: U never right at the first try, "0" its wrong key.
-  const practice::CharacterRecord* u = run.engine().record().run.find("U");
+  const cwsuite::practice::CharacterRecord* u = run.engine().record().run.find("U");
   ASSERT_NE(u, nullptr);
   EXPECT_EQ(u->trials, draws["U"]);
   EXPECT_EQ(u->rightFirst, 0);
   EXPECT_EQ(u->wrongKeys.at("0"), draws["U"]);
-  const practice::CharacterRecord* k = run.engine().record().run.find("K");
+  const cwsuite::practice::CharacterRecord* k = run.engine().record().run.find("K");
   ASSERT_NE(k, nullptr);
   EXPECT_EQ(k->rightFirst, k->trials);
   EXPECT_TRUE(k->wrongKeys.empty());
 }
 
 TEST(KochRunTest, AStudentRightEveryTimeAdvancesExactlyWhenTheRuleSays) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   kochRun(run, "");  // where the (empty) statistics left off: lesson 1
   Student student(run, 300ms, 150,
                   [](const std::string& c, int) { return c; });
@@ -303,7 +303,7 @@ TEST(KochRunTest, AStudentRightEveryTimeAdvancesExactlyWhenTheRuleSays) {
 }
 
 TEST(KochRunTest, AnswerTimesAreFromTheHeardEndOfTheCharacter) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.sound.sink().setLatency(120ms);
   kochRun(run, "4");
   Student student(run, 300ms, 30, [](const std::string& c, int) { return c; });
@@ -315,7 +315,7 @@ TEST(KochRunTest, AnswerTimesAreFromTheHeardEndOfTheCharacter) {
       EXPECT_NEAR(ms, 300, 10);
       ++timed;
     }
-    EXPECT_NEAR(*practice::percentile(r.answerMs, 50), 300, 10);
+    EXPECT_NEAR(*cwsuite::practice::percentile(r.answerMs, 50), 300, 10);
   }
   EXPECT_EQ(timed, 30);
 }
@@ -323,11 +323,11 @@ TEST(KochRunTest, AnswerTimesAreFromTheHeardEndOfTheCharacter) {
 TEST(KochRunTest, AnAnswerAfterTheRepeatIsTimedFromTheFirstSoundingAndIsAMiss) {
   // A student who knows every character but always answers after the repeat
   // has begun: never right at the first try, so never advanced.
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   kochRun(run, "");
   Student student(run, 1200ms, 50, [](const std::string& c, int) { return c; });
   EXPECT_EQ(run.run(), 0);
-  const practice::PracticeRecord& record = run.engine().record();
+  const cwsuite::practice::PracticeRecord& record = run.engine().record();
   EXPECT_TRUE(record.advances.empty());
   EXPECT_EQ(record.run.lesson, 1);
   int trials = 0;
@@ -354,11 +354,11 @@ TEST(KochRunTest, AReviewDrillsItsCharactersAndLeavesTheLesson) {
   const Case cases[] = {{"ur", "UR"}, {"", "SN"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.review);
-    PracticeRun run{cwdrill::cwdrillEdition()};
-    practice::setReview(run.options, c.review);
-    practice::setWordsPerMinute(run.options, "20");
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+    cwsuite::practice::setReview(run.options, c.review);
+    cwsuite::practice::setWordsPerMinute(run.options, "20");
     run.keys.typeText(" ");
-    practice::Statistics history;
+    cwsuite::practice::Statistics history;
     history.lesson = 6;  // K M U R E S N; S and N missed, the rest known
     for (int i = 0; i < 20; ++i)
       for (const char* ch : {"K", "M", "U", "R", "E"}) history.record({ch, true, {}, {}});
@@ -366,7 +366,7 @@ TEST(KochRunTest, AReviewDrillsItsCharactersAndLeavesTheLesson) {
     run.historyForRun(history);
     Student student(run, 300ms, 60, [](const std::string& ch, int) { return ch; });
     EXPECT_EQ(run.run(), 0);
-    const practice::PracticeRecord& record = run.engine().record();
+    const cwsuite::practice::PracticeRecord& record = run.engine().record();
     std::set<std::string> drawn(student.drilled.begin(), student.drilled.end());
     EXPECT_EQ(drawn.size(), std::string(c.drilled).size());
     for (const std::string& ch : drawn)
@@ -378,7 +378,7 @@ TEST(KochRunTest, AReviewDrillsItsCharactersAndLeavesTheLesson) {
 }
 
 TEST(KochRunTest, EachNewCharacterIsIntroducedThreeTimesWithItsName) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   kochRun(run, "");
   Student student(run, 300ms, 60, [](const std::string& c, int) { return c; });
   EXPECT_EQ(run.run(), 0);
@@ -395,7 +395,7 @@ TEST(KochRunTest, EachNewCharacterIsIntroducedThreeTimesWithItsName) {
   // The note is gone once the drill goes on.
   EXPECT_EQ(run.row(3).substr(0, 40), std::string(40, ' '));
   // A second run meets nothing new: no introduction.
-  PracticeRun again{cwdrill::cwdrillEdition()};
+  PracticeRun again{cwsuite::cwdrill::cwdrillEdition()};
   kochRun(again, "");
   again.historyForRun(run.engine().record().history);
   Student next(again, 300ms, 3, [](const std::string& c, int) { return c; });
@@ -404,7 +404,7 @@ TEST(KochRunTest, EachNewCharacterIsIntroducedThreeTimesWithItsName) {
 }
 
 TEST(KochRunTest, ALearnersOwnOrderIsTaughtAndAdvancedInTurn) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   kochRun(run, "");
   run.options.kochOrder = "EISH5";
   Student student(run, 300ms, 80, [](const std::string& c, int) { return c; });
@@ -429,19 +429,19 @@ TEST(KochRunTest, ALessonGivenIsHeldAsAReviewAndTheLessonReachedKept) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.lesson);
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     kochRun(run, c.lesson);
-    practice::Statistics history;
+    cwsuite::practice::Statistics history;
     history.lesson = c.saved;
     run.historyForRun(history);
     Student student(run, 300ms, 200, [](const std::string& ch, int) { return ch; });
     EXPECT_EQ(run.run(), 0);
-    const practice::PracticeRecord& record = run.engine().record();
+    const cwsuite::practice::PracticeRecord& record = run.engine().record();
     EXPECT_EQ(student.lessons.front(), c.drilled);
     EXPECT_EQ(!record.advances.empty(), c.advances);
     EXPECT_EQ(record.review, c.lesson[0] != '\0');
     // What the run leaves to merge into the file: no lesson for a review.
-    practice::Statistics saved = history;
+    cwsuite::practice::Statistics saved = history;
     saved.merge(record.run);
     if (c.advances) {
       EXPECT_EQ(saved.lesson, c.drilled + static_cast<int>(record.advances.size()));

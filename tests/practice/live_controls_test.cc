@@ -3,7 +3,7 @@
 #include <gtest/gtest.h>
 
 #include "core/console/number_format.h"
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "cwdrill/cwdrill_edition.h"
 #include "tests/practice/practice_run.h"
 
@@ -13,18 +13,18 @@ using practice_test::PracticeRun;
 
 constexpr double kE = 4.368;  // one "E" with its gap at 20 wpm, in ticks
 
-core::PcKey key(unsigned char scanCode) { return core::scanKey(scanCode); }
+cwsuite::PcKey key(unsigned char scanCode) { return cwsuite::scanKey(scanCode); }
 
 class LiveControlsTest : public testing::Test {
  protected:
   // Twenty "E"s at `speed`, with the keys at the given ticks.
-  int practise(const std::vector<std::pair<double, core::PcKey>>& keys,
+  int practise(const std::vector<std::pair<double, cwsuite::PcKey>>& keys,
                const std::string& speed = "20", int count = 20) {
     run.setUpFile("", std::string(static_cast<std::size_t>(count), 'e'), speed);
     for (const auto& [when, k] : keys) run.keys.at(run.afterTicks(when), k);
     return run.run();
   }
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
 };
 
 TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
@@ -35,17 +35,17 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
     const char* status;
   };
   const Case cases[] = {
-      {"up", {core::scan::kUp}, 662.4f, "freq:  662.4"},
+      {"up", {cwsuite::scan::kUp}, 662.4f, "freq:  662.4"},
       {"up up",
-       {core::scan::kUp, core::scan::kUp},
+       {cwsuite::scan::kUp, cwsuite::scan::kUp},
        731.2896f,
        "freq:  731.2896"},
-      {"up down", {core::scan::kUp, core::scan::kDown}, 600, "freq:  600"},
-      {"down", {core::scan::kDown}, 543.4783f, "freq:  543.4783"},
+      {"up down", {cwsuite::scan::kUp, cwsuite::scan::kDown}, 600, "freq:  600"},
+      {"down", {cwsuite::scan::kDown}, 543.4783f, "freq:  543.4783"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun one{cwdrill::cwdrillEdition()};
+    PracticeRun one{cwsuite::cwdrill::cwdrillEdition()};
     one.setUpFile("", std::string(10, 'e'), "20");
     for (std::size_t i = 0; i < c.keys.size(); ++i) {
       one.keys.at(one.afterTicks(0.5 + kE * static_cast<double>(i)),
@@ -57,8 +57,8 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
     // Written in the middle of a dot, a change applies from the next tone.
     const auto& s = one.sound.sounds();
     EXPECT_EQ(s.front().hertz, 600);
-    EXPECT_EQ(s.back().hertz, core::kSilenceHertz);
-    EXPECT_EQ(s[s.size() - 3].hertz, core::roundHertz(c.pitch));
+    EXPECT_EQ(s.back().hertz, cwsuite::kSilenceHertz);
+    EXPECT_EQ(s[s.size() - 3].hertz, cwsuite::roundHertz(c.pitch));
     // The practice output goes on where it was.
     EXPECT_EQ(one.row(4), std::string(10, 'E'));
   }
@@ -66,12 +66,12 @@ TEST_F(LiveControlsTest, PitchKeysChangeTheNextToneAndTheStatus) {
 
 TEST_F(LiveControlsTest, UpThenDownGivesExactly600Again) {
   EXPECT_EQ(
-      practise({{0.5, key(core::scan::kUp)}, {5, key(core::scan::kDown)}}), 0);
+      practise({{0.5, key(cwsuite::scan::kUp)}, {5, key(cwsuite::scan::kDown)}}), 0);
   EXPECT_EQ(run.engine().controls().toneFrequency(), 600.0f);
 }
 
 TEST_F(LiveControlsTest, LongPitchOverflowsIntoRowThree) {
-  EXPECT_EQ(practise({{0.5, key(core::scan::kDown)}}), 0);
+  EXPECT_EQ(practise({{0.5, key(cwsuite::scan::kDown)}}), 0);
   // " 543.4783 " ends in column 78; the five blanks reach row 3, column 3.
   EXPECT_EQ(run.screen.rowText(2).substr(62), "freq:  543.4783   ");
   EXPECT_EQ(run.row(3), "");
@@ -79,7 +79,7 @@ TEST_F(LiveControlsTest, LongPitchOverflowsIntoRowThree) {
 }
 
 TEST_F(LiveControlsTest, RightArrowAt20GivesTheDotOf21) {
-  EXPECT_EQ(practise({{0.5, key(core::scan::kRight)}}), 0);
+  EXPECT_EQ(practise({{0.5, key(cwsuite::scan::kRight)}}), 0);
   EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, 21);
   EXPECT_EQ(run.row(1).substr(63), "wpm:  21");
   const auto& s = run.sound.sounds();
@@ -89,7 +89,7 @@ TEST_F(LiveControlsTest, RightArrowAt20GivesTheDotOf21) {
 }
 
 TEST_F(LiveControlsTest, LeftArrowFrom13KeepsTheDotAndStretchesTheGaps) {
-  EXPECT_EQ(practise({{0.5, key(core::scan::kLeft)}}, "13"), 0);
+  EXPECT_EQ(practise({{0.5, key(cwsuite::scan::kLeft)}}, "13"), 0);
   EXPECT_EQ(run.row(1).substr(63), "wpm:  12");
   const auto& s = run.sound.sounds();
   const double dot13 = 1.68;
@@ -100,29 +100,29 @@ TEST_F(LiveControlsTest, LeftArrowFrom13KeepsTheDotAndStretchesTheGaps) {
 }
 
 TEST_F(LiveControlsTest, PauseHoldsTheSendingAndLeavesGreenOnBlack) {
-  core::Cell notice;
+  cwsuite::Cell notice;
   run.watch.onWrite = [&](std::string_view text) {
     if (text == " Press any key to continue ") notice = run.screen.cell(24, 30);
   };
-  EXPECT_EQ(practise({{1.0, key(core::scan::kF9)}, {100, "x"}}), 0);
-  EXPECT_EQ(notice, (core::Cell{' ', 16, 7}));
+  EXPECT_EQ(practise({{1.0, key(cwsuite::scan::kF9)}, {100, "x"}}), 0);
+  EXPECT_EQ(notice, (cwsuite::Cell{' ', 16, 7}));
   const auto& s = run.sound.sounds();
   // The pause began before the gap of the first "E" was requested.
   EXPECT_NEAR(s[2].startTicks, 100, 1e-4);
   for (int column = 30; column <= 57; ++column) {
     SCOPED_TRACE(column);
-    EXPECT_EQ(run.screen.cell(24, column), (core::Cell{' ', 2, 0}));
+    EXPECT_EQ(run.screen.cell(24, column), (cwsuite::Cell{' ', 2, 0}));
   }
-  EXPECT_EQ(run.screen.cell(24, 58), core::Cell{});
+  EXPECT_EQ(run.screen.cell(24, 58), cwsuite::Cell{});
   // Everything written after the pause is green on black.
-  EXPECT_EQ(run.screen.cell(4, 1), (core::Cell{'E', 2, 0}));
+  EXPECT_EQ(run.screen.cell(4, 1), (cwsuite::Cell{'E', 2, 0}));
   EXPECT_EQ(run.row(4), std::string(20, 'E'));
   EXPECT_EQ(run.engine().controls().pauseKey(), "x");
 }
 
 TEST_F(LiveControlsTest, F9DuringAPauseGivesASecondPause) {
-  EXPECT_EQ(practise({{1.0, key(core::scan::kF9)},
-                      {50, key(core::scan::kF9)},
+  EXPECT_EQ(practise({{1.0, key(cwsuite::scan::kF9)},
+                      {50, key(cwsuite::scan::kF9)},
                       {100, "x"},
                       {150, "y"}}),
             0);
@@ -135,17 +135,17 @@ TEST_F(LiveControlsTest, F9DuringAPauseGivesASecondPause) {
 }
 
 TEST_F(LiveControlsTest, ArrowsStillActDuringAPause) {
-  core::Cell status;
+  cwsuite::Cell status;
   run.watch.onWrite = [&](std::string_view text) {
-    if (text == core::formatNumber(662.4f)) status = run.screen.cell(2, 70);
+    if (text == cwsuite::formatNumber(662.4f)) status = run.screen.cell(2, 70);
   };
-  EXPECT_EQ(practise({{1.0, key(core::scan::kF9)},
-                      {50, key(core::scan::kUp)},
+  EXPECT_EQ(practise({{1.0, key(cwsuite::scan::kF9)},
+                      {50, key(cwsuite::scan::kUp)},
                       {100, "x"}}),
             0);
-  EXPECT_NEAR(run.ticksWhenWritten(core::formatNumber(662.4f)), 50, 1e-4);
+  EXPECT_NEAR(run.ticksWhenWritten(cwsuite::formatNumber(662.4f)), 50, 1e-4);
   // Written in the notice's colours, blinking black on light grey.
-  EXPECT_EQ(status, (core::Cell{'6', 16, 7}));
+  EXPECT_EQ(status, (cwsuite::Cell{'6', 16, 7}));
   EXPECT_EQ(run.sound.sounds()[3].hertz, 662);
   EXPECT_EQ(run.engine().controls().pauseKey(), "x");
 }
@@ -156,30 +156,30 @@ TEST_F(LiveControlsTest, PitchStaysWhereTheToneCanSoundIt) {
     unsigned char scanCode;
   };
   for (const Case& c :
-       {Case{"up", core::scan::kUp}, Case{"down", core::scan::kDown}}) {
+       {Case{"up", cwsuite::scan::kUp}, Case{"down", cwsuite::scan::kDown}}) {
     SCOPED_TRACE(c.name);
-    PracticeRun one{cwdrill::cwdrillEdition()};
+    PracticeRun one{cwsuite::cwdrill::cwdrillEdition()};
     one.setUpFile("", std::string(60, 'e'), "20");
     for (int i = 0; i < 45; ++i)
       one.keys.at(one.afterTicks(0.5 + 3 * i), key(c.scanCode));
     EXPECT_EQ(one.run(), 0);
     const float f = one.engine().controls().toneFrequency();
-    EXPECT_GE(core::roundHertz(f), 37);
-    EXPECT_LE(core::roundHertz(f), 32766);
+    EXPECT_GE(cwsuite::roundHertz(f), 37);
+    EXPECT_LE(cwsuite::roundHertz(f), 32766);
     // It stopped at the last step inside the range.
     const float beyond =
-        c.scanCode == core::scan::kUp ? f * 1.104f : f / 1.104f;
-    EXPECT_TRUE(core::roundHertz(beyond) < 37 ||
-                core::roundHertz(beyond) > 32766);
+        c.scanCode == cwsuite::scan::kUp ? f * 1.104f : f / 1.104f;
+    EXPECT_TRUE(cwsuite::roundHertz(beyond) < 37 ||
+                cwsuite::roundHertz(beyond) > 32766);
     EXPECT_EQ(one.sound.sounds()[one.sound.sounds().size() - 3].hertz,
-              core::roundHertz(f));
+              cwsuite::roundHertz(f));
   }
 }
 
 TEST_F(LiveControlsTest, SpeedNeverGoesBelowOneByTheArrows) {
-  EXPECT_EQ(practise({{0.5, key(core::scan::kLeft)},
-                      {50, key(core::scan::kLeft)},
-                      {100, key(core::scan::kLeft)}},
+  EXPECT_EQ(practise({{0.5, key(cwsuite::scan::kLeft)},
+                      {50, key(cwsuite::scan::kLeft)},
+                      {100, key(cwsuite::scan::kLeft)}},
                      "2.5"),
             0);
   EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, 1.5f);
@@ -192,15 +192,15 @@ namespace {
 
 TEST_F(LiveControlsTest, PlainStreamGetsNeitherStatusNorPauseNoticeButKeepsBoth) {
   run.outputRedirected = true;
-  EXPECT_EQ(practise({{1.0, key(core::scan::kUp)},
-                      {5.0, key(core::scan::kF9)},
+  EXPECT_EQ(practise({{1.0, key(cwsuite::scan::kUp)},
+                      {5.0, key(cwsuite::scan::kF9)},
                       {100, "x"}}),
             0);
   EXPECT_FALSE(run.wrote("wpm: "));
   EXPECT_FALSE(run.wrote("freq: "));
   EXPECT_FALSE(run.wrote("Press any key"));
   // The pitch still changed and the pause still held the sending.
-  EXPECT_EQ(run.sound.sounds().back().hertz, core::kSilenceHertz);
+  EXPECT_EQ(run.sound.sounds().back().hertz, cwsuite::kSilenceHertz);
   bool raised = false;
   for (const auto& s : run.sound.sounds()) raised |= s.hertz == 662;
   EXPECT_TRUE(raised);

@@ -31,7 +31,7 @@ std::string echoOf(const PracticeRun& run) {
 
 // The echo as PracticeRun::morse() writes the sounds: each character's code
 // and its gap, " / " for a word gap; a prosign's letters run together.
-std::string morseOf(const std::string& echo, const core::MorseAlphabet& a) {
+std::string morseOf(const std::string& echo, const cwsuite::MorseAlphabet& a) {
   std::string out;
   for (std::size_t i = 0; i < echo.size(); ++i) {
     const char c = echo[i];
@@ -62,12 +62,12 @@ std::vector<std::string> wordsOf(const std::string& echo) {
   return words;
 }
 
-practice::RunOptions materialOptions(const char* source, int groups) {
-  practice::RunOptions o;
-  practice::setSource(o, source);
-  practice::setResponse(o, "no");
-  practice::setWordsPerMinute(o, "30");
-  practice::setGroups(o, std::to_string(groups));
+cwsuite::practice::RunOptions materialOptions(const char* source, int groups) {
+  cwsuite::practice::RunOptions o;
+  cwsuite::practice::setSource(o, source);
+  cwsuite::practice::setResponse(o, "no");
+  cwsuite::practice::setWordsPerMinute(o, "30");
+  cwsuite::practice::setGroups(o, std::to_string(groups));
   o.materialSeed = 99;
   return o;
 }
@@ -75,17 +75,17 @@ practice::RunOptions materialOptions(const char* source, int groups) {
 TEST(MaterialRunTest, WhatIsHeardIsWhatIsEchoedAndGroupsCountItems) {
   struct Case {
     const char* source;
-    const practice::Edition& edition;
+    const cwsuite::practice::Edition& edition;
     int groups;
     int wordsPerItem;  // 0: items of several words
   } cases[] = {
-      {"calls", cwdrill::cwdrillEdition(), 30, 1},
-      {"words", morse::morseEdition(), 40, 1},
-      {"abbreviations", cwdrill::cwdrillEdition(), 40, 1},
-      {"exchange", cwdrill::cwdrillEdition(), 12, 3},
-      {"exchange:zone", morse::morseEdition(), 12, 3},
-      {"qso", morse::morseEdition(), 2, 0},
-      {"qso", cwdrill::cwdrillEdition(), 1, 0},
+      {"calls", cwsuite::cwdrill::cwdrillEdition(), 30, 1},
+      {"words", cwsuite::morse::morseEdition(), 40, 1},
+      {"abbreviations", cwsuite::cwdrill::cwdrillEdition(), 40, 1},
+      {"exchange", cwsuite::cwdrill::cwdrillEdition(), 12, 3},
+      {"exchange:zone", cwsuite::morse::morseEdition(), 12, 3},
+      {"qso", cwsuite::morse::morseEdition(), 2, 0},
+      {"qso", cwsuite::cwdrill::cwdrillEdition(), 1, 0},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
@@ -111,10 +111,10 @@ TEST(MaterialRunTest, WhatIsHeardIsWhatIsEchoedAndGroupsCountItems) {
 }
 
 TEST(MaterialRunTest, MinutesEndTheRunAtTheEndOfAnItem) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.options = materialOptions("calls", 1);
   run.options.groups.reset();
-  practice::setMinutes(run.options, "0.5");
+  cwsuite::practice::setMinutes(run.options, "0.5");
   EXPECT_EQ(run.run(), 0);
   const double heard = run.sound.sounds().back().endTicks;
   const double thirtySeconds = 30 * 18.2;
@@ -138,14 +138,14 @@ TEST(MaterialRunTest, AKochLessonLimitsCallsWordsAndTheCallsOfAFile) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source);
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.options = materialOptions(c.source, 60);
     run.options.kochLesson = c.lesson;
     run.options.material->scpCalls = c.scp;
-    practice::checkRunOptions(run.options);
+    cwsuite::practice::checkRunOptions(run.options);
     ASSERT_EQ(run.run(), 0);
     std::string allowed;
-    const practice::KochLesson koch(cwdrill::cwdrillEdition().alphabet(),
+    const cwsuite::practice::KochLesson koch(cwsuite::cwdrill::cwdrillEdition().alphabet(),
                                     c.lesson);
     for (const std::string& k : koch.characters()) allowed += k;
     std::set<std::string> seen;
@@ -161,26 +161,26 @@ TEST(MaterialRunTest, AKochLessonLimitsCallsWordsAndTheCallsOfAFile) {
 }
 
 TEST(MaterialRunTest, ADrillOverMaterialKeepsItsItemsByKind) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.options = materialOptions("scp:x.scp", 3);
   run.options.material->scpCalls = {"K5MR"};
-  practice::setResponse(run.options, "yes");
+  cwsuite::practice::setResponse(run.options, "yes");
   // The first and third right at every first try, the second with a wrong
   // key before its M.
   run.keys.typeText("K5MRK5XMRK5MR");
   run.inputRedirected = true;
   run.keys.endAt(run.clock.now());
   ASSERT_EQ(run.run(), 0);
-  const practice::ItemStatistics& items = run.engine().record().items;
+  const cwsuite::practice::ItemStatistics& items = run.engine().record().items;
   ASSERT_EQ(items.kinds().size(), 1u);
-  const practice::ItemKindRecord& calls = items.kinds().at("scp");
+  const cwsuite::practice::ItemKindRecord& calls = items.kinds().at("scp");
   EXPECT_EQ(calls.items, 3);
   EXPECT_EQ(calls.rightFirst, 2);
   EXPECT_EQ(calls.firstKeyMs.size(), 3u);
   std::vector<int> ms = calls.firstKeyMs;
   std::sort(ms.begin(), ms.end());
   const std::string median = std::to_string(ms[1]);
-  EXPECT_EQ(practice::formatItemTable(items),
+  EXPECT_EQ(cwsuite::practice::formatItemTable(items),
             "items          count  right first  median ms\n"
             "scp                3       2  66%  " +
                 std::string(9 - median.size(), ' ') + median + "\n");
@@ -206,25 +206,25 @@ TEST(MaterialRunTest, TheOptionsThatGoWithMaterialAreChecked) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    practice::RunOptions o;
-    practice::setSource(o, c.source[0]);
-    if (c.words) practice::setWords(o, c.words);
+    cwsuite::practice::RunOptions o;
+    cwsuite::practice::setSource(o, c.source[0]);
+    if (c.words) cwsuite::practice::setWords(o, c.words);
     o.cutNumbers = c.cut;
     o.kochLesson = c.koch;
     if (c.accepted) {
-      EXPECT_NO_THROW(practice::checkRunOptions(o));
+      EXPECT_NO_THROW(cwsuite::practice::checkRunOptions(o));
     } else {
-      EXPECT_THROW(practice::checkRunOptions(o), core::UsageError);
+      EXPECT_THROW(cwsuite::practice::checkRunOptions(o), cwsuite::UsageError);
     }
   }
-  practice::RunOptions o;
-  EXPECT_THROW(practice::setWords(o, "0"), core::UsageError);
-  EXPECT_THROW(practice::setWords(o, "501"), core::UsageError);
-  EXPECT_THROW(practice::setSource(o, "scp:"), core::UsageError);
-  practice::setSource(o, "scp:MASTER.SCP");
+  cwsuite::practice::RunOptions o;
+  EXPECT_THROW(cwsuite::practice::setWords(o, "0"), cwsuite::UsageError);
+  EXPECT_THROW(cwsuite::practice::setWords(o, "501"), cwsuite::UsageError);
+  EXPECT_THROW(cwsuite::practice::setSource(o, "scp:"), cwsuite::UsageError);
+  cwsuite::practice::setSource(o, "scp:MASTER.SCP");
   ASSERT_TRUE(o.material);
   EXPECT_EQ(o.material->scpPath, "MASTER.SCP");
-  practice::setSource(o, "calls.txt");
+  cwsuite::practice::setSource(o, "calls.txt");
   EXPECT_FALSE(o.material) << "a file name is no material";
 }
 

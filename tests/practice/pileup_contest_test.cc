@@ -14,8 +14,8 @@
 
 namespace {
 
-using core::Ticks;
-using practice::UserMessage;
+using cwsuite::Ticks;
+using cwsuite::practice::UserMessage;
 
 Ticks seconds(double s) {
   return std::chrono::duration_cast<Ticks>(std::chrono::duration<double>(s));
@@ -28,15 +28,15 @@ class PileupContestTest : public ::testing::Test {
         field(test_support::lettersAndDigits(), options, 600, 0.5, 42),
         contest(field, false) {}
 
-  static practice::PileupOptions makeOptions(int callers) {
-    practice::PileupOptions o;
+  static cwsuite::practice::PileupOptions makeOptions(int callers) {
+    cwsuite::practice::PileupOptions o;
     o.callers = callers;
     return o;
   }
 
   // Runs the contest's side from `from` for `span` seconds, as the session's
   // passes do; returns what was sent in that time.
-  std::vector<practice::SentText> listen(Ticks from, double span) {
+  std::vector<cwsuite::practice::SentText> listen(Ticks from, double span) {
     const std::size_t before = field.transcript().size();
     for (Ticks t = from; t < from + seconds(span); t += seconds(0.02)) {
       now = t;
@@ -53,15 +53,15 @@ class PileupContestTest : public ::testing::Test {
   }
 
   // A CQ that ends at `at`, and the first callers heard.
-  std::vector<practice::SentText> cq(Ticks at) {
+  std::vector<cwsuite::practice::SentText> cq(Ticks at) {
     contest.userSending();
     contest.userSent(UserMessage::kCq, "", at);
     return listen(at, 2.4);
   }
 
-  practice::PileupOptions options;
-  practice::PileupField field;
-  practice::PileupContest contest;
+  cwsuite::practice::PileupOptions options;
+  cwsuite::practice::PileupField field;
+  cwsuite::practice::PileupContest contest;
   Ticks now{0};
 };
 
@@ -111,7 +111,7 @@ TEST_F(PileupContestTest, WhatTheUserSendsDecidesWhoAnswersAndWithWhat) {
     contest.userSent(row.kind, call, sent);
     const auto answer = listen(sent, 2);
     ASSERT_FALSE(answer.empty());
-    const practice::PileupStation* station = nullptr;
+    const cwsuite::practice::PileupStation* station = nullptr;
     for (const auto& s : field.stations()) {
       if (s.call == first) station = &s;
     }
@@ -178,13 +178,13 @@ TEST_F(PileupContestTest, TheLogIsCheckedAgainstWhatWasSentForBustsAndDupes) {
   EXPECT_TRUE(nobody.sentCall.empty());
   EXPECT_TRUE(nobody.busted());
 
-  const practice::PileupSummary summary = contest.summary(seconds(0), seconds(360));
+  const cwsuite::practice::PileupSummary summary = contest.summary(seconds(0), seconds(360));
   EXPECT_EQ(summary.qsos, 3);
   EXPECT_EQ(summary.dupes, 1);
   EXPECT_EQ(summary.busted, 2);
   EXPECT_DOUBLE_EQ(summary.ratePerHour, 30);  // 3 in 6 minutes
 
-  const std::string log = practice::formatCabrillo(
+  const std::string log = cwsuite::practice::formatCabrillo(
       "TE5T", contest.logged(),
       std::chrono::sys_seconds(std::chrono::seconds(1798761600)));  // 2027-01-01
   EXPECT_NE(log.find("START-OF-LOG: 3.0\n"), std::string::npos);
@@ -209,8 +209,8 @@ TEST(PileupCallTest, PartialCallsAndDistances) {
   };
   for (const Row& row : rows) {
     SCOPED_TRACE(row.call);
-    EXPECT_EQ(practice::matchesPartial(row.call, row.heard), row.matches);
-    EXPECT_EQ(practice::callDistance(row.call, row.heard), row.distance);
+    EXPECT_EQ(cwsuite::practice::matchesPartial(row.call, row.heard), row.matches);
+    EXPECT_EQ(cwsuite::practice::callDistance(row.call, row.heard), row.distance);
   }
 }
 

@@ -27,46 +27,46 @@ class PileupSessionTest : public ::testing::Test {
       : keys(clock),
         keyboard(clock, keys),
         sound(clock, keyboard),
-        field(cwdrill::cwdrillEdition().alphabet(), makeOptions(), 600, 0.5, 7) {
+        field(cwsuite::cwdrill::cwdrillEdition().alphabet(), makeOptions(), 600, 0.5, 7) {
     mixer.open(48000);
     field.openVoices(mixer);
   }
-  static practice::PileupOptions makeOptions() {
-    practice::PileupOptions o;
+  static cwsuite::practice::PileupOptions makeOptions() {
+    cwsuite::practice::PileupOptions o;
     o.callers = 1;
     o.singleCall = true;
     o.slowestWpm = o.fastestWpm = 40;
     o.myCall = "TE5T";
     return o;
   }
-  core::TimePoint at(core::Nanos t) { return start + t; }
+  cwsuite::TimePoint at(cwsuite::Nanos t) { return start + t; }
   void run() {
-    practice::PileupSession session({clock, keyboard, screen, sound.sequencer()},
-                                    cwdrill::cwdrillEdition().alphabet(), field,
+    cwsuite::practice::PileupSession session({clock, keyboard, screen, sound.sequencer()},
+                                    cwsuite::cwdrill::cwdrillEdition().alphabet(), field,
                                     makeOptions(), 40, 600);
     session.run(std::nullopt);
     logged = session.contest().logged();
   }
 
-  core::ManualClock clock;
-  core::TimePoint start = clock.now();
+  cwsuite::ManualClock clock;
+  cwsuite::TimePoint start = clock.now();
   test_support::ScriptedKeyInput keys;
-  core::Keyboard keyboard;
+  cwsuite::Keyboard keyboard;
   test_support::RecordingSound sound;
-  core::Screen screen;
-  core::VoiceMixer mixer;
-  practice::PileupField field;
-  std::vector<practice::LoggedQso> logged;
+  cwsuite::Screen screen;
+  cwsuite::VoiceMixer mixer;
+  cwsuite::practice::PileupField field;
+  std::vector<cwsuite::practice::LoggedQso> logged;
 };
 
 TEST_F(PileupSessionTest, AContestByTheFunctionKeysIsLoggedAsTheStationSentIt) {
-  const practice::PileupStation station = field.stations()[0];
-  keys.at(at(100ms), core::scanKey(0x3B));  // F1: CQ TEST TE5T
+  const cwsuite::practice::PileupStation station = field.stations()[0];
+  keys.at(at(100ms), cwsuite::scanKey(0x3B));  // F1: CQ TEST TE5T
   keys.textAt(at(6s), station.call);
-  keys.at(at(6100ms), core::scanKey(0x3C));  // F2: CALL 599 001
+  keys.at(at(6100ms), cwsuite::scanKey(0x3C));  // F2: CALL 599 001
   keys.textAt(at(14s), " " + station.number());
-  keys.at(at(14100ms), core::scanKey(0x3D));  // F3: logs, TU TE5T
-  keys.at(at(20s), core::scanKey(0x44));  // F10
+  keys.at(at(14100ms), cwsuite::scanKey(0x3D));  // F3: logs, TU TE5T
+  keys.at(at(20s), cwsuite::scanKey(0x44));  // F10
   run();
   ASSERT_EQ(logged.size(), 1u);
   EXPECT_EQ(logged[0].call, station.call);
@@ -101,18 +101,18 @@ TEST_F(PileupSessionTest, AContestByTheFunctionKeysIsLoggedAsTheStationSentIt) {
 }
 
 TEST_F(PileupSessionTest, EscapeStopsTheMessageAtOnceAndReleasesTheLine) {
-  keys.at(at(100ms), core::scanKey(0x3B));  // F1
-  keys.at(at(700ms), core::PcKey(1, 27));   // Esc, inside "CQ"
-  keys.at(at(5s), core::scanKey(0x44));
+  keys.at(at(100ms), cwsuite::scanKey(0x3B));  // F1
+  keys.at(at(700ms), cwsuite::PcKey(1, 27));   // Esc, inside "CQ"
+  keys.at(at(5s), cwsuite::scanKey(0x44));
   run();
-  const double stop = core::Ticks(700ms).count();
+  const double stop = cwsuite::Ticks(700ms).count();
   double lastTone = 0;
   for (const auto& tone : sound.sounds()) {
     if (tone.keyed) lastTone = std::max(lastTone, tone.endTicks);
   }
   // The key is seen after the character sounding (C, 14 units of 30 ms at
   // 40 wpm); the rest of "CQ TEST TE5T", 2.5 s more, is never sent.
-  EXPECT_LE(lastTone, stop + core::Ticks(450ms).count());
+  EXPECT_LE(lastTone, stop + cwsuite::Ticks(450ms).count());
   EXPECT_GE(sound.sink().cuts(), 1);
   ASSERT_FALSE(sound.keyLineChanges().empty());
   EXPECT_FALSE(sound.keyLineChanges().back().second);

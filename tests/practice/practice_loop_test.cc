@@ -4,7 +4,7 @@
 
 #include "cwdrill/cwdrill_alphabet.h"
 #include "cwdrill/cwdrill_edition.h"
-#include "practice/random_source.h"
+#include "practice/random_groups.h"
 #include "tests/practice/practice_run.h"
 
 namespace {
@@ -16,7 +16,7 @@ const std::string kLegend =
 
 class CwdrillFileTest : public testing::Test {
  protected:
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
 };
 
 TEST_F(CwdrillFileTest, EmptyFileWritesLegendStatusAndBellAndSendsNothing) {
@@ -65,7 +65,7 @@ TEST_F(CwdrillFileTest, LowerCaseLettersAreSentKeyedAndEchoedInUpperCase) {
       keyed.push_back({sound.startTicks, true});
       keyed.push_back({sound.endTicks, false});
     }
-    EXPECT_EQ(sound.keyed, sound.hertz != core::kSilenceHertz);
+    EXPECT_EQ(sound.keyed, sound.hertz != cwsuite::kSilenceHertz);
   }
   ASSERT_EQ(run.sound.keyLineChanges().size(), keyed.size());
   for (std::size_t i = 0; i < keyed.size(); ++i) {
@@ -102,7 +102,7 @@ TEST_F(CwdrillFileTest, TextLayoutCases) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun one{cwdrill::cwdrillEdition()};
+    PracticeRun one{cwsuite::cwdrill::cwdrillEdition()};
     one.setUpFile("", c.bytes, "20");
     EXPECT_EQ(one.run(), 0);
     EXPECT_EQ(one.morse(), c.morse);
@@ -148,7 +148,7 @@ TEST_F(CwdrillFileTest, CtrlBreakStopsTheSoundAndReleasesTheKeyLine) {
 // each 4 KiB of them in a row the loop rests 2 ms, taking keys in, so
 // Ctrl-Break ends even an endless run of them.
 TEST_F(CwdrillFileTest, RunOfSkippedBytesRestsAndStillTakesCtrlBreak) {
-  PracticeRun plain{cwdrill::cwdrillEdition()};
+  PracticeRun plain{cwsuite::cwdrill::cwdrillEdition()};
   plain.setUpFile("", "e", "20");
   EXPECT_EQ(plain.run(), 0);
   run.setUpFile("", std::string(16 * 4096, '\0') + "e", "20");
@@ -156,22 +156,22 @@ TEST_F(CwdrillFileTest, RunOfSkippedBytesRestsAndStillTakesCtrlBreak) {
   ASSERT_FALSE(run.sound.sounds().empty());
   EXPECT_NEAR(
       run.sound.sounds()[0].startTicks - plain.sound.sounds()[0].startTicks,
-      core::Ticks(16 * std::chrono::milliseconds(2)).count(), 1e-6);
+      cwsuite::Ticks(16 * std::chrono::milliseconds(2)).count(), 1e-6);
 
-  PracticeRun zeros{cwdrill::cwdrillEdition()};
+  PracticeRun zeros{cwsuite::cwdrill::cwdrillEdition()};
   zeros.setUpFile("", std::string(8 * 1024 * 1024, '\0'), "20");
   zeros.keys.breakAt(zeros.afterTicks(0.2));
   EXPECT_EQ(zeros.run(), 0);
   EXPECT_EQ(zeros.row(4), "*Break*");
   EXPECT_TRUE(zeros.sound.sounds().empty());
   EXPECT_LT(zeros.ticksNow(),
-            0.2 + core::Ticks(std::chrono::milliseconds(2)).count());
+            0.2 + cwsuite::Ticks(std::chrono::milliseconds(2)).count());
 }
 
 TEST_F(CwdrillFileTest, TerminateSignalStopsTheSoundAndEndsWithItsStatus) {
   run.setUpFile("", "tt", "20");
   run.keys.terminateAt(run.afterTicks(1.0));
-  EXPECT_EQ(run.run(), practice::kTerminatedStatus);
+  EXPECT_EQ(run.run(), cwsuite::practice::kTerminatedStatus);
   ASSERT_EQ(run.sound.sounds().size(), 1u);
   EXPECT_NEAR(run.sound.sounds()[0].endTicks, 1.0, 1e-6);
   EXPECT_FALSE(run.sound.keyLineChanges().back().second);
@@ -180,13 +180,13 @@ TEST_F(CwdrillFileTest, TerminateSignalStopsTheSoundAndEndsWithItsStatus) {
 }
 
 TEST(CwdrillKeyboardTest, TypedKeysAreSoundedAndOnlyCharactersWithARowEcho) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.typeAhead(" ", {"k", "20"});
   run.keys.at(run.afterTicks(10), "e");
   run.keys.at(run.afterTicks(20), "\r");
-  for (const core::PcKey& key :
-       {core::PcKey("*"), core::PcKey("\x08"), core::PcKey("\x1b"),
-        core::PcKey("\t"), core::scanKey(core::scan::kHome)}) {
+  for (const cwsuite::PcKey& key :
+       {cwsuite::PcKey("*"), cwsuite::PcKey("\x08"), cwsuite::PcKey("\x1b"),
+        cwsuite::PcKey("\t"), cwsuite::scanKey(cwsuite::scan::kHome)}) {
     run.keys.at(run.afterTicks(40), key);
   }
   run.keys.at(run.afterTicks(50), "5");
@@ -205,7 +205,7 @@ TEST(CwdrillKeyboardTest, TypedKeysAreSoundedAndOnlyCharactersWithARowEcho) {
 }
 
 TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.timeOfDay.set("09:41:37");
   run.typeAhead(" ", {"random", "n", "20"});
   run.keys.breakAt(run.afterTicks(3000));
@@ -214,9 +214,9 @@ TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
   EXPECT_EQ(run.timeOfDay.calls(), 1);
 
   // The same draws, made here from the generator seeded with 37.
-  const core::MorseAlphabet& alphabet = cwdrill::cwdrillAlphabet();
-  std::uint32_t state = practice::kRandomStartState;
-  practice::seedRandom(state, 37);
+  const cwsuite::MorseAlphabet& alphabet = cwsuite::cwdrill::cwdrillAlphabet();
+  std::uint32_t state = cwsuite::practice::kRandomStartState;
+  cwsuite::practice::seedRandom(state, 37);
   for (int line = 4; line <= 5; ++line) {
     SCOPED_TRACE(line);
     const std::string text = run.screen.rowText(line);
@@ -225,7 +225,7 @@ TEST(CwdrillRandomTest, LinesAreThirteenGroupsOfFiveFromTheSeededGenerator) {
       if (column > 78 || column % 6 == 0) {
         EXPECT_EQ(shown, ' ') << "column " << column;
       } else {
-        const int row = practice::randomRow(practice::randomFraction(state),
+        const int row = cwsuite::practice::randomRow(cwsuite::practice::randomFraction(state),
                                             alphabet.size());
         EXPECT_EQ(std::string(1, shown), alphabet.character(row))
             << "column " << column;

@@ -17,16 +17,16 @@
 #include "platform/time_of_day.h"
 #include "practice/practice_engine.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/memory_files.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/recording_sound.h"
 #include "tests/support/scripted_key_input.h"
 
 namespace practice_test {
 
 // Everything written to the screen, in order, and when each bell rang.
-class ScreenWatch final : public core::ScreenObserver {
+class ScreenWatch final : public cwsuite::ScreenObserver {
  public:
-  explicit ScreenWatch(const core::Clock& clock) : clock_(clock) {}
+  explicit ScreenWatch(const cwsuite::Clock& clock) : clock_(clock) {}
   void textWritten(std::string_view text) override {
     transcript += text;
     writes.push_back({clock_.now(), std::string(text)});
@@ -36,16 +36,16 @@ class ScreenWatch final : public core::ScreenObserver {
   std::function<void(std::string_view)> onWrite;
   void bell() override { bells.push_back(clock_.now()); }
   std::string transcript;
-  std::vector<std::pair<core::TimePoint, std::string>> writes;
-  std::vector<core::TimePoint> bells;
+  std::vector<std::pair<cwsuite::TimePoint, std::string>> writes;
+  std::vector<cwsuite::TimePoint> bells;
 
  private:
-  const core::Clock& clock_;
+  const cwsuite::Clock& clock_;
 };
 
 class PracticeRun {
  public:
-  explicit PracticeRun(const practice::Edition& edition) : edition_(edition) {
+  explicit PracticeRun(const cwsuite::practice::Edition& edition) : edition_(edition) {
     screen.setObserver(&watch);
   }
 
@@ -73,7 +73,7 @@ class PracticeRun {
   }
 
   int run() {
-    devices_.emplace(practice::PracticeDevices{
+    devices_.emplace(cwsuite::practice::PracticeDevices{
         {clock, keys, sound, files, timeOfDay, &sound.keyLine(),
          inputRedirected, outputRedirected},
         screen,
@@ -83,9 +83,9 @@ class PracticeRun {
     return status;
   }
 
-  const practice::PracticeEngine& engine() const { return *engine_; }
+  const cwsuite::practice::PracticeEngine& engine() const { return *engine_; }
   // The statistics of earlier runs that the run starts from.
-  void historyForRun(practice::Statistics history) { history_ = std::move(history); }
+  void historyForRun(cwsuite::practice::Statistics history) { history_ = std::move(history); }
 
   // A screen row without its trailing blanks.
   std::string row(int r) const {
@@ -101,8 +101,8 @@ class PracticeRun {
 
   // Ticks from the start of the run to now, or to `when`.
   double ticksNow() const { return ticksAt(clock.now()); }
-  double ticksAt(core::TimePoint when) const {
-    return core::Ticks(when - start_).count();
+  double ticksAt(cwsuite::TimePoint when) const {
+    return cwsuite::Ticks(when - start_).count();
   }
   // When `text` was first written, in ticks from the start; -1 if never.
   double ticksWhenWritten(std::string_view text) const {
@@ -113,21 +113,21 @@ class PracticeRun {
   }
 
   // A time on the virtual clock, `ticks` clock ticks after the start.
-  core::TimePoint afterTicks(double ticks) const {
+  cwsuite::TimePoint afterTicks(double ticks) const {
     return start_ +
-           std::chrono::duration_cast<core::Nanos>(core::Ticks(ticks));
+           std::chrono::duration_cast<cwsuite::Nanos>(cwsuite::Ticks(ticks));
   }
 
   // The sounds as Morse: "." and "-" for element tones, " " for a character
   // gap, " / " for a word gap, "!" for the wrong-answer tone and "~" for the
   // silence after it, "?" for anything else. Element silences are dropped.
   std::string morse() const {
-    const core::ElementTiming& t = engine().controls().timing();
+    const cwsuite::ElementTiming& t = engine().controls().timing();
     const auto near = [](double a, double b) { return std::abs(a - b) < 1e-4; };
     std::string out;
     for (const auto& s : sound.sounds()) {
       const double d = s.endTicks - s.startTicks;
-      if (s.hertz != core::kSilenceHertz) {
+      if (s.hertz != cwsuite::kSilenceHertz) {
         if (s.hertz == 2000 && near(d, 2)) {
           out += '!';
         } else if (near(d, t.dot.count())) {
@@ -150,26 +150,26 @@ class PracticeRun {
     return out;
   }
 
-  core::ManualClock clock;
+  cwsuite::ManualClock clock;
   test_support::ScriptedKeyInput keys{clock};
-  core::Keyboard keyboard{clock, keys};
+  cwsuite::Keyboard keyboard{clock, keys};
   test_support::RecordingSound sound{clock, keyboard};
   test_support::MemoryFileSystem files;
   test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
-  core::Screen screen;
+  cwsuite::Screen screen;
   ScreenWatch watch{clock};
   // The command-line options of the run.
-  practice::RunOptions options;
+  cwsuite::practice::RunOptions options;
   bool inputRedirected = false;
   bool outputRedirected = false;
   int status = -1;
 
  private:
-  const practice::Edition& edition_;
-  core::TimePoint start_ = clock.now();
-  std::optional<practice::PracticeDevices> devices_;
-  std::optional<practice::PracticeEngine> engine_;
-  practice::Statistics history_;
+  const cwsuite::practice::Edition& edition_;
+  cwsuite::TimePoint start_ = clock.now();
+  std::optional<cwsuite::practice::PracticeDevices> devices_;
+  std::optional<cwsuite::practice::PracticeEngine> engine_;
+  cwsuite::practice::Statistics history_;
 };
 
 }  // namespace practice_test

@@ -11,7 +11,7 @@
 #include "cwdrill/cwdrill_edition.h"
 #include "practice/statistics_file.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 using namespace std::chrono_literals;
@@ -35,7 +35,7 @@ Statistics history() {
 }
 
 TEST(ProgressReportTest, WorstFirstAndWhatHoldsTheNextLessonBack) {
-  const ProgressReport report(history(), cwdrill::cwdrillEdition().alphabet());
+  const ProgressReport report(history(), cwsuite::cwdrill::cwdrillEdition().alphabet());
   EXPECT_EQ(report.lesson(), 2);
   EXPECT_EQ(report.next(), "R");
   struct Row {
@@ -84,7 +84,7 @@ TEST(ProgressReportTest, WorstFirstAndWhatHoldsTheNextLessonBack) {
 }
 
 TEST(ProgressReportTest, TheImageHoldsTheSameFigures) {
-  const ProgressReport report(history(), cwdrill::cwdrillEdition().alphabet());
+  const ProgressReport report(history(), cwsuite::cwdrill::cwdrillEdition().alphabet());
   const std::string svg = report.svg();
   EXPECT_EQ(svg.substr(0, 4), "<svg");
   EXPECT_EQ(svg.substr(svg.size() - 7), "</svg>\n");
@@ -104,7 +104,7 @@ TEST(ProgressReportTest, TheImageHoldsTheSameFigures) {
 }
 
 TEST(ProgressReportTest, NothingYetAndEverythingKnown) {
-  const ProgressReport empty(Statistics{}, cwdrill::cwdrillEdition().alphabet());
+  const ProgressReport empty(Statistics{}, cwsuite::cwdrill::cwdrillEdition().alphabet());
   EXPECT_EQ(empty.lesson(), 1);
   EXPECT_NE(empty.text().find("K: 0 trials, needs 20"), std::string::npos);
   EXPECT_NE(empty.text().find("none yet"), std::string::npos);
@@ -114,7 +114,7 @@ TEST(ProgressReportTest, NothingYetAndEverythingKnown) {
     known.record({"K", true, {}, 300ms});
     known.record({"M", true, {}, 300ms});
   }
-  EXPECT_NE(ProgressReport(known, cwdrill::cwdrillEdition().alphabet())
+  EXPECT_NE(ProgressReport(known, cwsuite::cwdrill::cwdrillEdition().alphabet())
                 .text()
                 .find("Nothing holds lesson 2 back: the next run adds U."),
             std::string::npos);
@@ -127,7 +127,7 @@ TEST(ProgressReportTest, TheEndOfRunTableGoesWorstFirstAndNamesWhatToPractise) {
   run.record({"U", true, {}, 400ms});
   run.record({"R", false, {}, 700ms});
   const std::vector<std::string> order =
-      worstFirst(run, cwdrill::cwdrillEdition().alphabet());
+      worstFirst(run, cwsuite::cwdrill::cwdrillEdition().alphabet());
   EXPECT_EQ(order, (std::vector<std::string>{"K", "R", "M", "U"}));
   const std::string table = formatTable(run, order);
   EXPECT_EQ(table.substr(table.find('\n') + 1, 1), "K");
@@ -135,4 +135,4 @@ TEST(ProgressReportTest, TheEndOfRunTableGoesWorstFirstAndNamesWhatToPractise) {
 }
 
 }  // namespace
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -17,7 +17,7 @@ namespace {
 constexpr const char* kCall = "[A-Z0-9]{1,2}[0-9][A-Z]{1,3}(?:/[PM])?|[A-Z0-9]{1,2}/[A-Z0-9]{1,2}[0-9][A-Z]{1,3}";
 
 TEST(QsoGeneratorTest, AQsoHoldsTheCallsReportNameQthAndEndsWith73) {
-  practice::QsoGenerator qsos(11);
+  cwsuite::practice::QsoGenerator qsos(11);
   const std::regex opening("CQ CQ CQ DE (" + std::string(kCall) + ") \\1 K (\\1) DE (" +
                            kCall + ") \\3 K \\3 DE \\1 .*");
   const std::regex report("UR RST (5NN|[345][3-9]9)");
@@ -43,7 +43,7 @@ TEST(QsoGeneratorTest, AQsoHoldsTheCallsReportNameQthAndEndsWith73) {
 }
 
 TEST(QsoGeneratorTest, QsosVaryInTheirWordsAndOrder) {
-  practice::QsoGenerator qsos(12);
+  cwsuite::practice::QsoGenerator qsos(12);
   std::set<std::string> texts, orders;
   for (int i = 0; i < 100; ++i) {
     const std::string q = qsos.nextItem();
@@ -63,20 +63,20 @@ TEST(QsoGeneratorTest, QsosVaryInTheirWordsAndOrder) {
 }
 
 TEST(QsoGeneratorTest, EveryCharacterIsSendableInTheCompactEditionToo) {
-  const core::MorseAlphabet& alphabet = morse::morseEdition().alphabet();
-  practice::QsoGenerator qsos(13);
+  const cwsuite::MorseAlphabet& alphabet = cwsuite::morse::morseEdition().alphabet();
+  cwsuite::practice::QsoGenerator qsos(13);
   for (int i = 0; i < 100; ++i) {
     const std::string q = qsos.nextItem();
     for (char c : q) {
       if (c == '<' || c == '>') continue;
       EXPECT_NE(alphabet.lookupCharacter(static_cast<unsigned char>(c)).kind,
-                core::Lookup::Kind::kSkip) << c << " in " << q;
+                cwsuite::Lookup::Kind::kSkip) << c << " in " << q;
     }
   }
 }
 
 TEST(ExchangeGeneratorTest, SerialsAndZonesFollow5NNAndNumbersCanBeCut) {
-  using Kind = practice::ExchangeGenerator::Kind;
+  using Kind = cwsuite::practice::ExchangeGenerator::Kind;
   struct Case {
     const char* name;
     Kind kind;
@@ -89,7 +89,7 @@ TEST(ExchangeGeneratorTest, SerialsAndZonesFollow5NNAndNumbersCanBeCut) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    practice::ExchangeGenerator exchanges(14, c.kind, c.cut);
+    cwsuite::practice::ExchangeGenerator exchanges(14, c.kind, c.cut);
     const std::regex shape("(" + std::string(kCall) + ") 5NN (" + c.number + ")");
     std::set<std::string> numbers;
     for (int i = 0; i < 500; ++i) {
@@ -104,17 +104,17 @@ TEST(ExchangeGeneratorTest, SerialsAndZonesFollow5NNAndNumbersCanBeCut) {
     }
     EXPECT_GT(numbers.size(), c.kind == Kind::kZone ? 20u : 200u);
   }
-  EXPECT_EQ(practice::cutNumbers("1090"), "ATNT");
+  EXPECT_EQ(cwsuite::practice::cutNumbers("1090"), "ATNT");
 }
 
 TEST(ExchangeGeneratorTest, TheZoneIsTheCallersCountrys) {
-  practice::ExchangeGenerator exchanges(15, practice::ExchangeGenerator::Kind::kZone, false);
+  cwsuite::practice::ExchangeGenerator exchanges(15, cwsuite::practice::ExchangeGenerator::Kind::kZone, false);
   for (int i = 0; i < 300; ++i) {
     const std::string x = exchanges.nextItem();
     const std::string call = x.substr(0, x.find(' '));
-    const auto country = practice::CallsignGenerator::countryOf(call);
+    const auto country = cwsuite::practice::CallsignGenerator::countryOf(call);
     ASSERT_TRUE(country) << x;
-    const auto& zones = practice::CallsignGenerator::countries()[*country].cqZones;
+    const auto& zones = cwsuite::practice::CallsignGenerator::countries()[*country].cqZones;
     EXPECT_NE(std::find(zones.begin(), zones.end(), std::stoi(x.substr(x.size() - 2))),
               zones.end()) << x;
   }

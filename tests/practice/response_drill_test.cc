@@ -21,7 +21,7 @@ class ResponseDrillTest : public testing::Test {
   void drill(const std::string& text) {
     run.setUpFile("drill.txt", text, "20", "y");
   }
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
 };
 
 TEST_F(ResponseDrillTest, RightKeyDuringTheSendingEndsTheDrillAfterOneSending) {
@@ -37,7 +37,7 @@ TEST_F(ResponseDrillTest, AnswerCases) {
   struct Case {
     const char* name;
     std::string text;
-    std::vector<core::PcKey>
+    std::vector<cwsuite::PcKey>
         keys;  // one during each sending, the last one right
     std::string morse;
   };
@@ -47,14 +47,14 @@ TEST_F(ResponseDrillTest, AnswerCases) {
       {"shifted digit is wrong", "1", {"!", "1"}, ".---- !~.---- "},
       {"function key is wrong",
        "e",
-       {core::scanKey(core::scan::kF1), "e"},
+       {cwsuite::scanKey(cwsuite::scan::kF1), "e"},
        ". !~. "},
       {"space is wrong", "e", {" ", "e"}, ". !~. "},
       {"enter is wrong", "e", {"\r", "e"}, ". !~. "},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun one{cwdrill::cwdrillEdition()};
+    PracticeRun one{cwsuite::cwdrill::cwdrillEdition()};
     one.setUpFile("drill.txt", c.text, "20", "y");
     // The first key comes during the first sending, the next one during the
     // polls after the second sending.
@@ -80,7 +80,7 @@ TEST_F(ResponseDrillTest,
   EXPECT_FALSE(s[5].keyed);
   EXPECT_NEAR(s[5].startTicks, kSendingOfA + 2.184, 1e-4);
   EXPECT_NEAR(s[5].endTicks - s[5].startTicks, 2, 1e-6);
-  EXPECT_EQ(s[6].hertz, core::kSilenceHertz);
+  EXPECT_EQ(s[6].hertz, cwsuite::kSilenceHertz);
   EXPECT_NEAR(s[6].endTicks - s[6].startTicks, 5, 1e-6);
   EXPECT_NEAR(s[7].startTicks, s[6].endTicks, 1e-6);
   // No key line during the high tone.
@@ -115,8 +115,8 @@ TEST_F(ResponseDrillTest,
 
 TEST_F(ResponseDrillTest, ArrowKeysAndF9NeverCountAsAnswers) {
   drill("e");
-  run.keys.at(run.afterTicks(0.5), core::scanKey(core::scan::kUp));
-  run.keys.at(run.afterTicks(25), core::scanKey(core::scan::kF9));
+  run.keys.at(run.afterTicks(0.5), cwsuite::scanKey(cwsuite::scan::kUp));
+  run.keys.at(run.afterTicks(25), cwsuite::scanKey(cwsuite::scan::kF9));
   run.keys.at(run.afterTicks(30), "z");  // ends the pause, not an answer
   run.keys.at(run.afterTicks(60), "e");
   EXPECT_EQ(run.run(), 0);
@@ -153,7 +153,7 @@ TEST_F(ResponseDrillTest, AnswersAreTimedFromTheFirstSoundingAndRightFirstOnlyBe
   constexpr double kTicksPerMs = 18.2 / 1000;
   struct Case {
     const char* name;
-    std::vector<std::pair<int, core::PcKey>> keys;  // ms after the heard end
+    std::vector<std::pair<int, cwsuite::PcKey>> keys;  // ms after the heard end
     bool rightFirst;
     int answerMs;
     std::vector<std::string> wrongKeys;
@@ -167,12 +167,12 @@ TEST_F(ResponseDrillTest, AnswersAreTimedFromTheFirstSoundingAndRightFirstOnlyBe
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun one{cwdrill::cwdrillEdition()};
+    PracticeRun one{cwsuite::cwdrill::cwdrillEdition()};
     one.setUpFile("drill.txt", "a", "20", "y");
     for (const auto& [ms, key] : c.keys)
       one.keys.at(one.afterTicks(kHeardEndOfA + ms * kTicksPerMs), key);
     EXPECT_EQ(one.run(), 0);
-    const practice::CharacterRecord* a = one.engine().record().run.find("A");
+    const cwsuite::practice::CharacterRecord* a = one.engine().record().run.find("A");
     ASSERT_NE(a, nullptr);
     EXPECT_EQ(a->trials, 1);
     EXPECT_EQ(a->rightFirst, c.rightFirst ? 1 : 0);
@@ -189,7 +189,7 @@ TEST_F(ResponseDrillTest, AnUnfinishedTrialIsKeptWithItsWrongKeys) {
   struct Case {
     const char* name;
     bool byBreak;  // else the input ends
-    std::vector<core::PcKey> wrong;
+    std::vector<cwsuite::PcKey> wrong;
     int trials;
   };
   const Case cases[] = {
@@ -199,7 +199,7 @@ TEST_F(ResponseDrillTest, AnUnfinishedTrialIsKeptWithItsWrongKeys) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun one{cwdrill::cwdrillEdition()};
+    PracticeRun one{cwsuite::cwdrill::cwdrillEdition()};
     one.setUpFile("drill.txt", "a", "20", "y");
     for (std::size_t i = 0; i < c.wrong.size(); ++i)
       one.keys.at(one.afterTicks(8 + 30.0 * static_cast<double>(i)), c.wrong[i]);
@@ -211,8 +211,8 @@ TEST_F(ResponseDrillTest, AnUnfinishedTrialIsKeptWithItsWrongKeys) {
       one.keys.endAt(one.afterTicks(end));
     }
     EXPECT_EQ(one.run(), 0);
-    const practice::Statistics& stats = one.engine().record().run;
-    const practice::CharacterRecord* a = stats.find("A");
+    const cwsuite::practice::Statistics& stats = one.engine().record().run;
+    const cwsuite::practice::CharacterRecord* a = stats.find("A");
     if (c.trials == 0) {
       EXPECT_TRUE(stats.empty());
       continue;

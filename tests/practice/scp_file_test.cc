@@ -7,11 +7,11 @@
 #include <string>
 #include <vector>
 
-#include "tests/support/memory_files.h"
+#include "tests/support/memory_file_system.h"
 
 namespace {
 
-using practice::ScpFile;
+using cwsuite::practice::ScpFile;
 
 TEST(ScpFileTest, CallsAreKeptInOrderAndCommentsAndBlanksPassedOver) {
   const ScpFile f = ScpFile::parse(
@@ -42,7 +42,7 @@ TEST(ScpFileTest, ADamagedFileIsRefusedNamingItAndTheLine) {
     try {
       ScpFile::parse(c.text, "x.scp");
       ADD_FAILURE() << "taken";
-    } catch (const core::RunTimeError& e) {
+    } catch (const cwsuite::RunTimeError& e) {
       EXPECT_EQ(std::string(e.what()).rfind(c.message, 0), 0u) << e.what();
     }
   }
@@ -56,7 +56,7 @@ TEST(ScpFileTest, AFileIsReadThroughTheFileSystemAndAMissingOneNamed) {
   try {
     ScpFile::read(files, "gone.scp");
     ADD_FAILURE() << "opened";
-  } catch (const core::RunTimeError& e) {
+  } catch (const cwsuite::RunTimeError& e) {
     EXPECT_EQ(std::string(e.what()), "gone.scp: File not found");
   }
 }

@@ -11,17 +11,17 @@
 #include "tests/practice/practice_run.h"
 #include "tests/support/scripted_contact_input.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 using std::chrono::milliseconds;
 
 // A key line that notes its changes.
-class CountingLine final : public core::KeyingLine {
+class CountingLine final : public cwsuite::KeyingLine {
  public:
   std::uint16_t readLineControl() override { return 0; }
   void writeLineControl(std::uint16_t value) override {
-    const bool on = (value & core::kBreakBit) != 0;
+    const bool on = (value & cwsuite::kBreakBit) != 0;
     if (on != on_) ++changes;
     on_ = on;
   }
@@ -36,19 +36,19 @@ class SendPracticeTest : public ::testing::Test {
  protected:
   // Keys `text` on a straight key from `at`, each element `dot` long times
   // its units, dahs `dahUnits` long; returns when the last mark ends.
-  core::TimePoint keyText(core::TimePoint at, std::string_view text, double dahUnits = 3,
+  cwsuite::TimePoint keyText(cwsuite::TimePoint at, std::string_view text, double dahUnits = 3,
                           double characterGap = 3) {
-    const core::MorseAlphabet& alphabet = cwdrill::cwdrillEdition().alphabet();
-    const auto units = [](double u) { return core::Nanos(static_cast<long>(u * 60'000'000)); };
+    const cwsuite::MorseAlphabet& alphabet = cwsuite::cwdrill::cwdrillEdition().alphabet();
+    const auto units = [](double u) { return cwsuite::Nanos(static_cast<long>(u * 60'000'000)); };
     bool first = true;
     for (const char c : text) {
       if (!first) at += units(characterGap - 1);
       first = false;
       const std::string& code = alphabet.code(alphabet.lookupCharacter(static_cast<unsigned char>(c)).row);
       for (const char symbol : code) {
-        paddle.pressAt(at, core::Contact::kStraight);
+        paddle.pressAt(at, cwsuite::Contact::kStraight);
         at += units(symbol == '.' ? 1 : dahUnits);
-        paddle.releaseAt(at, core::Contact::kStraight);
+        paddle.releaseAt(at, cwsuite::Contact::kStraight);
         at += units(1);
       }
     }
@@ -56,29 +56,29 @@ class SendPracticeTest : public ::testing::Test {
   }
 
   int run() {
-    practice::PracticeDevices devices{{run_.clock, run_.keys, run_.sound, run_.files,
+    cwsuite::practice::PracticeDevices devices{{run_.clock, run_.keys, run_.sound, run_.files,
                                        run_.timeOfDay, nullptr, false, false},
                                       run_.screen,
                                       run_.keyboard};
-    return runSendPractice(cwdrill::cwdrillEdition(), devices, run_.options, send, paddle, &line, {},
+    return runSendPractice(cwsuite::cwdrill::cwdrillEdition(), devices, run_.options, send, paddle, &line, {},
                            record);
   }
 
-  practice_test::PracticeRun run_{cwdrill::cwdrillEdition()};
+  practice_test::PracticeRun run_{cwsuite::cwdrill::cwdrillEdition()};
   test_support::ScriptedContactInput paddle{run_.clock};
   CountingLine line;
   SendOptions send;
   PracticeRecord record;
-  core::TimePoint start = run_.clock.now();
+  cwsuite::TimePoint start = run_.clock.now();
 };
 
 TEST_F(SendPracticeTest, KeyedItemsAreReadJudgedAndRecorded) {
-  send.mode = core::KeyerMode::kStraight;
+  send.mode = cwsuite::KeyerMode::kStraight;
   run_.files.add("WORDS.TXT", "cq test\n");
   run_.options.source = "WORDS.TXT";
   run_.options.groups = 2;
   run_.options.wordsPerMinute = "20";
-  const core::TimePoint cqEnd = keyText(start + milliseconds(500), "CQ");
+  const cwsuite::TimePoint cqEnd = keyText(start + milliseconds(500), "CQ");
   keyText(cqEnd + milliseconds(2000), "TEST", 2.4);
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(run_.wrote("Send: CQ"));
@@ -116,7 +116,7 @@ TEST_F(SendPracticeTest, EscapeEndsTheDrillAndNothingKeyedIsPassedOver) {
 
 TEST_F(SendPracticeTest, AHandKeyThatGoesEndsTheDrillWithItsNotice) {
   run_.options.groups = 3;
-  paddle.pressAt(start + milliseconds(100), core::Contact::kDah);
+  paddle.pressAt(start + milliseconds(100), cwsuite::Contact::kDah);
   paddle.goneAt(start + milliseconds(150), "unplugged");
   EXPECT_EQ(run(), 0);
   EXPECT_TRUE(run_.wrote("unplugged")) << run_.watch.transcript;
@@ -125,8 +125,8 @@ TEST_F(SendPracticeTest, AHandKeyThatGoesEndsTheDrillWithItsNotice) {
 }
 
 TEST(SendMeasure, LengthsInUnitsOfTheSpeedKeyedAndTheVerdict) {
-  using Kind = core::KeyedElement::Kind;
-  const auto e = [](Kind k, int ms) { return core::KeyedElement{k, milliseconds(ms), milliseconds(50)}; };
+  using Kind = cwsuite::KeyedElement::Kind;
+  const auto e = [](Kind k, int ms) { return cwsuite::KeyedElement{k, milliseconds(ms), milliseconds(50)}; };
   // "A" at 50 ms a unit with a short dah: dit 50, gap 50, dah 100.
   SendMeasure m = measureSending("A", " A ", {e(Kind::kDit, 50), e(Kind::kElementGap, 50), e(Kind::kDah, 100)});
   EXPECT_TRUE(m.right);
@@ -165,8 +165,8 @@ TEST(SendingRecord, MergesBySummingAndStopsAtTheLargest) {
             std::string::npos)
       << formatTable(a);
   EXPECT_THROW(parseStatistics("cwsuite statistics 1\nsend 1 2 0 0:0,0:0,0:0,0:0,0:0\n"),
-               core::RunTimeError);
-  EXPECT_THROW(parseStatistics("cwsuite statistics 1\nsend 1 1 0 0:0,0:0\n"), core::RunTimeError);
+               cwsuite::RunTimeError);
+  EXPECT_THROW(parseStatistics("cwsuite statistics 1\nsend 1 1 0 0:0,0:0\n"), cwsuite::RunTimeError);
 }
 
 TEST(SendItems, GroupsOfTheCharactersAndWordsOfAText) {
@@ -176,14 +176,14 @@ TEST(SendItems, GroupsOfTheCharactersAndWordsOfAText) {
     ASSERT_EQ(item.size(), 3U);
     EXPECT_EQ(item.find_first_not_of("KM"), std::string::npos) << item;
   }
-  SendItems words = SendItems::wordsOf("cq de\r\ndl1abc  ~~ k", cwdrill::cwdrillEdition().alphabet());
+  SendItems words = SendItems::wordsOf("cq de\r\ndl1abc  ~~ k", cwsuite::cwdrill::cwdrillEdition().alphabet());
   EXPECT_EQ(words.next(), "CQ");
   EXPECT_EQ(words.next(), "DE");
   EXPECT_EQ(words.next(), "DL1ABC");
   EXPECT_EQ(words.next(), "K");
   EXPECT_EQ(words.next(), "CQ");
-  EXPECT_EQ(SendItems::wordsOf("~~", cwdrill::cwdrillEdition().alphabet()).next(), "");
+  EXPECT_EQ(SendItems::wordsOf("~~", cwsuite::cwdrill::cwdrillEdition().alphabet()).next(), "");
 }
 
 }  // namespace
-}  // namespace practice
+}  // namespace cwsuite::practice

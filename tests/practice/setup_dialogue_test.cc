@@ -41,7 +41,7 @@ TEST(CwdrillSetupTest, SourceAnswersInEveryForm) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     for (const char* name : {"MORSE.TXT", "morse.txt", "Keyboard", "Random"})
       run.files.add(name, "");
     std::vector<std::string> answers{c.answer};
@@ -76,7 +76,7 @@ TEST(CwdrillSetupTest, ResponseAnswers) {
                         {"N", false, "N"}, {"", false, ""}};
   for (const Case& c : cases) {
     SCOPED_TRACE(std::string("answer \"") + c.answer + "\"");
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.setUpFile("drill.txt", "", "20", c.answer);
     EXPECT_EQ(run.run(), 0);
     EXPECT_EQ(run.engine().settings().responseMode, c.responseMode);
@@ -98,7 +98,7 @@ TEST(CwdrillSetupTest, SpeedIsTakenAsTyped) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.answers.front());
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     std::vector<std::string> answers{""};
     answers.insert(answers.end(), c.answers.begin(), c.answers.end());
     run.files.add("MORSE.TXT", "e");
@@ -107,7 +107,7 @@ TEST(CwdrillSetupTest, SpeedIsTakenAsTyped) {
     EXPECT_EQ(run.engine().settings().wordsPerMinute, c.wordsPerMinute);
     EXPECT_EQ(run.wrote("Redo from start"), c.redo);
     // The status shows the speed exactly as typed.
-    EXPECT_TRUE(run.wrote("wpm: " + core::formatNumber(c.wordsPerMinute)));
+    EXPECT_TRUE(run.wrote("wpm: " + cwsuite::formatNumber(c.wordsPerMinute)));
     // A speed below 1 is timed as 1 wpm: the 13 wpm dot, and a character
     // gap of 2 units of 1.68 x 79 ticks.
     if (c.wordsPerMinute < 1) {
@@ -120,7 +120,7 @@ TEST(CwdrillSetupTest, SpeedIsTakenAsTyped) {
 }
 
 TEST(CwdrillSetupTest, IntroductionAndMenuTexts) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.typeAhead(" ", {"random", "n"});
   run.keys.breakAt(run.afterTicks(1));  // at the speed prompt: the screen stays
   EXPECT_EQ(run.run(), 0);
@@ -145,7 +145,7 @@ TEST(CwdrillSetupTest, IntroductionAndMenuTexts) {
 }
 
 TEST(CwdrillSetupTest, CtrlBreakDuringTheIntroductionEndsTheRun) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.keys.breakAt(run.afterTicks(5));
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(run.row(20), "Type any key to continue *Break*");
@@ -165,7 +165,7 @@ TEST(CwdrillSetupTest, InputEndingDuringTheSetupEndsCleanly) {
                         {"at the speed prompt", " ", {""}}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.files.add("MORSE.TXT", "e");
     run.typeAhead(c.introKey, c.answers);
     EXPECT_EQ(run.run(), 0);
@@ -176,13 +176,13 @@ TEST(CwdrillSetupTest, InputEndingDuringTheSetupEndsCleanly) {
 }
 
 TEST(CwdrillSetupTest, ArrowKeyAtTheIntroductionContinuesLikeAnyKey) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
-  run.keys.type(core::scanKey(core::scan::kUp));
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+  run.keys.type(cwsuite::scanKey(cwsuite::scan::kUp));
   run.files.add("MORSE.TXT", "");
   run.keys.typeText("\r20\r");
   EXPECT_EQ(run.run(), 0);
   // The arrow reached the key reader: no trap is armed yet.
-  EXPECT_EQ(run.engine().settings().typedKey, core::scanKey(core::scan::kUp));
+  EXPECT_EQ(run.engine().settings().typedKey, cwsuite::scanKey(cwsuite::scan::kUp));
   EXPECT_EQ(run.engine().controls().toneFrequency(), 600);
   EXPECT_TRUE(run.wrote("Select source"));
 }
@@ -196,7 +196,7 @@ TEST(CwdrillSetupTest, FileThatCannotBeOpenedIsReportedAndFails) {
                         {"no/dir.txt", "Path not found"}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.files.failWith("no/dir.txt", "Path not found");
     run.typeAhead(" ", {c.name, "n", "20"});
     EXPECT_EQ(run.run(), 1);
@@ -215,16 +215,16 @@ namespace {
 
 // The dialogue alone on a console: what it hands back, and nothing sounded.
 TEST(SetupDialogueTest, AloneOnAConsoleItFillsOneSettingsValue) {
-  core::ManualClock clock;
+  cwsuite::ManualClock clock;
   test_support::ScriptedKeyInput keys{clock};
-  core::Keyboard keyboard{clock, keys};
-  core::Screen screen;
-  practice::PracticeConsole console{screen, keyboard, clock};
+  cwsuite::Keyboard keyboard{clock, keys};
+  cwsuite::Screen screen;
+  cwsuite::practice::PracticeConsole console{screen, keyboard, clock};
   test_support::MemoryFileSystem files;
   test_support::FixedTimeOfDay timeOfDay{"12:00:37"};
   keys.typeText(" random\ryes\r17\r");
-  practice::PracticeSettings settings;
-  practice::SetupDialogue(cwdrill::cwdrillEdition(), console, files, timeOfDay)
+  cwsuite::practice::PracticeSettings settings;
+  cwsuite::practice::SetupDialogue(cwsuite::cwdrill::cwdrillEdition(), console, files, timeOfDay)
       .run(settings);
   EXPECT_EQ(settings.sourceName, "random");
   EXPECT_TRUE(settings.randomSource);
@@ -233,10 +233,10 @@ TEST(SetupDialogueTest, AloneOnAConsoleItFillsOneSettingsValue) {
   EXPECT_EQ(settings.wordsPerMinute, 17);
   EXPECT_EQ(settings.typedKey, "yes");
   EXPECT_EQ(settings.practiceFile, nullptr);
-  std::uint32_t seeded = practice::kRandomStartState;
-  practice::seedRandom(seeded, 37);
+  std::uint32_t seeded = cwsuite::practice::kRandomStartState;
+  cwsuite::practice::seedRandom(seeded, 37);
   EXPECT_EQ(settings.randomState, seeded);
-  EXPECT_NE(settings.randomState, practice::kRandomStartState);
+  EXPECT_NE(settings.randomState, cwsuite::practice::kRandomStartState);
   EXPECT_TRUE(files.opened().empty());
   EXPECT_EQ(keys.remaining(), 0u);
 }

@@ -23,8 +23,9 @@
 #include "platform/time_of_day.h"
 #include "practice/practice_engine.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/memory_files.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_key_input.h"
+#include "platform/key_edge_scheduler.h"
 
 #if defined(__SANITIZE_ADDRESS__)
 // From the sanitizer runtime; g++ ships no header for it.
@@ -50,15 +51,15 @@ std::size_t heapInUse() {
 
 // The sound output: checks each sound against the one before as it is laid
 // and keeps only sums. Samples the heap when the timeline passes each mark.
-class TallySink final : public core::SoundSink {
+class TallySink final : public cwsuite::SoundSink {
  public:
-  TallySink(const core::Clock& clock, std::vector<double> marks)
+  TallySink(const cwsuite::Clock& clock, std::vector<double> marks)
       : clock_(clock), marks_(std::move(marks)) {}
-  void setSequencer(const core::ToneSequencer* sequencer) {
+  void setSequencer(const cwsuite::ToneSequencer* sequencer) {
     sequencer_ = sequencer;
   }
 
-  void lay(const core::LaidSound& s) override {
+  void lay(const cwsuite::LaidSound& s) override {
     if (sounds > 0 && s.start.count() != end) ++gaps;
     // One sound ahead: a sound is laid when the one before has just ended.
     if (sequencer_ != nullptr && sequencer_->timeAt(s.start) != clock_.now())
@@ -74,7 +75,7 @@ class TallySink final : public core::SoundSink {
       ++nextMark_;
     }
   }
-  void cut(core::Ticks at) override {
+  void cut(cwsuite::Ticks at) override {
     ++cuts;
     end = std::min(end, at.count());
   }
@@ -86,18 +87,18 @@ class TallySink final : public core::SoundSink {
   std::vector<std::size_t> heapAtMarks;
 
  private:
-  const core::Clock& clock_;
-  const core::ToneSequencer* sequencer_ = nullptr;
+  const cwsuite::Clock& clock_;
+  const cwsuite::ToneSequencer* sequencer_ = nullptr;
   std::vector<double> marks_;
   std::size_t nextMark_ = 0;
 };
 
 // The key line as it would be switched: changes must alternate, come in time
 // order, and each keyed tone must give exactly one on and one off.
-class TallyKeyLine final : public core::KeyLineScheduler {
+class TallyKeyLine final : public cwsuite::KeyEdgeScheduler {
  public:
-  explicit TallyKeyLine(const core::Clock& clock) : clock_(clock) {}
-  void schedule(core::TimePoint at, bool on) override {
+  explicit TallyKeyLine(const cwsuite::Clock& clock) : clock_(clock) {}
+  void schedule(cwsuite::TimePoint at, bool on) override {
     if (on == on_) ++repeated;
     if (changes > 0 && at < last_) ++outOfOrder;
     on_ = on;
@@ -114,16 +115,16 @@ class TallyKeyLine final : public core::KeyLineScheduler {
   std::int64_t changes = 0, ons = 0, repeated = 0, outOfOrder = 0, releases = 0;
 
  private:
-  const core::Clock& clock_;
+  const cwsuite::Clock& clock_;
   bool on_ = false;
-  core::TimePoint last_{};
+  cwsuite::TimePoint last_{};
 };
 
 // Sums what the engine asks for, in the order it asks, before the sequencer.
-class TallyTone final : public core::ToneSound {
+class TallyTone final : public cwsuite::ToneSound {
  public:
-  explicit TallyTone(core::ToneSound& inner) : inner_(inner) {}
-  void request(int hertz, core::Ticks duration, bool keyed) override {
+  explicit TallyTone(cwsuite::ToneSound& inner) : inner_(inner) {}
+  void request(int hertz, cwsuite::Ticks duration, bool keyed) override {
     // Counted once laid: Ctrl-Break ends the run inside a request's wait.
     inner_.request(hertz, duration, keyed);
     if (duration.count() > 0)
@@ -133,46 +134,46 @@ class TallyTone final : public core::ToneSound {
   double requestedTicks = 0;
 
  private:
-  core::ToneSound& inner_;
+  cwsuite::ToneSound& inner_;
 };
 
 // The arrow keys of a random walk of speed and pitch, kept where neither
 // bound of the live controls applies, with the values they must lead to.
 struct LiveScript {
-  std::vector<std::pair<core::TimePoint, unsigned char>> keys;
+  std::vector<std::pair<cwsuite::TimePoint, unsigned char>> keys;
   float wordsPerMinute = 20;
   float pitch = 600;
 };
 
-LiveScript liveScript(core::TimePoint start, hours length, unsigned seed) {
+LiveScript liveScript(cwsuite::TimePoint start, hours length, unsigned seed) {
   std::mt19937 random(seed);
   std::uniform_int_distribution<int> gapSeconds(60, 300);
   std::uniform_int_distribution<int> which(0, 3);
   LiveScript script;
-  for (core::TimePoint at = start + minutes(1); at < start + length;
+  for (cwsuite::TimePoint at = start + minutes(1); at < start + length;
        at += seconds(gapSeconds(random))) {
     unsigned char key = 0;
     switch (which(random)) {
       case 0:
         if (script.pitch * 1.104f > 1500) continue;
         script.pitch *= 1.104f;
-        key = core::scan::kUp;
+        key = cwsuite::scan::kUp;
         break;
       case 1:
         if (script.pitch / 1.104f < 300) continue;
         script.pitch /= 1.104f;
-        key = core::scan::kDown;
+        key = cwsuite::scan::kDown;
         break;
       case 2:
         // Below 13 words per minute only the gaps grow: keep some of that.
         if (script.wordsPerMinute <= 8) continue;
         script.wordsPerMinute -= 1;
-        key = core::scan::kLeft;
+        key = cwsuite::scan::kLeft;
         break;
       default:
         if (script.wordsPerMinute >= 45) continue;
         script.wordsPerMinute += 1;
-        key = core::scan::kRight;
+        key = cwsuite::scan::kRight;
         break;
     }
     script.keys.push_back({at, key});
@@ -182,7 +183,7 @@ LiveScript liveScript(core::TimePoint start, hours length, unsigned seed) {
 
 // The last numbers written after "wpm: " and "freq: " (the status scrolls
 // off the screen with the practice text, so the screen cannot tell).
-class StatusWatch final : public core::ScreenObserver {
+class StatusWatch final : public cwsuite::ScreenObserver {
  public:
   void textWritten(std::string_view text) override {
     if (field_ != nullptr) *field_ = text;
@@ -199,20 +200,20 @@ constexpr double kTicksPerHour = 3600 * 18.2;
 
 TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   constexpr hours kLength{24};
-  core::ManualClock clock;
-  const core::TimePoint start = clock.now();
+  cwsuite::ManualClock clock;
+  const cwsuite::TimePoint start = clock.now();
   test_support::ScriptedKeyInput keys(clock);
-  core::Keyboard keyboard(clock, keys);
+  cwsuite::Keyboard keyboard(clock, keys);
   // The heap after the first hour, after twelve and at the end.
   TallySink sink(clock,
                  {kTicksPerHour, 12 * kTicksPerHour, 24 * kTicksPerHour - 100});
   TallyKeyLine keyLine(clock);
-  core::ToneSequencer sequencer(clock, keyboard, sink, &keyLine);
+  cwsuite::ToneSequencer sequencer(clock, keyboard, sink, &keyLine);
   sink.setSequencer(&sequencer);
   TallyTone tone(sequencer);
   test_support::MemoryFileSystem files;
   test_support::FixedTimeOfDay timeOfDay("07:31:12");
-  core::Screen screen;
+  cwsuite::Screen screen;
   StatusWatch status;
   screen.setObserver(&status);
 
@@ -220,12 +221,12 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   keys.typeText("random\rn\r20\r");
   const LiveScript script = liveScript(start, kLength, 18);
   for (const auto& [at, scanCode] : script.keys)
-    keys.at(at, core::scanKey(scanCode));
+    keys.at(at, cwsuite::scanKey(scanCode));
   keys.breakAt(start + kLength);
 
-  practice::PracticeDevices devices{
+  cwsuite::practice::PracticeDevices devices{
       {clock, keys, tone, files, timeOfDay, &keyLine}, screen, keyboard};
-  practice::PracticeEngine engine(cwdrill::cwdrillEdition(), devices);
+  cwsuite::practice::PracticeEngine engine(cwsuite::cwdrill::cwdrillEdition(), devices);
   ASSERT_EQ(engine.run(), 0);
 
   // The whole day was played, every key was taken and acted on.
@@ -234,8 +235,8 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
   EXPECT_GT(script.keys.size(), 24u * 10);
   EXPECT_EQ(engine.controls().timing().wordsPerMinute, script.wordsPerMinute);
   EXPECT_EQ(engine.controls().toneFrequency(), script.pitch);
-  EXPECT_EQ(status.wpm, core::formatNumber(script.wordsPerMinute));
-  EXPECT_EQ(status.freq, core::formatNumber(script.pitch));
+  EXPECT_EQ(status.wpm, cwsuite::formatNumber(script.wordsPerMinute));
+  EXPECT_EQ(status.freq, cwsuite::formatNumber(script.pitch));
   EXPECT_NE(screen.rowText(screen.row()).find("*Break*"), std::string::npos);
 
   // No drift: every sound abuts the one before to the last bit, none was laid
@@ -248,7 +249,7 @@ TEST(SoakTest, ADayOfRandomPracticeKeepsItsTimelineAndItsMemory) {
       << tone.requestedTicks;
   // Ctrl-Break cut the sound it fell in, at the break, once.
   const double played =
-      core::Ticks(clock.now() - sequencer.epoch()).count();
+      cwsuite::Ticks(clock.now() - sequencer.epoch()).count();
   EXPECT_EQ(sink.cuts, 1);
   EXPECT_NEAR(sink.end, played, 1e-6);
   EXPECT_GT(sink.laidEnd, played);

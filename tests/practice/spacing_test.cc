@@ -21,16 +21,16 @@ constexpr double kTicksPerSecond = 18.2;
 std::vector<test_support::RecordedSound> tones(const PracticeRun& run) {
   std::vector<test_support::RecordedSound> out;
   for (const auto& s : run.sound.sounds())
-    if (s.hertz != core::kSilenceHertz) out.push_back(s);
+    if (s.hertz != cwsuite::kSilenceHertz) out.push_back(s);
   return out;
 }
 
 constexpr int kParisTones = 14;  // .--. .- .-. .. ...
 
 void runParis(PracticeRun& run, const char* wpm) {
-  practice::setSource(run.options, "paris.txt");
-  practice::setResponse(run.options, "no");
-  practice::setWordsPerMinute(run.options, wpm);
+  cwsuite::practice::setSource(run.options, "paris.txt");
+  cwsuite::practice::setResponse(run.options, "no");
+  cwsuite::practice::setWordsPerMinute(run.options, wpm);
   run.files.add("paris.txt", "PARIS PARIS PARIS ");
   ASSERT_EQ(run.run(), 0);
 }
@@ -44,8 +44,8 @@ TEST(EffectiveSpeedTest, ParisTakesSixtyOverESecondsWithDotsAtC) {
                         {"5", "2"}};
   for (const Case& k : cases) {
     SCOPED_TRACE(std::string(k.c) + "/" + k.e);
-    PracticeRun run{cwdrill::cwdrillEdition()};
-    practice::setEffectiveWordsPerMinute(run.options, k.e);
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+    cwsuite::practice::setEffectiveWordsPerMinute(run.options, k.e);
     runParis(run, k.c);
     const auto t = tones(run);
     ASSERT_EQ(t.size(), 3u * kParisTones);
@@ -67,13 +67,13 @@ TEST(EffectiveSpeedTest, ParisTakesSixtyOverESecondsWithDotsAtC) {
 }
 
 TEST(EffectiveSpeedTest, SpeedKeysKeepTheRatioAndTheStatusShowsBoth) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
-  practice::setEffectiveWordsPerMinute(run.options, "4");
-  run.keys.at(run.afterTicks(1), core::scanKey(core::scan::kRight));
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+  cwsuite::practice::setEffectiveWordsPerMinute(run.options, "4");
+  run.keys.at(run.afterTicks(1), cwsuite::scanKey(cwsuite::scan::kRight));
   runParis(run, "25");
-  const core::ElementTiming& timing = run.engine().controls().timing();
+  const cwsuite::ElementTiming& timing = run.engine().controls().timing();
   EXPECT_EQ(timing.wordsPerMinute, 26);
-  EXPECT_NEAR(core::effectiveSpeed(timing), 26 * 4 / 25.0, 1e-4);
+  EXPECT_NEAR(cwsuite::effectiveSpeed(timing), 26 * 4 / 25.0, 1e-4);
   // The last two words at 26/4.16: PARIS in 60/4.16 s.
   const auto t = tones(run);
   ASSERT_EQ(t.size(), 3u * kParisTones);
@@ -83,25 +83,25 @@ TEST(EffectiveSpeedTest, SpeedKeysKeepTheRatioAndTheStatusShowsBoth) {
 }
 
 TEST(EffectiveSpeedTest, StatusWithoutAnEffectiveSpeedIsAsBefore) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   runParis(run, "25");
   EXPECT_EQ(run.row(1).substr(63), "wpm:  25");
-  EXPECT_EQ(core::effectiveSpeed(run.engine().controls().timing()), 0);
+  EXPECT_EQ(cwsuite::effectiveSpeed(run.engine().controls().timing()), 0);
 }
 
 TEST(EffectiveSpeedTest, AboveTheCharacterSpeedIsRefused) {
-  practice::RunOptions options;
-  practice::setEffectiveWordsPerMinute(options, "26");
-  EXPECT_NO_THROW(practice::checkRunOptions(options));  // no speed given yet
-  practice::setWordsPerMinute(options, "25");
-  EXPECT_THROW(practice::checkRunOptions(options), core::UsageError);
-  practice::setWordsPerMinute(options, "26");
-  EXPECT_NO_THROW(practice::checkRunOptions(options));
+  cwsuite::practice::RunOptions options;
+  cwsuite::practice::setEffectiveWordsPerMinute(options, "26");
+  EXPECT_NO_THROW(cwsuite::practice::checkRunOptions(options));  // no speed given yet
+  cwsuite::practice::setWordsPerMinute(options, "25");
+  EXPECT_THROW(cwsuite::practice::checkRunOptions(options), cwsuite::UsageError);
+  cwsuite::practice::setWordsPerMinute(options, "26");
+  EXPECT_NO_THROW(cwsuite::practice::checkRunOptions(options));
 
   // A speed typed below it is asked for again, as a bad number is; the run
   // goes on at the speed typed then.
-  PracticeRun run{cwdrill::cwdrillEdition()};
-  practice::setEffectiveWordsPerMinute(run.options, "10");
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+  cwsuite::practice::setEffectiveWordsPerMinute(run.options, "10");
   run.files.add("MORSE.TXT", "e");
   run.typeAhead(" ", {"", "8", "9.5", "12"});
   EXPECT_EQ(run.run(), 0);
@@ -122,18 +122,18 @@ TEST(EffectiveSpeedTest, EveryPressInALongGapCountsAndShowsAtOnce) {
   };
   for (const Case& c : {Case{false, 24, "wpm:  24/3.8"}, Case{true, 20, "wpm:  20/3.2"}}) {
     SCOPED_TRACE(c.everyPress);
-    PracticeRun run{cwdrill::cwdrillEdition()};
-    practice::setEffectiveWordsPerMinute(run.options, "4");
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+    cwsuite::practice::setEffectiveWordsPerMinute(run.options, "4");
     run.options.everyPress = c.everyPress;
-    std::vector<core::TimePoint> presses;
+    std::vector<cwsuite::TimePoint> presses;
     for (int i = 0; i < 5; ++i) {
       presses.push_back(run.afterTicks((0.6 + 0.15 * i) * kTicksPerSecond));
-      run.keys.at(presses.back(), core::scanKey(core::scan::kLeft));
+      run.keys.at(presses.back(), cwsuite::scanKey(cwsuite::scan::kLeft));
     }
     runParis(run, "25");
     EXPECT_EQ(run.engine().controls().timing().wordsPerMinute, c.speed);
     EXPECT_EQ(run.row(1).substr(63), c.status);
-    std::vector<core::TimePoint> shown;
+    std::vector<cwsuite::TimePoint> shown;
     for (const auto& [when, text] : run.watch.writes)
       if (text == "wpm: " && when >= presses.front())
         shown.push_back(when);
@@ -155,8 +155,8 @@ TEST(EffectiveSpeedTest, EveryPressInALongGapCountsAndShowsAtOnce) {
 TEST(StandardSpacingTest, WordGapsAreSevenUnitsCharactersAtTheTypedSpeed) {
   for (const char* wpm : {"20", "5"}) {
     SCOPED_TRACE(wpm);
-    PracticeRun run{cwdrill::cwdrillEdition()};
-    practice::setSpacing(run.options, "standard");
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+    cwsuite::practice::setSpacing(run.options, "standard");
     runParis(run, wpm);
     const auto t = tones(run);
     ASSERT_EQ(t.size(), 3u * kParisTones);
@@ -174,13 +174,13 @@ TEST(StandardSpacingTest, WordGapsAreSevenUnitsCharactersAtTheTypedSpeed) {
 TEST(StandardSpacingTest, ClassicStaysTheDefault) {
   // Below 13 wpm the classic characters keep their 13 wpm shape and the word
   // gap is a character gap and six units.
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   runParis(run, "5");
   const auto t = tones(run);
   ASSERT_EQ(t.size(), 3u * kParisTones);
   const double dot13 = 1.2 / 13 * kTicksPerSecond;
   EXPECT_NEAR(t[0].endTicks - t[0].startTicks, dot13, 1e-4);
-  const core::ElementTiming& timing = run.engine().controls().timing();
+  const cwsuite::ElementTiming& timing = run.engine().controls().timing();
   EXPECT_NEAR(t[14].startTicks - t[13].endTicks,
               (timing.dot + 8 * timing.unit).count(), 1e-3);
 }

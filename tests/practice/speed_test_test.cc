@@ -16,7 +16,7 @@
 
 namespace {
 
-using practice::SpeedTest;
+using cwsuite::practice::SpeedTest;
 
 TEST(SpeedTestTest, RightRaisesTheSpeedAndScoresLengthTimesSpeedWrongLowers) {
   SpeedTest test(20, "calls", 6);
@@ -49,25 +49,25 @@ TEST(SpeedTestTest, TheSpeedStaysWithinItsBounds) {
   SpeedTest slow(6, "words", 3);
   slow.answer("A", "B");
   slow.answer("A", "B");
-  EXPECT_FLOAT_EQ(slow.speed(), practice::kSlowestTestSpeed);
-  SpeedTest fast(practice::kFastestTestSpeed - 1, "words", 3);
+  EXPECT_FLOAT_EQ(slow.speed(), cwsuite::practice::kSlowestTestSpeed);
+  SpeedTest fast(cwsuite::practice::kFastestTestSpeed - 1, "words", 3);
   fast.answer("A", "A");
-  EXPECT_FLOAT_EQ(fast.speed(), practice::kFastestTestSpeed);
+  EXPECT_FLOAT_EQ(fast.speed(), cwsuite::practice::kFastestTestSpeed);
 }
 
 // A whole test of one call on the virtual platform: answers typed ahead.
 struct TestRun {
   explicit TestRun(const std::string& answers) {
-    practice::setSource(run.options, "scp:calls.scp");
+    cwsuite::practice::setSource(run.options, "scp:calls.scp");
     run.options.material->scpCalls = {"K5MR"};
-    practice::setWordsPerMinute(run.options, "30");
+    cwsuite::practice::setWordsPerMinute(run.options, "30");
     run.options.speedTest = true;
-    practice::checkRunOptions(run.options);
+    cwsuite::practice::checkRunOptions(run.options);
     run.keys.typeText(answers);
     run.inputRedirected = true;
     run.keys.endAt(run.clock.now());
   }
-  practice_test::PracticeRun run{cwdrill::cwdrillEdition()};
+  practice_test::PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
 };
 
 std::string answers(int right, int wrong, int rightAgain) {
@@ -96,7 +96,7 @@ TEST(SpeedTestTest, AWholeTestSoundsEachItemOnceAtItsSpeedAndSumsUp) {
   // dot (K's) at 30 wpm, the last (R's) at 116.
   std::vector<double> tones;
   for (const auto& s : t.run.sound.sounds()) {
-    if (s.hertz != core::kSilenceHertz) tones.push_back(s.endTicks - s.startTicks);
+    if (s.hertz != cwsuite::kSilenceHertz) tones.push_back(s.endTicks - s.startTicks);
   }
   ASSERT_EQ(tones.size(), 50u * 13);
   EXPECT_NEAR(tones[1], 1.2 / 30 * 18.2, 1e-4);
@@ -112,24 +112,24 @@ TEST(SpeedTestTest, BestScoresAreKeptTenBestFirstAndADamagedFileLeftAsItIs) {
   test_support::MemoryStateStore store;
   const std::string path = "s/cwdrill.speed";
   auto score = [](int points) {
-    practice::BestScore s;
+    cwsuite::practice::BestScore s;
     s.result = {points, 40, 50, 38, 20, "calls"};
     s.date = "2027-01-02";
     return s;
   };
-  EXPECT_EQ(practice::saveBestScore(store, path, score(500)), 1);
-  EXPECT_EQ(practice::saveBestScore(store, path, score(900)), 1);
-  EXPECT_EQ(practice::saveBestScore(store, path, score(700)), 2);
-  for (int i = 0; i < 8; ++i) practice::saveBestScore(store, path, score(800));
+  EXPECT_EQ(cwsuite::practice::saveBestScore(store, path, score(500)), 1);
+  EXPECT_EQ(cwsuite::practice::saveBestScore(store, path, score(900)), 1);
+  EXPECT_EQ(cwsuite::practice::saveBestScore(store, path, score(700)), 2);
+  for (int i = 0; i < 8; ++i) cwsuite::practice::saveBestScore(store, path, score(800));
   // Eleven saved: the lowest is gone, an equal score stands after the older.
-  const auto kept = practice::loadBestScores(store, path);
-  ASSERT_EQ(kept.size(), practice::kBestScoresKept);
+  const auto kept = cwsuite::practice::loadBestScores(store, path);
+  ASSERT_EQ(kept.size(), cwsuite::practice::kBestScoresKept);
   EXPECT_EQ(kept.front().result.score, 900);
   EXPECT_EQ(kept.back().result.score, 700);
-  EXPECT_EQ(practice::saveBestScore(store, path, score(100)), 0);
+  EXPECT_EQ(cwsuite::practice::saveBestScore(store, path, score(100)), 0);
   EXPECT_EQ(store.files[path].substr(0, 52),
             "cwsuite speed test 1\nbest 900 2027-01-02 38 40 50 20");
-  EXPECT_EQ(practice::parseBestScores(store.files[path]).size(), 10u);
+  EXPECT_EQ(cwsuite::practice::parseBestScores(store.files[path]).size(), 10u);
 
   const char* damaged[] = {
       "cwsuite statistics 1\n",
@@ -143,11 +143,11 @@ TEST(SpeedTestTest, BestScoresAreKeptTenBestFirstAndADamagedFileLeftAsItIs) {
     SCOPED_TRACE(text);
     store.files[path] = text;
     const int replaced = store.replacements;
-    EXPECT_THROW(practice::loadBestScores(store, path), core::RunTimeError);
+    EXPECT_THROW(cwsuite::practice::loadBestScores(store, path), cwsuite::RunTimeError);
     try {
-      practice::saveBestScore(store, path, score(1000));
+      cwsuite::practice::saveBestScore(store, path, score(1000));
       ADD_FAILURE() << "saved over it";
-    } catch (const core::RunTimeError& e) {
+    } catch (const cwsuite::RunTimeError& e) {
       EXPECT_NE(std::string(e.what()).find(path + ": "), std::string::npos);
       EXPECT_NE(std::string(e.what()).find("left as it is"), std::string::npos);
     }
@@ -168,14 +168,14 @@ TEST(SpeedTestTest, OptionsThatCannotGoWithTheTestAreRefused) {
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.source ? c.source : "none");
-    practice::RunOptions o;
+    cwsuite::practice::RunOptions o;
     o.speedTest = true;
-    if (c.source) practice::setSource(o, c.source);
-    if (c.response) practice::setResponse(o, c.response);
+    if (c.source) cwsuite::practice::setSource(o, c.source);
+    if (c.response) cwsuite::practice::setResponse(o, c.response);
     if (c.accepted) {
-      EXPECT_NO_THROW(practice::checkRunOptions(o));
+      EXPECT_NO_THROW(cwsuite::practice::checkRunOptions(o));
     } else {
-      EXPECT_THROW(practice::checkRunOptions(o), core::UsageError);
+      EXPECT_THROW(cwsuite::practice::checkRunOptions(o), cwsuite::UsageError);
     }
   }
 }

@@ -12,7 +12,7 @@
 #include "practice/progress_report.h"
 #include "tests/support/memory_state_store.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 using namespace std::chrono_literals;
@@ -106,7 +106,7 @@ TEST(StatisticsFileTest, ACopyTestIsASessionWithItsScore) {
   EXPECT_EQ(s.sessions[0].copyRight, 46);
   EXPECT_EQ(s.sessions[1].copySent, 0);
   EXPECT_EQ(formatStatistics(s), text);
-  const ProgressReport report(s, cwdrill::cwdrillEdition().alphabet());
+  const ProgressReport report(s, cwsuite::cwdrill::cwdrillEdition().alphabet());
   EXPECT_NE(report.text().find("2027-01-02T20:15  L4    2.0 min  copy test  92% passed"),
             std::string::npos)
       << report.text();
@@ -170,12 +170,12 @@ TEST(StatisticsFileTest, DamageIsRefusedAndTheFileLeftAlone) {
     try {
       loadStatistics(store, "s");
       ADD_FAILURE() << "accepted";
-    } catch (const core::RunTimeError& e) {
+    } catch (const cwsuite::RunTimeError& e) {
       EXPECT_NE(std::string(e.what()).find(c.message), std::string::npos)
           << e.what();
       EXPECT_EQ(std::string(e.what()).substr(0, 3), "s: ");
     }
-    EXPECT_THROW(saveStatistics(store, "s", sample()), core::RunTimeError);
+    EXPECT_THROW(saveStatistics(store, "s", sample()), cwsuite::RunTimeError);
     EXPECT_EQ(store.files["s"], c.text);
     EXPECT_EQ(store.replacements, 0);
   }
@@ -216,4 +216,4 @@ TEST(StatisticsFileTest, CountsStopAtTheLargestRatherThanWrap) {
 }
 
 }  // namespace
-}  // namespace practice
+}  // namespace cwsuite::practice

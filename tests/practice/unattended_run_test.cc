@@ -8,7 +8,7 @@
 #include "core/system/errors.h"
 #include "cwdrill/cwdrill_edition.h"
 #include "morse/morse_edition.h"
-#include "practice/random_source.h"
+#include "practice/random_groups.h"
 #include "practice/run_options.h"
 #include "tests/practice/practice_run.h"
 
@@ -34,22 +34,22 @@ int echoedLetters(const std::string& echo) {
   return letters;
 }
 
-practice::RunOptions randomOptions(const char* wpm) {
-  practice::RunOptions o;
-  practice::setSource(o, "random");
-  practice::setResponse(o, "no");
-  practice::setWordsPerMinute(o, wpm);
+cwsuite::practice::RunOptions randomOptions(const char* wpm) {
+  cwsuite::practice::RunOptions o;
+  cwsuite::practice::setSource(o, "random");
+  cwsuite::practice::setResponse(o, "no");
+  cwsuite::practice::setWordsPerMinute(o, wpm);
   return o;
 }
 
 TEST(UnattendedRunTest, AnswersShowAsIfTyped) {
   // The same set-up typed at the keys and given as options writes the same.
-  PracticeRun typed{cwdrill::cwdrillEdition()};
+  PracticeRun typed{cwsuite::cwdrill::cwdrillEdition()};
   typed.typeAhead(" ", {"random", "no", "30"});
   typed.keys.breakAt(typed.afterTicks(40));
   ASSERT_EQ(typed.run(), 0);
 
-  PracticeRun given{cwdrill::cwdrillEdition()};
+  PracticeRun given{cwsuite::cwdrill::cwdrillEdition()};
   given.options = randomOptions("30");
   given.keys.breakAt(given.afterTicks(40));
   ASSERT_EQ(given.run(), 0);
@@ -64,8 +64,8 @@ TEST(UnattendedRunTest, AnswersShowAsIfTyped) {
 }
 
 TEST(UnattendedRunTest, EachAnswerAloneLeavesTheOthersToTheKeys) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
-  practice::setWordsPerMinute(run.options, "25");
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+  cwsuite::practice::setWordsPerMinute(run.options, "25");
   run.files.add("MORSE.TXT", "e");
   run.typeAhead(" ", {""});  // the introduction's key, then the source
   EXPECT_EQ(run.run(), 0);
@@ -78,18 +78,18 @@ TEST(UnattendedRunTest, EachAnswerAloneLeavesTheOthersToTheKeys) {
 
 TEST(UnattendedRunTest, GroupsEndTheRunWithTheEndStepsOfAFile) {
   struct Case {
-    const practice::Edition& edition;
+    const cwsuite::practice::Edition& edition;
     int groups;
     bool stopReport;
   };
-  const Case cases[] = {{cwdrill::cwdrillEdition(), 3, false},
-                        {cwdrill::cwdrillEdition(), 14, false},
-                        {morse::morseEdition(), 1, true}};
+  const Case cases[] = {{cwsuite::cwdrill::cwdrillEdition(), 3, false},
+                        {cwsuite::cwdrill::cwdrillEdition(), 14, false},
+                        {cwsuite::morse::morseEdition(), 1, true}};
   for (const Case& c : cases) {
     SCOPED_TRACE(c.groups);
     PracticeRun run{c.edition};
     run.options = randomOptions("30");
-    practice::setGroups(run.options, std::to_string(c.groups));
+    cwsuite::practice::setGroups(run.options, std::to_string(c.groups));
     run.inputRedirected = true;
     run.keys.endAt(run.clock.now());  // no keyboard input at all
     EXPECT_EQ(run.run(), 0);
@@ -109,9 +109,9 @@ TEST(UnattendedRunTest, GroupsEndTheRunWithTheEndStepsOfAFile) {
 }
 
 TEST(UnattendedRunTest, MinutesEndTheRunAtTheEndOfAGroup) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.options = randomOptions("20");
-  practice::setMinutes(run.options, "0.5");
+  cwsuite::practice::setMinutes(run.options, "0.5");
   EXPECT_EQ(run.run(), 0);
   const int groups = run.engine().loop().groupsSent();
   const double heard = run.sound.sounds().back().endTicks;
@@ -125,7 +125,7 @@ TEST(UnattendedRunTest, MinutesEndTheRunAtTheEndOfAGroup) {
 }
 
 TEST(UnattendedRunTest, EndOfRedirectedInputEndsARandomRun) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.inputRedirected = true;
   run.typeAhead(" ", {"random", "n", "20"});
   run.keys.endAt(run.afterTicks(100));
@@ -140,7 +140,7 @@ TEST(UnattendedRunTest, AnswersWaitingAtTheEndOfInputAreTakenFirst) {
   // A random drill whose answers were all typed ahead: every one of them is
   // used before the end of the input ends the run.
   const std::string answers = "abcdefgh";
-  PracticeRun run{cwdrill::cwdrillEdition()};
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
   run.inputRedirected = true;
   run.typeAhead(" ", {"random", "y", "20"});
   run.keys.typeText(answers);
@@ -156,8 +156,8 @@ TEST(UnattendedRunTest, AnswersWaitingAtTheEndOfInputAreTakenFirst) {
 }
 
 TEST(UnattendedRunTest, ToneSetsTheStartPitch) {
-  PracticeRun run{cwdrill::cwdrillEdition()};
-  practice::setToneFrequency(run.options, "800");
+  PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
+  cwsuite::practice::setToneFrequency(run.options, "800");
   run.setUpFile("", "e", "20");
   EXPECT_EQ(run.run(), 0);
   EXPECT_EQ(run.sound.sounds().front().hertz, 800);
@@ -165,39 +165,39 @@ TEST(UnattendedRunTest, ToneSetsTheStartPitch) {
 }
 
 TEST(RunOptionsTest, RefusesValuesOutsideTheirBounds) {
-  using Setter = void (*)(practice::RunOptions&, std::string_view);
+  using Setter = void (*)(cwsuite::practice::RunOptions&, std::string_view);
   struct Case {
     Setter set;
     const char* value;
     bool accepted;
   };
   const Case cases[] = {
-      {practice::setSource, "", false},      {practice::setSource, "a.txt", true},
-      {practice::setResponse, "yes", true},  {practice::setResponse, "no", true},
-      {practice::setResponse, "y", false},   {practice::setResponse, "", false},
-      {practice::setWordsPerMinute, "1", true},
-      {practice::setWordsPerMinute, "12.5", true},
-      {practice::setWordsPerMinute, "0.5", false},
-      {practice::setWordsPerMinute, "20x", false},
-      {practice::setWordsPerMinute, "1000", false},
-      {practice::setWordsPerMinute, "", false},
-      {practice::setToneFrequency, "37", true},
-      {practice::setToneFrequency, "36.4", false},
-      {practice::setToneFrequency, "32766", true},
-      {practice::setToneFrequency, "32767", false},
-      {practice::setToneFrequency, "nan", false},
-      {practice::setGroups, "1", true},      {practice::setGroups, "0", false},
-      {practice::setGroups, "-3", false},    {practice::setGroups, "2.5", false},
-      {practice::setMinutes, "0.1", true},   {practice::setMinutes, "0", false},
-      {practice::setMinutes, "inf", false},
+      {cwsuite::practice::setSource, "", false},      {cwsuite::practice::setSource, "a.txt", true},
+      {cwsuite::practice::setResponse, "yes", true},  {cwsuite::practice::setResponse, "no", true},
+      {cwsuite::practice::setResponse, "y", false},   {cwsuite::practice::setResponse, "", false},
+      {cwsuite::practice::setWordsPerMinute, "1", true},
+      {cwsuite::practice::setWordsPerMinute, "12.5", true},
+      {cwsuite::practice::setWordsPerMinute, "0.5", false},
+      {cwsuite::practice::setWordsPerMinute, "20x", false},
+      {cwsuite::practice::setWordsPerMinute, "1000", false},
+      {cwsuite::practice::setWordsPerMinute, "", false},
+      {cwsuite::practice::setToneFrequency, "37", true},
+      {cwsuite::practice::setToneFrequency, "36.4", false},
+      {cwsuite::practice::setToneFrequency, "32766", true},
+      {cwsuite::practice::setToneFrequency, "32767", false},
+      {cwsuite::practice::setToneFrequency, "nan", false},
+      {cwsuite::practice::setGroups, "1", true},      {cwsuite::practice::setGroups, "0", false},
+      {cwsuite::practice::setGroups, "-3", false},    {cwsuite::practice::setGroups, "2.5", false},
+      {cwsuite::practice::setMinutes, "0.1", true},   {cwsuite::practice::setMinutes, "0", false},
+      {cwsuite::practice::setMinutes, "inf", false},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.value);
-    practice::RunOptions options;
+    cwsuite::practice::RunOptions options;
     if (c.accepted) {
       EXPECT_NO_THROW(c.set(options, c.value));
     } else {
-      EXPECT_THROW(c.set(options, c.value), core::UsageError);
+      EXPECT_THROW(c.set(options, c.value), cwsuite::UsageError);
     }
   }
 }
@@ -206,9 +206,9 @@ TEST(UnattendedRunTest, AGroupSeedRepeatsTheGroupsAndTheClockNoLongerMatters) {
   // The groups echoed by a random run of 4 groups, seeded as given, at a
   // time of day.
   const auto groups = [](std::optional<std::uint64_t> seed, const char* time) {
-    PracticeRun run{cwdrill::cwdrillEdition()};
+    PracticeRun run{cwsuite::cwdrill::cwdrillEdition()};
     run.options = randomOptions("30");
-    practice::setGroups(run.options, "4");
+    cwsuite::practice::setGroups(run.options, "4");
     run.options.groupSeed = seed;
     run.timeOfDay.set(time);
     EXPECT_EQ(run.run(), 0);

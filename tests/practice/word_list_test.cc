@@ -23,8 +23,8 @@ TEST(WordListTest, EveryWordIsInTheStandardWordListAndNoneTwice) {
   std::set<std::string> dictionary;
   for (std::string w; std::getline(in, w);) dictionary.insert(w);
   std::set<std::string_view> seen;
-  const auto words = practice::commonWords();
-  EXPECT_EQ(words.size(), std::size_t(practice::kCommonWordCount));
+  const auto words = cwsuite::practice::commonWords();
+  EXPECT_EQ(words.size(), std::size_t(cwsuite::practice::kCommonWordCount));
   for (std::string_view w : words) {
     SCOPED_TRACE(w);
     EXPECT_TRUE(dictionary.count(std::string(w))) << "not in " << kDictionary;
@@ -35,19 +35,19 @@ TEST(WordListTest, EveryWordIsInTheStandardWordListAndNoneTwice) {
 }
 
 TEST(WordListTest, TheFirstNAreTheCommonest) {
-  const auto fifty = practice::commonWords(50);
+  const auto fifty = cwsuite::practice::commonWords(50);
   ASSERT_EQ(fifty.size(), 50u);
   EXPECT_EQ(fifty.front(), "the");
-  EXPECT_EQ(fifty[49], practice::commonWords()[49]);
-  EXPECT_EQ(practice::commonWords(9999).size(),
-            std::size_t(practice::kCommonWordCount));
+  EXPECT_EQ(fifty[49], cwsuite::practice::commonWords()[49]);
+  EXPECT_EQ(cwsuite::practice::commonWords(9999).size(),
+            std::size_t(cwsuite::practice::kCommonWordCount));
 }
 
 TEST(AbbreviationListTest, EachIsSendableInBothEditionsAndNoneTwice) {
   std::set<std::string_view> seen;
-  for (const core::MorseAlphabet* alphabet :
-       {&cwdrill::cwdrillEdition().alphabet(), &morse::morseEdition().alphabet()}) {
-    for (std::string_view a : practice::cwAbbreviations()) {
+  for (const cwsuite::MorseAlphabet* alphabet :
+       {&cwsuite::cwdrill::cwdrillEdition().alphabet(), &cwsuite::morse::morseEdition().alphabet()}) {
+    for (std::string_view a : cwsuite::practice::cwAbbreviations()) {
       SCOPED_TRACE(a);
       const bool prosign = a.front() == '<';
       if (prosign) {
@@ -55,8 +55,8 @@ TEST(AbbreviationListTest, EachIsSendableInBothEditionsAndNoneTwice) {
       }
       for (char c : prosign ? a.substr(1, a.size() - 2) : a)
         EXPECT_EQ(alphabet->lookupCharacter(static_cast<unsigned char>(c)).kind,
-                  core::Lookup::Kind::kRow) << c;
-      if (alphabet == &cwdrill::cwdrillEdition().alphabet()) {
+                  cwsuite::Lookup::Kind::kRow) << c;
+      if (alphabet == &cwsuite::cwdrill::cwdrillEdition().alphabet()) {
         EXPECT_TRUE(seen.insert(a).second) << "twice";
       }
     }

@@ -32,13 +32,13 @@ class PileupRenderTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string path(const std::string& name) { return (dir / name).string(); }
 
-  practice::PileupRenderRequest request(const std::string& sound, int callers,
+  cwsuite::practice::PileupRenderRequest request(const std::string& sound, int callers,
                                         const char* seed) {
-    practice::PileupRenderRequest r;
-    r.sound = core::parseSoundOption(sound);
-    practice::setPileupCallers(r.pileup, std::to_string(callers));
-    practice::setMinutes(r.run, "1");
-    core::parseSeedOption(seed, r.style);
+    cwsuite::practice::PileupRenderRequest r;
+    r.sound = cwsuite::parseSoundOption(sound);
+    cwsuite::practice::setPileupCallers(r.pileup, std::to_string(callers));
+    cwsuite::practice::setMinutes(r.run, "1");
+    cwsuite::parseSeedOption(seed, r.style);
     return r;
   }
 
@@ -62,15 +62,15 @@ TEST_F(PileupRenderTest, EveryCarrierReceivedAloneDecodesToItsCallsign) {
   const Row rows[] = {{"six callers", 6, "5", nullptr},
                       {"eight callers", 8, "21", nullptr},
                       {"eight callers in noise", 8, "33", "25"}};
-  const core::MorseAlphabet& alphabet = cwdrill::cwdrillEdition().alphabet();
+  const cwsuite::MorseAlphabet& alphabet = cwsuite::cwdrill::cwdrillEdition().alphabet();
   for (const Row& row : rows) {
     SCOPED_TRACE(row.name);
-    practice::PileupRenderRequest r =
+    cwsuite::practice::PileupRenderRequest r =
         request("file:" + path("p.wav"), row.callers, row.seed);
-    if (row.noise) core::parseNoiseOption(row.noise, r.style);
-    core::NoticeLog notices;
-    std::vector<practice::PileupStation> stations;
-    ASSERT_EQ(practice::renderPileup(cwdrill::cwdrillEdition(), r, notices,
+    if (row.noise) cwsuite::parseNoiseOption(row.noise, r.style);
+    cwsuite::NoticeLog notices;
+    std::vector<cwsuite::practice::PileupStation> stations;
+    ASSERT_EQ(cwsuite::practice::renderPileup(cwsuite::cwdrill::cwdrillEdition(), r, notices,
                                      &stations),
               0);
     // Most of them called in that minute.
@@ -78,7 +78,7 @@ TEST_F(PileupRenderTest, EveryCarrierReceivedAloneDecodesToItsCallsign) {
     const std::vector<float> samples = test_support::samplesOf(path("p.wav"));
     // A minute of calling: each station called several times.
     ASSERT_GT(samples.size(), 48000u * 60);
-    for (const practice::PileupStation& s : stations) {
+    for (const cwsuite::practice::PileupStation& s : stations) {
       SCOPED_TRACE(s.call);
       const std::string text = test_support::decodeCarrier(
           samples, 48000, s.voice.hertz, 1.2 / s.fist.wordsPerMinute, alphabet);
@@ -90,13 +90,13 @@ TEST_F(PileupRenderTest, EveryCarrierReceivedAloneDecodesToItsCallsign) {
 }
 
 TEST_F(PileupRenderTest, TheSameSeedRendersTheSameFileAndAnotherSeedAnother) {
-  core::NoticeLog notices;
-  const auto edition = cwdrill::cwdrillEdition();
-  ASSERT_EQ(practice::renderPileup(edition, request("file:" + path("a.wav"), 5, "9"),
+  cwsuite::NoticeLog notices;
+  const auto edition = cwsuite::cwdrill::cwdrillEdition();
+  ASSERT_EQ(cwsuite::practice::renderPileup(edition, request("file:" + path("a.wav"), 5, "9"),
                                    notices), 0);
-  ASSERT_EQ(practice::renderPileup(edition, request("file:" + path("b.wav"), 5, "9"),
+  ASSERT_EQ(cwsuite::practice::renderPileup(edition, request("file:" + path("b.wav"), 5, "9"),
                                    notices), 0);
-  ASSERT_EQ(practice::renderPileup(edition, request("file:" + path("c.wav"), 5, "10"),
+  ASSERT_EQ(cwsuite::practice::renderPileup(edition, request("file:" + path("c.wav"), 5, "10"),
                                    notices), 0);
   EXPECT_EQ(test_support::samplesOf(path("a.wav")),
             test_support::samplesOf(path("b.wav")));
@@ -105,11 +105,11 @@ TEST_F(PileupRenderTest, TheSameSeedRendersTheSameFileAndAnotherSeedAnother) {
 }
 
 TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
-  practice::PileupRenderRequest r = request("file:" + path("s.wav"), 4, "3");
+  cwsuite::practice::PileupRenderRequest r = request("file:" + path("s.wav"), 4, "3");
   r.pileup.stereo = true;
-  core::NoticeLog notices;
-  std::vector<practice::PileupStation> stations;
-  ASSERT_EQ(practice::renderPileup(cwdrill::cwdrillEdition(), r, notices, &stations), 0);
+  cwsuite::NoticeLog notices;
+  std::vector<cwsuite::practice::PileupStation> stations;
+  ASSERT_EQ(cwsuite::practice::renderPileup(cwsuite::cwdrill::cwdrillEdition(), r, notices, &stations), 0);
   SF_INFO info{};
   SNDFILE* file = sf_open(path("s.wav").c_str(), SFM_READ, &info);
   ASSERT_NE(file, nullptr);
@@ -118,8 +118,8 @@ TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
   sf_readf_float(file, frames.data(), info.frames);
   sf_close(file);
   // Each caller, received in each ear: louder on its own side.
-  const core::MorseAlphabet& alphabet = cwdrill::cwdrillEdition().alphabet();
-  for (const practice::PileupStation& s : stations) {
+  const cwsuite::MorseAlphabet& alphabet = cwsuite::cwdrill::cwdrillEdition().alphabet();
+  for (const cwsuite::practice::PileupStation& s : stations) {
     SCOPED_TRACE(s.call);
     std::vector<float> ear[2];
     for (std::size_t i = 0; i < frames.size(); ++i) ear[i % 2].push_back(frames[i]);
@@ -161,13 +161,13 @@ TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
   };
   for (const Refused& row : refused) {
     SCOPED_TRACE(row.name);
-    practice::PileupRenderRequest bad = request(row.sound, 4, "1");
+    cwsuite::practice::PileupRenderRequest bad = request(row.sound, 4, "1");
     bad.pileup.stereo = row.stereo;
     if (!row.minutes) bad.run.minutes.reset();
     try {
-      practice::checkPileupRenderable(bad);
+      cwsuite::practice::checkPileupRenderable(bad);
       ADD_FAILURE() << "not refused";
-    } catch (const core::UsageError& e) {
+    } catch (const cwsuite::UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(row.says), std::string::npos) << e.what();
     }
   }

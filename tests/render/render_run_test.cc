@@ -21,7 +21,7 @@
 #include "devices/sound_output.h"
 #include "practice/practice_engine.h"
 #include "tests/support/manual_clock.h"
-#include "tests/support/memory_files.h"
+#include "tests/support/memory_file_system.h"
 #include "tests/support/scripted_key_input.h"
 #include "tests/support/sound_file_read_back.h"
 
@@ -44,38 +44,38 @@ class RenderRunTest : public ::testing::Test {
   void TearDown() override { std::filesystem::remove_all(dir); }
   std::string path(const std::string& name) { return (dir / name).string(); }
 
-  practice::RenderRequest request(const std::string& sound) {
-    practice::RenderRequest r;
-    r.sound = core::parseSoundOption("file:" + sound);
-    practice::setSource(r.run, path("P.TXT"));
-    practice::setWordsPerMinute(r.run, "20");
-    practice::setResponse(r.run, "no");
+  cwsuite::practice::RenderRequest request(const std::string& sound) {
+    cwsuite::practice::RenderRequest r;
+    r.sound = cwsuite::parseSoundOption("file:" + sound);
+    cwsuite::practice::setSource(r.run, path("P.TXT"));
+    cwsuite::practice::setWordsPerMinute(r.run, "20");
+    cwsuite::practice::setResponse(r.run, "no");
     r.style.seed = 3;
     return r;
   }
 
   // The same run live on the manual clock: keys scripted (none), the file
   // from memory, the sound into `sound`.
-  int live(const practice::RenderRequest& r, const std::string& sound) {
-    core::ManualClock clock;
+  int live(const cwsuite::practice::RenderRequest& r, const std::string& sound) {
+    cwsuite::ManualClock clock;
     test_support::ScriptedKeyInput keys(clock);
-    core::Keyboard keyboard(clock, keys);
-    core::Screen screen;
+    cwsuite::Keyboard keyboard(clock, keys);
+    cwsuite::Screen screen;
     test_support::MemoryFileSystem files;
     files.add(path("P.TXT"), kText);
     test_support::FixedTimeOfDay timeOfDay{"12:00:00"};
     auto out =
-        core::openSoundOutput(core::parseSoundOption("file:" + sound), clock,
+        cwsuite::openSoundOutput(cwsuite::parseSoundOption("file:" + sound), clock,
                               keyboard, nullptr, notices, r.style);
-    practice::PracticeDevices devices{
+    cwsuite::practice::PracticeDevices devices{
         {clock, keys, out->sequencer(), files, timeOfDay, nullptr, true, true},
         screen,
         keyboard};
-    return practice::runPractice(cwdrill::cwdrillEdition(), devices, r.run);
+    return cwsuite::practice::runPractice(cwsuite::cwdrill::cwdrillEdition(), devices, r.run);
   }
 
   std::filesystem::path dir;
-  core::NoticeLog notices;
+  cwsuite::NoticeLog notices;
 };
 
 TEST_F(RenderRunTest, RenderedWavAndFlacEqualTheVirtualClocksRun) {
@@ -83,14 +83,14 @@ TEST_F(RenderRunTest, RenderedWavAndFlacEqualTheVirtualClocksRun) {
     SCOPED_TRACE(ext);
     for (bool air : {false, true}) {
       SCOPED_TRACE(air ? "with noise and fading" : "clean");
-      practice::RenderRequest r = request(path(std::string("r") + ext));
+      cwsuite::practice::RenderRequest r = request(path(std::string("r") + ext));
       if (air) {
         r.style.noiseDb = 15;
         r.style.fadeSeconds = 4;
         r.style.riseSeconds = 0.002;
       }
-      ASSERT_NO_THROW(practice::checkRenderable(cwdrill::cwdrillEdition(), r));
-      EXPECT_EQ(practice::renderPractice(cwdrill::cwdrillEdition(), r, notices),
+      ASSERT_NO_THROW(cwsuite::practice::checkRenderable(cwsuite::cwdrill::cwdrillEdition(), r));
+      EXPECT_EQ(cwsuite::practice::renderPractice(cwsuite::cwdrill::cwdrillEdition(), r, notices),
                 0);
       const std::string livePath = path(std::string("l") + ext);
       EXPECT_EQ(live(r, livePath), 0);
@@ -106,10 +106,10 @@ TEST_F(RenderRunTest, RenderedWavAndFlacEqualTheVirtualClocksRun) {
 }
 
 TEST_F(RenderRunTest, TheTracesEdgesAreTheRenderedWavsEdges) {
-  practice::RenderRequest r = request(path("e.wav"));
-  practice::setToneFrequency(r.run, "12000");
-  r.keyLine = core::parseKeyLineOption("trace:" + path("e.txt"));
-  ASSERT_EQ(practice::renderPractice(cwdrill::cwdrillEdition(), r, notices), 0);
+  cwsuite::practice::RenderRequest r = request(path("e.wav"));
+  cwsuite::practice::setToneFrequency(r.run, "12000");
+  r.keyLine = cwsuite::parseKeyLineOption("trace:" + path("e.txt"));
+  ASSERT_EQ(cwsuite::practice::renderPractice(cwsuite::cwdrill::cwdrillEdition(), r, notices), 0);
   const auto s = samplesOf(path("e.wav"));
   std::ifstream trace(path("e.txt"));
   const double lead = std::ceil(0.0025 * 48000) + 1;  // before time 0
@@ -135,65 +135,65 @@ TEST_F(RenderRunTest, TheTracesEdgesAreTheRenderedWavsEdges) {
 TEST_F(RenderRunTest, RunsThatWouldWaitOrKeyADeviceAreRefusedWithTheReason) {
   struct Case {
     const char* what;
-    void (*change)(practice::RenderRequest&);
+    void (*change)(cwsuite::practice::RenderRequest&);
     const char* reason;
   };
   const Case cases[] = {
-      {"no source", [](practice::RenderRequest& r) { r.run.source.reset(); },
+      {"no source", [](cwsuite::practice::RenderRequest& r) { r.run.source.reset(); },
        "--render needs --source"},
       {"no speed",
-       [](practice::RenderRequest& r) { r.run.wordsPerMinute.reset(); },
+       [](cwsuite::practice::RenderRequest& r) { r.run.wordsPerMinute.reset(); },
        "--render needs --wpm"},
       {"the keyboard",
-       [](practice::RenderRequest& r) {
-         practice::setSource(r.run, "keyboard");
+       [](cwsuite::practice::RenderRequest& r) {
+         cwsuite::practice::setSource(r.run, "keyboard");
        },
        "cannot wait for the keyboard"},
       {"the response drill",
-       [](practice::RenderRequest& r) { practice::setResponse(r.run, "yes"); },
+       [](cwsuite::practice::RenderRequest& r) { cwsuite::practice::setResponse(r.run, "yes"); },
        "cannot run the response drill"},
       {"a Koch lesson",
-       [](practice::RenderRequest& r) { practice::setKochLesson(r.run, "2"); },
+       [](cwsuite::practice::RenderRequest& r) { cwsuite::practice::setKochLesson(r.run, "2"); },
        "cannot run a Koch lesson"},
       {"endless random groups",
-       [](practice::RenderRequest& r) { practice::setSource(r.run, "random"); },
+       [](cwsuite::practice::RenderRequest& r) { cwsuite::practice::setSource(r.run, "random"); },
        "--groups or --minutes"},
       {"the default sound device",
-       [](practice::RenderRequest& r) { r.sound = core::SoundChoice{}; },
+       [](cwsuite::practice::RenderRequest& r) { r.sound = cwsuite::SoundChoice{}; },
        "--sound=file:PATH or --sound=none"},
       {"a named sound device",
-       [](practice::RenderRequest& r) {
-         r.sound = core::parseSoundOption("alsa:null");
+       [](cwsuite::practice::RenderRequest& r) {
+         r.sound = cwsuite::parseSoundOption("alsa:null");
        },
        "--sound=file:PATH or --sound=none"},
       {"a serial port",
-       [](practice::RenderRequest& r) {
-         r.keyLine = core::parseKeyLineOption("dtr:/dev/ttyS0");
+       [](cwsuite::practice::RenderRequest& r) {
+         r.keyLine = cwsuite::parseKeyLineOption("dtr:/dev/ttyS0");
        },
        "keys no serial port"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.what);
-    practice::RenderRequest r = request(path("x.wav"));
+    cwsuite::practice::RenderRequest r = request(path("x.wav"));
     c.change(r);
     try {
-      practice::checkRenderable(cwdrill::cwdrillEdition(), r);
+      cwsuite::practice::checkRenderable(cwsuite::cwdrill::cwdrillEdition(), r);
       ADD_FAILURE() << "taken";
-    } catch (const core::UsageError& e) {
+    } catch (const cwsuite::UsageError& e) {
       EXPECT_NE(std::string(e.what()).find(c.reason), std::string::npos)
           << e.what();
     }
   }
   // Taken: random groups with a bound, no sound, a trace or no key line.
-  practice::RenderRequest r = request(path("x.wav"));
-  practice::setSource(r.run, "random");
-  practice::setGroups(r.run, "3");
-  r.sound = core::parseSoundOption("none");
-  r.keyLine = core::parseKeyLineOption("none");
-  EXPECT_NO_THROW(practice::checkRenderable(cwdrill::cwdrillEdition(), r));
-  practice::setMinutes(r.run, "2");
-  r.keyLine = core::parseKeyLineOption("trace:" + path("t.txt"));
-  EXPECT_NO_THROW(practice::checkRenderable(cwdrill::cwdrillEdition(), r));
+  cwsuite::practice::RenderRequest r = request(path("x.wav"));
+  cwsuite::practice::setSource(r.run, "random");
+  cwsuite::practice::setGroups(r.run, "3");
+  r.sound = cwsuite::parseSoundOption("none");
+  r.keyLine = cwsuite::parseKeyLineOption("none");
+  EXPECT_NO_THROW(cwsuite::practice::checkRenderable(cwsuite::cwdrill::cwdrillEdition(), r));
+  cwsuite::practice::setMinutes(r.run, "2");
+  r.keyLine = cwsuite::parseKeyLineOption("trace:" + path("t.txt"));
+  EXPECT_NO_THROW(cwsuite::practice::checkRenderable(cwsuite::cwdrill::cwdrillEdition(), r));
 }
 
 }  // namespace

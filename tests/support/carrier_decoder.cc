@@ -32,7 +32,7 @@ std::vector<std::complex<double>> smooth(std::vector<std::complex<double>> x,
 
 std::string decodeCarrier(const std::vector<float>& samples, int rate,
                           double hertz, double unitSeconds,
-                          const core::MorseAlphabet& alphabet) {
+                          const cwsuite::MorseAlphabet& alphabet) {
   std::map<std::string, char> characters;
   for (int row = 0; row < alphabet.size(); ++row) {
     characters[alphabet.code(row)] = alphabet.character(row)[0];

@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
 namespace test_support {
 
@@ -16,6 +16,6 @@ namespace test_support {
 // alphabet lacks as '*'.
 std::string decodeCarrier(const std::vector<float>& samples, int rate,
                           double hertz, double unitSeconds,
-                          const core::MorseAlphabet& alphabet);
+                          const cwsuite::MorseAlphabet& alphabet);
 
 }  // namespace test_support

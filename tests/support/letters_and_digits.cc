@@ -5,7 +5,7 @@
 
 namespace test_support {
 
-const core::MorseAlphabet& lettersAndDigits() {
+const cwsuite::MorseAlphabet& lettersAndDigits() {
   static constexpr std::array<std::string_view, 36> codes = {
       ".-",    "-...",  "-.-.",  "-..",   ".",     "..-.",  "--.",   "....",
       "..",    ".---",  "-.-",   ".-..",  "--",    "-.",    "---",   ".--.",
@@ -16,7 +16,7 @@ const core::MorseAlphabet& lettersAndDigits() {
       "A", "B", "C", "D", "E", "F", "G", "H", "I", "J", "K", "L",
       "M", "N", "O", "P", "Q", "R", "S", "T", "U", "V", "W", "X",
       "Y", "Z", "0", "1", "2", "3", "4", "5", "6", "7", "8", "9"};
-  static const core::MorseAlphabet alphabet(codes, characters);
+  static const cwsuite::MorseAlphabet alphabet(codes, characters);
   return alphabet;
 }
 

@@ -2,11 +2,11 @@
 // real codes but none of an edition's marks.
 #pragma once
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
 namespace test_support {
 
 // One table for the whole test run; never destroyed.
-const core::MorseAlphabet& lettersAndDigits();
+const cwsuite::MorseAlphabet& lettersAndDigits();
 
 }  // namespace test_support

@@ -1,6 +1,6 @@
 #include "tests/support/manual_clock.h"
 
-namespace core {
+namespace cwsuite {
 
 void ManualClock::sleepUntil(TimePoint deadline) {
   auto target = deadline.time_since_epoch().count();
@@ -9,4 +9,4 @@ void ManualClock::sleepUntil(TimePoint deadline) {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -7,7 +7,7 @@
 
 #include "platform/clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class ManualClock final : public Clock {
  public:
@@ -21,4 +21,4 @@ class ManualClock final : public Clock {
   std::atomic<Nanos::rep> now_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

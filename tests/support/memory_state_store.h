@@ -11,7 +11,7 @@
 
 namespace test_support {
 
-class MemoryStateStore final : public core::StateStore {
+class MemoryStateStore final : public cwsuite::StateStore {
  public:
   std::optional<std::string> read(const std::string& path) override {
     const auto it = files.find(path);
@@ -30,7 +30,7 @@ class MemoryStateStore final : public core::StateStore {
   }
   void checkWritable(const std::string& path) override {
     if (readOnly.count(path) != 0)
-      throw core::RunTimeError("cannot write " + path + ": Permission denied");
+      throw cwsuite::RunTimeError("cannot write " + path + ": Permission denied");
   }
   void makeFolders(const std::string& folder) override { folders.insert(folder); }
 

@@ -5,7 +5,7 @@
 
 #include "core/sound/samples.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using namespace std::chrono_literals;
@@ -170,4 +170,4 @@ void ModelPcmStream::waitStarting(TimePoint until) {
   clock_.sleepUntil(until);
 }
 
-}  // namespace core
+}  // namespace cwsuite

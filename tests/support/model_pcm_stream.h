@@ -24,7 +24,7 @@
 #include "platform/pcm_stream.h"
 #include "tests/support/manual_clock.h"
 
-namespace core {
+namespace cwsuite {
 
 class ModelPcmStream final : public PcmStream {
  public:
@@ -94,4 +94,4 @@ class ModelPcmStream final : public PcmStream {
   TimePoint nextStartAnswer_{};
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,15 +1,16 @@
 #include "tests/support/recording_sound.h"
+#include "platform/key_edge_scheduler.h"
 
 #include <algorithm>
 
 namespace test_support {
 
-void RecordingSink::lay(const core::LaidSound& sound) {
+void RecordingSink::lay(const cwsuite::LaidSound& sound) {
   sounds_.push_back({sound.start.count(), sound.end.count(), sound.hertz,
                      sound.keyed, sound.audible});
 }
 
-void RecordingSink::cut(core::Ticks at) {
+void RecordingSink::cut(cwsuite::Ticks at) {
   ++cuts_;
   const double position = at.count();
   for (RecordedSound& sound : sounds_) {
@@ -17,13 +18,13 @@ void RecordingSink::cut(core::Ticks at) {
   }
 }
 
-void RecordingKeyLineScheduler::schedule(core::TimePoint at, bool on) {
+void RecordingKeyEdgeScheduler::schedule(cwsuite::TimePoint at, bool on) {
   push(at, on);
 }
 
-void RecordingKeyLineScheduler::releaseNow() {
+void RecordingKeyEdgeScheduler::releaseNow() {
   ++releases_;
-  const core::TimePoint now = clock_.now();
+  const cwsuite::TimePoint now = clock_.now();
   while (!times_.empty() && times_.back().first > now) {
     times_.pop_back();
     changes_.pop_back();
@@ -31,9 +32,9 @@ void RecordingKeyLineScheduler::releaseNow() {
   if (!times_.empty() && times_.back().second) push(now, false);
 }
 
-void RecordingKeyLineScheduler::push(core::TimePoint at, bool on) {
+void RecordingKeyEdgeScheduler::push(cwsuite::TimePoint at, bool on) {
   times_.push_back({at, on});
-  changes_.push_back({core::Ticks(at - origin_).count(), on});
+  changes_.push_back({cwsuite::Ticks(at - origin_).count(), on});
 }
 
 }  // namespace test_support

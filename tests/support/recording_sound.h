@@ -12,6 +12,7 @@
 #include "platform/sound_sink.h"
 #include "platform/waiter.h"
 #include "tests/support/manual_clock.h"
+#include "platform/key_edge_scheduler.h"
 
 namespace test_support {
 
@@ -26,33 +27,33 @@ struct RecordedSound {
 };
 
 // Keeps every laid sound; a cut shortens the sound it falls in.
-class RecordingSink final : public core::SoundSink {
+class RecordingSink final : public cwsuite::SoundSink {
  public:
-  void lay(const core::LaidSound& sound) override;
-  void cut(core::Ticks at) override;
+  void lay(const cwsuite::LaidSound& sound) override;
+  void cut(cwsuite::Ticks at) override;
   int highestHertz() const override { return highestHertz_; }
-  core::Nanos latency() const override { return latency_; }
+  cwsuite::Nanos latency() const override { return latency_; }
 
   void setHighestHertz(int hertz) { highestHertz_ = hertz; }
-  void setLatency(core::Nanos latency) { latency_ = latency; }
+  void setLatency(cwsuite::Nanos latency) { latency_ = latency; }
   const std::vector<RecordedSound>& sounds() const { return sounds_; }
   int cuts() const { return cuts_; }
 
  private:
   std::vector<RecordedSound> sounds_;
   int highestHertz_ = 32767;
-  core::Nanos latency_{0};
+  cwsuite::Nanos latency_{0};
   int cuts_ = 0;
 };
 
 // The virtual twin of the key-line thread: the line as it would be switched,
 // each change with its time. A release drops the changes still ahead of now.
-class RecordingKeyLineScheduler final : public core::KeyLineScheduler {
+class RecordingKeyEdgeScheduler final : public cwsuite::KeyEdgeScheduler {
  public:
   // clock must outlive this; times are counted from `origin`.
-  RecordingKeyLineScheduler(const core::Clock& clock, core::TimePoint origin)
+  RecordingKeyEdgeScheduler(const cwsuite::Clock& clock, cwsuite::TimePoint origin)
       : clock_(clock), origin_(origin) {}
-  void schedule(core::TimePoint at, bool on) override;
+  void schedule(cwsuite::TimePoint at, bool on) override;
   void releaseNow() override;
 
   // (ticks from the origin, on) for every change, in order.
@@ -62,39 +63,39 @@ class RecordingKeyLineScheduler final : public core::KeyLineScheduler {
   int releases() const { return releases_; }
 
  private:
-  void push(core::TimePoint at, bool on);
+  void push(cwsuite::TimePoint at, bool on);
 
-  const core::Clock& clock_;
-  core::TimePoint origin_;
+  const cwsuite::Clock& clock_;
+  cwsuite::TimePoint origin_;
   std::vector<std::pair<double, bool>> changes_;
-  std::vector<std::pair<core::TimePoint, bool>> times_;
+  std::vector<std::pair<cwsuite::TimePoint, bool>> times_;
   int releases_ = 0;
 };
 
-class RecordingSound final : public core::ToneSound {
+class RecordingSound final : public cwsuite::ToneSound {
  public:
-  RecordingSound(core::ManualClock& clock, core::Waiter& waiter)
+  RecordingSound(cwsuite::ManualClock& clock, cwsuite::Waiter& waiter)
       : keyLine_(clock, clock.now()),
         sequencer_(clock, waiter, sink_, &keyLine_) {}
 
-  void request(int hertz, core::Ticks duration, bool keyed = false) override {
+  void request(int hertz, cwsuite::Ticks duration, bool keyed = false) override {
     sequencer_.request(hertz, duration, keyed);
   }
   void drain() override { sequencer_.drain(); }
-  core::TimePoint heardEnd() const override { return sequencer_.heardEnd(); }
+  cwsuite::TimePoint heardEnd() const override { return sequencer_.heardEnd(); }
 
   const std::vector<RecordedSound>& sounds() const { return sink_.sounds(); }
   const std::vector<std::pair<double, bool>>& keyLineChanges() const {
     return keyLine_.changes();
   }
   RecordingSink& sink() { return sink_; }
-  RecordingKeyLineScheduler& keyLine() { return keyLine_; }
-  core::ToneSequencer& sequencer() { return sequencer_; }
+  RecordingKeyEdgeScheduler& keyLine() { return keyLine_; }
+  cwsuite::ToneSequencer& sequencer() { return sequencer_; }
 
  private:
   RecordingSink sink_;
-  RecordingKeyLineScheduler keyLine_;
-  core::ToneSequencer sequencer_;
+  RecordingKeyEdgeScheduler keyLine_;
+  cwsuite::ToneSequencer sequencer_;
 };
 
 }  // namespace test_support

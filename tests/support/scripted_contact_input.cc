@@ -4,23 +4,23 @@
 
 namespace test_support {
 
-using core::ContactRead;
+using cwsuite::ContactRead;
 
-void ScriptedContactInput::pressAt(core::TimePoint when, core::Contact contact) {
+void ScriptedContactInput::pressAt(cwsuite::TimePoint when, cwsuite::Contact contact) {
   script_.emplace(when, ContactRead{ContactRead::Kind::kEvent, {contact, true, when}, {}});
 }
 
-void ScriptedContactInput::releaseAt(core::TimePoint when, core::Contact contact) {
+void ScriptedContactInput::releaseAt(cwsuite::TimePoint when, cwsuite::Contact contact) {
   script_.emplace(when, ContactRead{ContactRead::Kind::kEvent, {contact, false, when}, {}});
 }
 
-void ScriptedContactInput::goneAt(core::TimePoint when, std::string why) {
+void ScriptedContactInput::goneAt(cwsuite::TimePoint when, std::string why) {
   script_.emplace(when, ContactRead{ContactRead::Kind::kGone, {}, std::move(why)});
 }
 
-ContactRead ScriptedContactInput::next(core::TimePoint deadline) {
+ContactRead ScriptedContactInput::next(cwsuite::TimePoint deadline) {
   if (gone_) return goneRead_;
-  if (script_.empty() && deadline == core::TimePoint::max()) {
+  if (script_.empty() && deadline == cwsuite::TimePoint::max()) {
     gone_ = true;
     goneRead_ = {ContactRead::Kind::kGone, {}, "script ended"};
     return goneRead_;

@@ -17,27 +17,27 @@ namespace test_support {
 // deadline and gives kTimeout. After a kGone, every call gives it again at
 // once; an exhausted script waited on with no deadline gives kGone too.
 // clock must outlive this object.
-class ScriptedContactInput final : public core::ContactInput {
+class ScriptedContactInput final : public cwsuite::ContactInput {
  public:
-  explicit ScriptedContactInput(core::ManualClock& clock) : clock_(clock) {}
+  explicit ScriptedContactInput(cwsuite::ManualClock& clock) : clock_(clock) {}
 
-  void pressAt(core::TimePoint when, core::Contact contact);
-  void releaseAt(core::TimePoint when, core::Contact contact);
+  void pressAt(cwsuite::TimePoint when, cwsuite::Contact contact);
+  void releaseAt(cwsuite::TimePoint when, cwsuite::Contact contact);
   // The device goes away at `when`.
-  void goneAt(core::TimePoint when, std::string why = "unplugged");
+  void goneAt(cwsuite::TimePoint when, std::string why = "unplugged");
 
-  core::ContactRead next(core::TimePoint deadline) override;
+  cwsuite::ContactRead next(cwsuite::TimePoint deadline) override;
   // When the next scripted read comes; nullopt when none is left.
-  std::optional<core::TimePoint> nextAt() const {
+  std::optional<cwsuite::TimePoint> nextAt() const {
     if (script_.empty()) return std::nullopt;
     return script_.begin()->first;
   }
 
  private:
-  core::ManualClock& clock_;
-  std::multimap<core::TimePoint, core::ContactRead> script_;
+  cwsuite::ManualClock& clock_;
+  std::multimap<cwsuite::TimePoint, cwsuite::ContactRead> script_;
   bool gone_ = false;
-  core::ContactRead goneRead_;
+  cwsuite::ContactRead goneRead_;
 };
 
 }  // namespace test_support

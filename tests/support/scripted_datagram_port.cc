@@ -4,27 +4,27 @@
 
 namespace test_support {
 
-void ScriptedDatagramPort::at(core::TimePoint when, std::string bytes,
+void ScriptedDatagramPort::at(cwsuite::TimePoint when, std::string bytes,
                               std::string from) {
-  script_.emplace(when, core::Datagram{std::move(bytes), std::move(from)});
+  script_.emplace(when, cwsuite::Datagram{std::move(bytes), std::move(from)});
 }
 
-std::optional<core::Datagram> ScriptedDatagramPort::take() {
+std::optional<cwsuite::Datagram> ScriptedDatagramPort::take() {
   if (script_.empty() || script_.begin()->first > clock_.now()) {
     return std::nullopt;
   }
-  core::Datagram datagram = std::move(script_.begin()->second);
+  cwsuite::Datagram datagram = std::move(script_.begin()->second);
   script_.erase(script_.begin());
   clock_.advance(takeCost_);
   return datagram;
 }
 
-std::optional<core::TimePoint> ScriptedDatagramPort::nextArrival() const {
+std::optional<cwsuite::TimePoint> ScriptedDatagramPort::nextArrival() const {
   if (script_.empty()) return std::nullopt;
   return script_.begin()->first;
 }
 
-void ScriptedDatagramPort::reply(const core::Datagram& to,
+void ScriptedDatagramPort::reply(const cwsuite::Datagram& to,
                                  std::string_view bytes) {
   replies.push_back({clock_.now(), to.from, std::string(bytes)});
 }

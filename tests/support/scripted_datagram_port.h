@@ -15,37 +15,37 @@
 
 namespace test_support {
 
-class ScriptedDatagramPort final : public core::DatagramPort {
+class ScriptedDatagramPort final : public cwsuite::DatagramPort {
  public:
   struct Reply {
-    core::TimePoint at;
+    cwsuite::TimePoint at;
     std::string to;
     std::string bytes;
   };
   // clock must outlive this object. Each take() moves the clock on by
   // `takeCost`: what receiving a datagram costs the program.
-  explicit ScriptedDatagramPort(core::ManualClock& clock,
-                                core::Nanos takeCost = core::Nanos::zero())
+  explicit ScriptedDatagramPort(cwsuite::ManualClock& clock,
+                                cwsuite::Nanos takeCost = cwsuite::Nanos::zero())
       : clock_(clock), takeCost_(takeCost) {}
 
   // A datagram from `from` that can be taken from `when` on. Datagrams of
   // the same time come in the order they were scheduled.
-  void at(core::TimePoint when, std::string bytes,
+  void at(cwsuite::TimePoint when, std::string bytes,
           std::string from = "logger");
 
   // The first scheduled datagram whose time has come.
-  std::optional<core::Datagram> take() override;
-  void reply(const core::Datagram& to, std::string_view bytes) override;
+  std::optional<cwsuite::Datagram> take() override;
+  void reply(const cwsuite::Datagram& to, std::string_view bytes) override;
 
   std::vector<Reply> replies;
   std::size_t remaining() const { return script_.size(); }
   // When the first datagram not taken yet can be taken; nullopt: none left.
-  std::optional<core::TimePoint> nextArrival() const;
+  std::optional<cwsuite::TimePoint> nextArrival() const;
 
  private:
-  core::ManualClock& clock_;
-  core::Nanos takeCost_;
-  std::multimap<core::TimePoint, core::Datagram> script_;
+  cwsuite::ManualClock& clock_;
+  cwsuite::Nanos takeCost_;
+  std::multimap<cwsuite::TimePoint, cwsuite::Datagram> script_;
 };
 
 }  // namespace test_support

@@ -4,38 +4,38 @@
 
 namespace test_support {
 
-using core::InputEvent;
+using cwsuite::InputEvent;
 
-void ScriptedKeyInput::schedule(core::TimePoint when, InputEvent event) {
+void ScriptedKeyInput::schedule(cwsuite::TimePoint when, InputEvent event) {
   // A multimap keeps equal keys in insertion order.
   script_.emplace(when, std::move(event));
 }
 
-void ScriptedKeyInput::at(core::TimePoint when, core::PcKey key) {
+void ScriptedKeyInput::at(cwsuite::TimePoint when, cwsuite::PcKey key) {
   schedule(when, InputEvent{InputEvent::Kind::kKey, std::move(key)});
 }
 
-void ScriptedKeyInput::textAt(core::TimePoint when, std::string_view text) {
-  for (char ch : text) at(when, core::PcKey(1, ch));
+void ScriptedKeyInput::textAt(cwsuite::TimePoint when, std::string_view text) {
+  for (char ch : text) at(when, cwsuite::PcKey(1, ch));
 }
 
-void ScriptedKeyInput::breakAt(core::TimePoint when) {
+void ScriptedKeyInput::breakAt(cwsuite::TimePoint when) {
   schedule(when, InputEvent{InputEvent::Kind::kBreak, {}});
 }
 
-void ScriptedKeyInput::endAt(core::TimePoint when) {
+void ScriptedKeyInput::endAt(cwsuite::TimePoint when) {
   schedule(when, InputEvent{InputEvent::Kind::kEnd, {}});
 }
 
-void ScriptedKeyInput::terminateAt(core::TimePoint when) {
+void ScriptedKeyInput::terminateAt(cwsuite::TimePoint when) {
   schedule(when, InputEvent{InputEvent::Kind::kTerminate, {}});
 }
 
-InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
+InputEvent ScriptedKeyInput::next(cwsuite::TimePoint deadline) {
   ++nextCalls_;
   if (beforeNext) beforeNext();
   if (watched_ != nullptr) {
-    const std::optional<core::TimePoint> arrival = watched_->nextArrival();
+    const std::optional<cwsuite::TimePoint> arrival = watched_->nextArrival();
     if (arrival && *arrival <= deadline &&
         (script_.empty() || *arrival < script_.begin()->first)) {
       clock_.sleepUntil(*arrival);
@@ -43,13 +43,13 @@ InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
     }
   }
   if (contacts_ != nullptr) {
-    const std::optional<core::TimePoint> at = contacts_->nextAt();
+    const std::optional<cwsuite::TimePoint> at = contacts_->nextAt();
     if (at && *at <= deadline && (script_.empty() || *at < script_.begin()->first)) {
       clock_.sleepUntil(*at);
       return InputEvent{InputEvent::Kind::kReady, {}};
     }
   }
-  if (ended_ && deadline == core::TimePoint::max()) {
+  if (ended_ && deadline == cwsuite::TimePoint::max()) {
     return InputEvent{InputEvent::Kind::kEnd, {}};
   }
   if (!script_.empty() && script_.begin()->first <= deadline) {
@@ -60,7 +60,7 @@ InputEvent ScriptedKeyInput::next(core::TimePoint deadline) {
     if (event.kind == InputEvent::Kind::kEnd) ended_ = true;
     return event;
   }
-  if (deadline == core::TimePoint::max()) {
+  if (deadline == cwsuite::TimePoint::max()) {
     // Nothing more will ever come: end the input rather than hang the test.
     ended_ = true;
     return InputEvent{InputEvent::Kind::kEnd, {}};

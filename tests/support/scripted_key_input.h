@@ -32,21 +32,21 @@ namespace test_support {
 // scripted then lasts until the port's next datagram.
 //
 // clock (and a watched port) must outlive this object.
-class ScriptedKeyInput final : public core::KeyInput {
+class ScriptedKeyInput final : public cwsuite::KeyInput {
  public:
-  explicit ScriptedKeyInput(core::ManualClock& clock) : clock_(clock) {}
+  explicit ScriptedKeyInput(cwsuite::ManualClock& clock) : clock_(clock) {}
 
-  void at(core::TimePoint when, core::PcKey key);
+  void at(cwsuite::TimePoint when, cwsuite::PcKey key);
   // Every character of `text` as an ordinary key at `when`, in order.
-  void textAt(core::TimePoint when, std::string_view text);
-  void breakAt(core::TimePoint when);
-  void endAt(core::TimePoint when);
-  void terminateAt(core::TimePoint when);
+  void textAt(cwsuite::TimePoint when, std::string_view text);
+  void breakAt(cwsuite::TimePoint when);
+  void endAt(cwsuite::TimePoint when);
+  void terminateAt(cwsuite::TimePoint when);
   // A key already waiting now (at the clock's present time).
-  void type(core::PcKey key) { at(clock_.now(), std::move(key)); }
+  void type(cwsuite::PcKey key) { at(clock_.now(), std::move(key)); }
   void typeText(std::string_view text) { textAt(clock_.now(), text); }
 
-  core::InputEvent next(core::TimePoint deadline) override;
+  cwsuite::InputEvent next(cwsuite::TimePoint deadline) override;
   void watch(const ScriptedDatagramPort& port) { watched_ = &port; }
   // A hand key's contacts watched the same way: kReady when its next read
   // comes before the next key (a key of the same time comes first).
@@ -63,10 +63,10 @@ class ScriptedKeyInput final : public core::KeyInput {
   std::size_t nextCalls() const { return nextCalls_; }
 
  private:
-  void schedule(core::TimePoint when, core::InputEvent event);
+  void schedule(cwsuite::TimePoint when, cwsuite::InputEvent event);
 
-  core::ManualClock& clock_;
-  std::multimap<core::TimePoint, core::InputEvent> script_;
+  cwsuite::ManualClock& clock_;
+  std::multimap<cwsuite::TimePoint, cwsuite::InputEvent> script_;
   std::size_t nextCalls_ = 0;
   bool ended_ = false;
   const ScriptedDatagramPort* watched_ = nullptr;

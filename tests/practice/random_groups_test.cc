@@ -1,10 +1,10 @@
-#include "practice/random_source.h"
+#include "practice/random_groups.h"
 
 #include <gtest/gtest.h>
 
 #include <cstdint>
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 TEST(RandomFractionTest, FirstFractionFromTheStartStateIsExact) {
@@ -89,4 +89,4 @@ TEST(RandomRowTest, RoundsHalfToEvenAtTheEnds) {
 }
 
 }  // namespace
-}  // namespace practice
+}  // namespace cwsuite::practice

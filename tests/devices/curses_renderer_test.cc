@@ -1,4 +1,4 @@
-#include "devices/terminal_renderer.h"
+#include "devices/curses_renderer.h"
 
 #include <fcntl.h>
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 
 #include "core/system/errors.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A pseudo-terminal whose slave side the renderer draws on; the test reads
@@ -169,4 +169,4 @@ TEST(ScreenAsTextTest, GlyphsAsUnicodeOrAscii) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

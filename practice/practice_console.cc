@@ -1,8 +1,8 @@
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
 
 #include "core/console/console_line_input.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 void PracticeConsole::clear() {
   stepBoundary();
@@ -34,49 +34,49 @@ void PracticeConsole::writeLine(std::string_view text) {
   screen_.writeLine(text);
 }
 
-core::PcKey PracticeConsole::poll() {
+cwsuite::PcKey PracticeConsole::poll() {
   stepBoundary();
   return keyboard_.poll();
 }
 
-core::PcKey PracticeConsole::pollUntilKey() {
+cwsuite::PcKey PracticeConsole::pollUntilKey() {
   // pollWait blocks until something arrives; a trapped key gives "" so
   // that its routine runs at the next step boundary.
   for (;;) {
     stepBoundary();
-    core::PcKey key = keyboard_.pollWait();
+    cwsuite::PcKey key = keyboard_.pollWait();
     if (!key.empty()) return key;
   }
 }
 
-core::PcKey PracticeConsole::waitKey() {
+cwsuite::PcKey PracticeConsole::waitKey() {
   stepBoundary();
   return keyboard_.waitKey();
 }
 
 std::string PracticeConsole::readText(std::string_view prompt) {
   stepBoundary();
-  core::ConsoleLineInput input(screen_, keyboard_);
+  cwsuite::ConsoleLineInput input(screen_, keyboard_);
   return input.readText(prompt);
 }
 
 float PracticeConsole::readNumber(std::string_view prompt) {
   stepBoundary();
-  core::ConsoleLineInput input(screen_, keyboard_);
+  cwsuite::ConsoleLineInput input(screen_, keyboard_);
   return input.readNumber(prompt);
 }
 
 std::string PracticeConsole::answerText(std::string_view prompt,
                                         std::string_view typed) {
   stepBoundary();
-  core::ConsoleLineInput input(screen_, keyboard_);
+  cwsuite::ConsoleLineInput input(screen_, keyboard_);
   return input.answerText(prompt, typed);
 }
 
 float PracticeConsole::answerNumber(std::string_view prompt,
                                     std::string_view typed) {
   stepBoundary();
-  core::ConsoleLineInput input(screen_, keyboard_);
+  cwsuite::ConsoleLineInput input(screen_, keyboard_);
   return input.answerNumber(prompt, typed);
 }
 
@@ -84,15 +84,10 @@ void PracticeConsole::waitFor(std::chrono::nanoseconds duration) {
   keyboard_.waitUntil(clock_.now() + duration);
 }
 
-void PracticeConsole::armTrap(const core::PcKey& key,
+void PracticeConsole::armTrap(const cwsuite::PcKey& key,
                               std::function<void()> routine, bool everyPress) {
   stepBoundary();
   keyboard_.armTrap(key, std::move(routine), everyPress);
 }
 
-void SteppedSound::request(int hertz, core::Ticks duration, bool keyed) {
-  keyboard_.stepBoundary();
-  inner_.request(hertz, duration, keyed);
-}
-
-}  // namespace practice
+}  // namespace cwsuite::practice

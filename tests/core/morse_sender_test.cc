@@ -1,4 +1,4 @@
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 #include "tests/support/letters_and_digits.h"
 
 #include <gtest/gtest.h>
@@ -12,7 +12,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 struct Request {
@@ -184,4 +184,4 @@ TEST(RoundHertzTest, NearestWithHalfwayToEven) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

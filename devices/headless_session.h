@@ -11,20 +11,20 @@
 
 #include "core/console/screen.h"
 #include "core/system/render_clock.h"
-#include "devices/signals.h"
+#include "devices/signal_watch.h"
 #include "platform/file_system.h"
 #include "platform/key_input.h"
 
-namespace core {
+namespace cwsuite {
 
-class RenderSession {
+class HeadlessSession {
  public:
   // screen and clock must outlive this object.
-  RenderSession(Screen& screen, RenderClock& clock);
+  HeadlessSession(Screen& screen, RenderClock& clock);
   // Ends the progress bar's line and flushes the text. Never throws.
-  ~RenderSession();
-  RenderSession(const RenderSession&) = delete;
-  RenderSession& operator=(const RenderSession&) = delete;
+  ~HeadlessSession();
+  HeadlessSession(const HeadlessSession&) = delete;
+  HeadlessSession& operator=(const HeadlessSession&) = delete;
 
   KeyInput& keys();
   // Flushes the text; throws std::system_error ("cannot write the standard
@@ -69,4 +69,4 @@ class RenderSession {
   double minutes_ = 0;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,4 +1,4 @@
-#include "core/console/line_input.h"
+#include "core/console/line_editor.h"
 
 #include <charconv>
 #include <cmath>
@@ -6,7 +6,7 @@
 #include <string>
 #include <system_error>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr char kQuote = '"';
@@ -131,4 +131,4 @@ std::optional<std::string> LineEditor::feed(const PcKey& key) {
   return std::nullopt;
 }
 
-}  // namespace core
+}  // namespace cwsuite

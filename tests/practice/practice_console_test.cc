@@ -1,6 +1,8 @@
 // Every platform operation of the engine is a step boundary: a pending
 // live-control routine runs before the operation itself.
-#include "practice/practice_platform.h"
+#include "practice/practice_console.h"
+#include "practice/practice_devices.h"
+#include "practice/stepped_sound.h"
 
 #include <gtest/gtest.h>
 
@@ -11,14 +13,14 @@
 #include "tests/support/manual_clock.h"
 #include "tests/support/scripted_key_input.h"
 
-namespace practice {
+namespace cwsuite::practice {
 namespace {
 
 // Notes each request in the shared log.
-class LoggingSound final : public core::ToneSound {
+class LoggingSound final : public cwsuite::ToneSound {
  public:
   explicit LoggingSound(std::string& log) : log_(log) {}
-  void request(int hertz, core::Ticks, bool) override {
+  void request(int hertz, cwsuite::Ticks, bool) override {
     log_ += "tone" + std::to_string(hertz);
   }
   void drain() override { log_ += "drain"; }
@@ -30,19 +32,19 @@ class LoggingSound final : public core::ToneSound {
 class PracticePlatformTest : public testing::Test {
  protected:
   PracticePlatformTest() {
-    keyboard.armTrap(core::scanKey(core::scan::kUp),
+    keyboard.armTrap(cwsuite::scanKey(cwsuite::scan::kUp),
                      [this] { log += "routine;"; });
   }
   // The trapped key arrives and is taken in; its routine waits for a boundary.
   void pressTrappedKey() {
-    keys.type(core::scanKey(core::scan::kUp));
+    keys.type(cwsuite::scanKey(cwsuite::scan::kUp));
     ASSERT_EQ(keyboard.poll(), "");
   }
 
-  core::ManualClock clock;
+  cwsuite::ManualClock clock;
   test_support::ScriptedKeyInput keys{clock};
-  core::Keyboard keyboard{clock, keys};
-  core::Screen screen;
+  cwsuite::Keyboard keyboard{clock, keys};
+  cwsuite::Screen screen;
   PracticeConsole console{screen, keyboard, clock};
   std::string log;
   LoggingSound inner{log};
@@ -63,7 +65,7 @@ TEST_F(PracticePlatformTest, PendingRoutineRunsBeforeEachOperation) {
       {"clear", [&] { console.clear(); }, ""},
       {"hideKeyLabels", [&] { console.hideKeyLabels(); }, ""},
       {"poll", [&] { console.poll(); }, ""},
-      {"tone request", [&] { sound.request(600, core::Ticks(1)); }, "tone600"},
+      {"tone request", [&] { sound.request(600, cwsuite::Ticks(1)); }, "tone600"},
   };
   for (const Case& c : cases) {
     SCOPED_TRACE(c.name);
@@ -85,12 +87,12 @@ TEST_F(PracticePlatformTest, QueriesAndDrainAreNoSteps) {
 
 TEST_F(PracticePlatformTest, PollUntilKeyServesTrapsAndEndsWithTheInput) {
   keys.at(clock.now() + std::chrono::seconds(1),
-          core::scanKey(core::scan::kUp));
+          cwsuite::scanKey(cwsuite::scan::kUp));
   keys.at(clock.now() + std::chrono::seconds(2), "k");
   EXPECT_EQ(console.pollUntilKey(), "k");
   EXPECT_EQ(log, "routine;");
-  EXPECT_THROW(console.pollUntilKey(), core::InputEnded);
+  EXPECT_THROW(console.pollUntilKey(), cwsuite::InputEnded);
 }
 
 }  // namespace
-}  // namespace practice
+}  // namespace cwsuite::practice

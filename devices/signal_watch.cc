@@ -1,4 +1,4 @@
-#include "devices/signals.h"
+#include "devices/signal_watch.h"
 
 #include <fcntl.h>
 #include <signal.h>
@@ -14,7 +14,7 @@
 #include "devices/serial_key_line.h"
 #include "devices/trace_key_line.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr int kWatched[] = {SIGINT, SIGTERM, SIGHUP, SIGWINCH, SIGCONT};
@@ -216,4 +216,4 @@ bool SignalWatch::keyingHeld() { return gKeyingHeld.load(); }
 
 void SignalWatch::endKeyingHold() { gKeyingHeld = false; }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,4 +1,4 @@
-#include "core/console/line_input.h"
+#include "core/console/line_editor.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 struct TextCase {
@@ -130,4 +130,4 @@ TEST_F(LineEditorTest, StartsAFreshLineAfterEnter) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

@@ -6,9 +6,9 @@
 #include <cstdint>
 #include <functional>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
-namespace practice {
+namespace cwsuite::practice {
 
 // State of the random fraction generator when the program starts.
 inline constexpr std::uint32_t kRandomStartState = 327680;  // 0x050000
@@ -43,6 +43,6 @@ char nextGroupCharacter(RandomGroups& state, const std::function<char()>& draw);
 // The next character of the random source: a letter of a group, the space
 // after each group, or the carriage return after 13 groups.
 char nextRandomCharacter(RandomGroups& state,
-                         const core::MorseAlphabet& alphabet);
+                         const cwsuite::MorseAlphabet& alphabet);
 
-}  // namespace practice
+}  // namespace cwsuite::practice

@@ -1,4 +1,5 @@
-// A run on the render clock, with a sound file and a traced key line: the
+// The sound output on the render clock (the --render program as a whole is
+// tests/render/render_run_test.cc), with a sound file and a traced key line: the
 // audio equals, sample for sample, that of the same run on the manual clock,
 // and every key-line edge in the trace sits on the WAV's tone edge, in the
 // run's own time.
@@ -23,11 +24,11 @@
 
 namespace {
 
-using core::Ticks;
+using cwsuite::Ticks;
 using test_support::crossingOnParity;
 using test_support::samplesOf;
 
-class RenderRunTest : public ::testing::Test {
+class RenderClockOutputTest : public ::testing::Test {
  protected:
   void SetUp() override {
     std::string templ =
@@ -40,18 +41,18 @@ class RenderRunTest : public ::testing::Test {
 
   // "PARIS" three times at 20 wpm on `hertz`, the program late after each
   // word as a slow one would be.
-  static void send(core::ToneSound& sound, core::Clock& clock, int hertz) {
+  static void send(cwsuite::ToneSound& sound, cwsuite::Clock& clock, int hertz) {
     const float dot = 1.092f;
     const char* codes[] = {".--.", ".-", ".-.", "..", "..."};
     for (int word = 0; word < 3; ++word) {
       for (const char* code : codes) {
         for (const char* e = code; *e; ++e) {
           sound.request(hertz, Ticks(*e == '.' ? dot : 3 * dot), true);
-          sound.request(core::kSilenceHertz, Ticks(dot));
+          sound.request(cwsuite::kSilenceHertz, Ticks(dot));
         }
-        sound.request(core::kSilenceHertz, Ticks(2 * dot));
+        sound.request(cwsuite::kSilenceHertz, Ticks(2 * dot));
       }
-      sound.request(core::kSilenceHertz, Ticks(6 * dot));
+      sound.request(cwsuite::kSilenceHertz, Ticks(6 * dot));
       sound.drain();
       clock.sleepUntil(clock.now() + std::chrono::milliseconds(300));
     }
@@ -59,35 +60,35 @@ class RenderRunTest : public ::testing::Test {
 
   // The run on the render clock, its key line traced to `trace`.
   void render(const std::string& file, const std::string& trace,
-              const core::SoundStyle& style, int hertz) {
-    core::RenderClock clock;
-    core::ClockWaiter waiter(clock);
-    core::TraceKeyLine line(trace, clock, notices);
-    core::RenderKeyLine keyLine(line, core::initKeyingLine(line), clock);
+              const cwsuite::SoundStyle& style, int hertz) {
+    cwsuite::RenderClock clock;
+    cwsuite::ClockWaiter waiter(clock);
+    cwsuite::TraceKeyLine line(trace, clock, notices);
+    cwsuite::RenderKeyLine keyLine(line, cwsuite::initKeyingLine(line), clock);
     auto out =
-        core::openSoundOutput({core::SoundChoice::Kind::kFile, file, true},
+        cwsuite::openSoundOutput({cwsuite::SoundChoice::Kind::kFile, file, true},
                               clock, waiter, &keyLine, notices, style);
     send(out->sequencer(), clock, hertz);
   }
 
   std::filesystem::path dir;
-  core::NoticeLog notices;
+  cwsuite::NoticeLog notices;
 };
 
-TEST_F(RenderRunTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
+TEST_F(RenderClockOutputTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
   for (const char* ext : {".wav", ".flac"}) {
     SCOPED_TRACE(ext);
-    core::SoundStyle style;
+    cwsuite::SoundStyle style;
     style.riseSeconds = 0.003;
     style.noiseDb = 20;
     style.fadeSeconds = 3;
     style.seed = 5;
     const std::string live = path(std::string("live") + ext);
     {
-      core::ManualClock clock;
-      core::ClockWaiter waiter(clock);
+      cwsuite::ManualClock clock;
+      cwsuite::ClockWaiter waiter(clock);
       auto out =
-          core::openSoundOutput({core::SoundChoice::Kind::kFile, live, true},
+          cwsuite::openSoundOutput({cwsuite::SoundChoice::Kind::kFile, live, true},
                                 clock, waiter, nullptr, notices, style);
       send(out->sequencer(), clock, 900);
     }
@@ -100,9 +101,9 @@ TEST_F(RenderRunTest, RenderedAudioEqualsTheManualClockRunsSampleForSample) {
   EXPECT_EQ(notices.text(), "");
 }
 
-TEST_F(RenderRunTest, TheTracesEdgesAreTheWavsEdgesInTheRunsOwnTime) {
+TEST_F(RenderClockOutputTest, TheTracesEdgesAreTheWavsEdgesInTheRunsOwnTime) {
   const std::string wav = path("edges.wav"), trace = path("edges.txt");
-  render(wav, trace, core::SoundStyle{}, 12000);
+  render(wav, trace, cwsuite::SoundStyle{}, 12000);
   const std::vector<float> s = samplesOf(wav);
   std::ifstream in(trace);
   double ms = 0;

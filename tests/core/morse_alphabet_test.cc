@@ -1,4 +1,4 @@
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
 #include <gtest/gtest.h>
 
@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 using Kind = Lookup::Kind;
@@ -148,4 +148,4 @@ TEST(MorseAlphabetTest, RefusesTablesTheLookupCannotServe) {
 }
 
 }  // namespace
-}  // namespace core
+}  // namespace cwsuite

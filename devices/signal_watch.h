@@ -16,7 +16,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 
 class SignalWatch {
  public:
@@ -54,4 +54,4 @@ class SignalWatch {
   int writeFd_ = -1;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,4 +1,4 @@
-#include "devices/render_session.h"
+#include "devices/headless_session.h"
 
 #include <langinfo.h>
 #include <poll.h>
@@ -18,14 +18,14 @@
 #include "devices/standard_descriptors.h"
 #include "devices/terminal_glyphs.h"
 
-namespace core {
+namespace cwsuite {
 
 // No keys: a wait ends at its deadline on the render clock, a wait for a key
 // finds the input ended. Signals are taken as the terminal's reader takes
 // them.
-class RenderSession::Keys final : public KeyInput {
+class HeadlessSession::Keys final : public KeyInput {
  public:
-  Keys(SignalWatch& watch, RenderClock& clock, RenderSession& session)
+  Keys(SignalWatch& watch, RenderClock& clock, HeadlessSession& session)
       : watch_(watch), clock_(clock), session_(session) {}
 
   InputEvent next(TimePoint deadline) override {
@@ -61,15 +61,15 @@ class RenderSession::Keys final : public KeyInput {
 
   SignalWatch& watch_;
   RenderClock& clock_;
-  RenderSession& session_;
+  HeadlessSession& session_;
   std::deque<InputEvent> queue_;
   int terminateSignal_ = 0;
   unsigned waits_ = 0;
 };
 
-class RenderSession::Observer final : public ScreenObserver {
+class HeadlessSession::Observer final : public ScreenObserver {
  public:
-  Observer(bool utf8, RenderSession& session)
+  Observer(bool utf8, HeadlessSession& session)
       : utf8_(utf8), session_(session) {}
   void textWritten(std::string_view text) override {
     session_.textWritten(plainStreamText(text, utf8_));
@@ -80,7 +80,7 @@ class RenderSession::Observer final : public ScreenObserver {
 
  private:
   bool utf8_;
-  RenderSession& session_;
+  HeadlessSession& session_;
 };
 
 namespace {
@@ -89,7 +89,7 @@ namespace {
 class CountingStream final : public ByteStream {
  public:
   CountingStream(std::unique_ptr<ByteStream> inner, std::uintmax_t size,
-                 RenderSession& session)
+                 HeadlessSession& session)
       : inner_(std::move(inner)), size_(size), session_(session) {}
   bool atEnd() override {
     const bool end = inner_->atEnd();
@@ -111,12 +111,12 @@ class CountingStream final : public ByteStream {
   std::uintmax_t size_;
   std::uintmax_t read_ = 0;
   std::uintmax_t nextStep_ = 0;
-  RenderSession& session_;
+  HeadlessSession& session_;
 };
 
 class CountingFiles final : public FileSystem {
  public:
-  CountingFiles(FileSystem& inner, RenderSession& session)
+  CountingFiles(FileSystem& inner, HeadlessSession& session)
       : inner_(inner), session_(session) {}
   std::unique_ptr<ByteStream> openForReading(const std::string& path) override {
     auto stream = inner_.openForReading(path);
@@ -128,12 +128,12 @@ class CountingFiles final : public FileSystem {
 
  private:
   FileSystem& inner_;
-  RenderSession& session_;
+  HeadlessSession& session_;
 };
 
 }  // namespace
 
-RenderSession::RenderSession(Screen& screen, RenderClock& clock)
+HeadlessSession::HeadlessSession(Screen& screen, RenderClock& clock)
     : screen_(screen), clock_(clock) {
   // Only the character type: number formatting must stay the C locale's.
   std::setlocale(LC_CTYPE, "");
@@ -146,15 +146,15 @@ RenderSession::RenderSession(Screen& screen, RenderClock& clock)
   screen_.setObserver(observer_.get());
 }
 
-RenderSession::~RenderSession() {
+HeadlessSession::~HeadlessSession() {
   screen_.setObserver(nullptr);
   std::fflush(stdout);
   if (progressShown_) std::fputs("\n", stderr);
 }
 
-KeyInput& RenderSession::keys() { return *keys_; }
+KeyInput& HeadlessSession::keys() { return *keys_; }
 
-void RenderSession::textWritten(const std::string& text) {
+void HeadlessSession::textWritten(const std::string& text) {
   errno = 0;
   if (std::fwrite(text.data(), 1, text.size(), stdout) != text.size() &&
       outputError_ == 0) {
@@ -162,7 +162,7 @@ void RenderSession::textWritten(const std::string& text) {
   }
 }
 
-void RenderSession::checkOutput() {
+void HeadlessSession::checkOutput() {
   if (outputError_ == 0 && std::ferror(stdout)) outputError_ = EIO;
   if (outputError_ != 0) {
     const int error = outputError_;
@@ -173,7 +173,7 @@ void RenderSession::checkOutput() {
   }
 }
 
-void RenderSession::present() {
+void HeadlessSession::present() {
   errno = 0;
   if (std::fflush(stdout) != 0 && outputError_ == 0) {
     outputError_ = errno != 0 ? errno : EIO;
@@ -181,18 +181,18 @@ void RenderSession::present() {
   checkOutput();
 }
 
-int RenderSession::terminateSignal() const { return keys_->terminateSignal(); }
+int HeadlessSession::terminateSignal() const { return keys_->terminateSignal(); }
 
-std::unique_ptr<FileSystem> RenderSession::countingFiles(FileSystem& inner) {
+std::unique_ptr<FileSystem> HeadlessSession::countingFiles(FileSystem& inner) {
   return std::make_unique<CountingFiles>(inner, *this);
 }
 
 // Five letters a group.
-void RenderSession::countGroups(int groups) { lettersExpected_ = 5L * groups; }
+void HeadlessSession::countGroups(int groups) { lettersExpected_ = 5L * groups; }
 
-void RenderSession::timeMinutes(double minutes) { minutes_ = minutes; }
+void HeadlessSession::timeMinutes(double minutes) { minutes_ = minutes; }
 
-void RenderSession::letterEchoed() {
+void HeadlessSession::letterEchoed() {
   // The set-up's texts come before the clock first moves.
   if (lettersExpected_ <= 0 || clock_.now() == TimePoint{}) return;
   ++lettersEchoed_;
@@ -200,7 +200,7 @@ void RenderSession::letterEchoed() {
       std::min(100L, lettersEchoed_ * 100 / lettersExpected_)));
 }
 
-void RenderSession::clockMoved(TimePoint now) {
+void HeadlessSession::clockMoved(TimePoint now) {
   if (minutes_ <= 0) return;
   const double done =
       std::chrono::duration<double>(now.time_since_epoch()).count() /
@@ -208,7 +208,7 @@ void RenderSession::clockMoved(TimePoint now) {
   showProgress(static_cast<int>(std::min(1.0, done) * 100));
 }
 
-void RenderSession::showProgress(int percent) {
+void HeadlessSession::showProgress(int percent) {
   if (percent == percent_ || isatty(STDERR_FILENO) != 1) return;
   percent_ = percent;
   progressShown_ = true;
@@ -219,4 +219,4 @@ void RenderSession::showProgress(int percent) {
   std::fflush(stderr);
 }
 
-}  // namespace core
+}  // namespace cwsuite

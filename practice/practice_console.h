@@ -1,8 +1,6 @@
-// The devices a practice run works with, and the two step-bounded handles the
-// engine's parts are given: every console operation (print, locate, colour,
-// key poll or wait, line input) and every tone request is a step boundary,
-// where the live-control routines run. Only the break handler holds the raw
-// devices. Program thread only.
+// The screen and keyboard as the engine's parts use them: every console
+// operation (print, locate, colour, key poll or wait, line input) is a step
+// boundary, where the live-control routines run. Program thread only.
 #pragma once
 
 #include <chrono>
@@ -13,26 +11,16 @@
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
 #include "platform/clock.h"
-#include "platform/platform.h"
-#include "platform/tone_sound.h"
 
-namespace practice {
-
-// The platform and the console model on it (the screen the terminal mirrors,
-// the keyboard fed from platform.keys), borrowed by the engine for one run;
-// every device must outlive it.
-struct PracticeDevices : core::Platform {
-  core::Screen& screen;
-  core::Keyboard& keyboard;
-};
+namespace cwsuite::practice {
 
 // The screen and keyboard as the engine's parts use them, each operation a
 // step boundary first unless it says otherwise.
 // screen, keyboard and clock must outlive this object.
 class PracticeConsole {
  public:
-  PracticeConsole(core::Screen& screen, core::Keyboard& keyboard,
-                  core::Clock& clock)
+  PracticeConsole(cwsuite::Screen& screen, cwsuite::Keyboard& keyboard,
+                  cwsuite::Clock& clock)
       : screen_(screen), keyboard_(keyboard), clock_(clock) {}
 
   void stepBoundary() { keyboard_.stepBoundary(); }
@@ -46,12 +34,12 @@ class PracticeConsole {
   int row() const { return screen_.row(); }
   int column() const { return screen_.column(); }
   // The key reader: "" when no key waits.
-  core::PcKey poll();
+  cwsuite::PcKey poll();
   // Polls until a key comes, serving the live controls between polls.
-  // Throws core::InputEnded when the input ends first.
-  core::PcKey pollUntilKey();
+  // Throws cwsuite::InputEnded when the input ends first.
+  cwsuite::PcKey pollUntilKey();
   // Waits for a key without echo.
-  core::PcKey waitKey();
+  cwsuite::PcKey waitKey();
   // The set-up's line questions, through the line input.
   std::string readText(std::string_view prompt);
   float readNumber(std::string_view prompt);
@@ -60,40 +48,25 @@ class PracticeConsole {
   float answerNumber(std::string_view prompt, std::string_view typed);
 
   // Not step boundaries of their own:
-  core::TimePoint now() const { return clock_.now(); }
+  cwsuite::TimePoint now() const { return clock_.now(); }
   // Waits `duration`, taking key presses in (Ctrl-Break ends the wait).
   void waitFor(std::chrono::nanoseconds duration);
   void discardTypeAhead() { keyboard_.discardTypeAhead(); }
   bool inputEnded() const { return keyboard_.inputEnded(); }
   // Binds a live-control routine to a key (after a step boundary); see
-  // core::Keyboard::armTrap for everyPress.
-  void armTrap(const core::PcKey& key, std::function<void()> routine,
+  // cwsuite::Keyboard::armTrap for everyPress.
+  void armTrap(const cwsuite::PcKey& key, std::function<void()> routine,
                bool everyPress = false);
   // While the returned object lives, other live-control routines may run
   // inside the one that made it (the pause).
-  core::Keyboard::AllowNestedTraps allowNestedTraps() {
-    return core::Keyboard::AllowNestedTraps(keyboard_);
+  cwsuite::Keyboard::AllowNestedTraps allowNestedTraps() {
+    return cwsuite::Keyboard::AllowNestedTraps(keyboard_);
   }
 
  private:
-  core::Screen& screen_;
-  core::Keyboard& keyboard_;
-  core::Clock& clock_;
+  cwsuite::Screen& screen_;
+  cwsuite::Keyboard& keyboard_;
+  cwsuite::Clock& clock_;
 };
 
-// A ToneSound whose requests are step boundaries. inner and keyboard must
-// outlive this object.
-class SteppedSound final : public core::ToneSound {
- public:
-  SteppedSound(core::ToneSound& inner, core::Keyboard& keyboard)
-      : inner_(inner), keyboard_(keyboard) {}
-  void request(int hertz, core::Ticks duration, bool keyed = false) override;
-  void drain() override { inner_.drain(); }
-  core::TimePoint heardEnd() const override { return inner_.heardEnd(); }
-
- private:
-  core::ToneSound& inner_;
-  core::Keyboard& keyboard_;
-};
-
-}  // namespace practice
+}  // namespace cwsuite::practice

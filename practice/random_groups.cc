@@ -1,9 +1,9 @@
-#include "practice/random_source.h"
+#include "practice/random_groups.h"
 
 #include <bit>
 #include <cmath>
 
-namespace practice {
+namespace cwsuite::practice {
 
 namespace {
 constexpr std::uint64_t kMultiplier = 16598013;
@@ -49,7 +49,7 @@ char nextGroupCharacter(RandomGroups& state,
 }
 
 char nextRandomCharacter(RandomGroups& state,
-                         const core::MorseAlphabet& alphabet) {
+                         const cwsuite::MorseAlphabet& alphabet) {
   return nextGroupCharacter(state, [&] {
     const int row =
         randomRow(randomFraction(state.randomState), alphabet.size());
@@ -57,4 +57,4 @@ char nextRandomCharacter(RandomGroups& state,
   });
 }
 
-}  // namespace practice
+}  // namespace cwsuite::practice

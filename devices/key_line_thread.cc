@@ -1,12 +1,12 @@
-#include "devices/key_line_scheduler.h"
+#include "devices/key_line_thread.h"
 
 #include <algorithm>
 #include <chrono>
 
 #include "devices/realtime_priority.h"
-#include "devices/signals.h"
+#include "devices/signal_watch.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // A sleep of this thread (real-time when permitted, timer slack 1 ns) ends
@@ -100,4 +100,4 @@ void KeyLineThread::run() {
   }
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -15,15 +15,15 @@ namespace test_support {
 
 // Streams stay valid after the file system is gone (they share the count of
 // open streams only).
-class MemoryFileSystem final : public core::FileSystem {
+class MemoryFileSystem final : public cwsuite::FileSystem {
  public:
   // The file `path` holds `bytes` (0x1A and NUL included as given).
   void add(std::string path, std::string bytes);
-  // Opening `path` throws core::RunTimeError(message), e.g. "Path not found".
+  // Opening `path` throws cwsuite::RunTimeError(message), e.g. "Path not found".
   void failWith(std::string path, std::string message);
 
-  // An unknown path throws core::FileNotFound.
-  std::unique_ptr<core::ByteStream> openForReading(
+  // An unknown path throws cwsuite::FileNotFound.
+  std::unique_ptr<cwsuite::ByteStream> openForReading(
       const std::string& path) override;
 
   // Every path asked for, in order, failed ones included.
@@ -38,7 +38,7 @@ class MemoryFileSystem final : public core::FileSystem {
   std::shared_ptr<int> openStreams_ = std::make_shared<int>(0);
 };
 
-class FixedTimeOfDay final : public core::TimeOfDay {
+class FixedTimeOfDay final : public cwsuite::TimeOfDay {
  public:
   explicit FixedTimeOfDay(std::string text = "12:00:00")
       : text_(std::move(text)) {}

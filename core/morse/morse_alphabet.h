@@ -7,7 +7,7 @@
 #include <string_view>
 #include <vector>
 
-namespace core {
+namespace cwsuite {
 
 bool isLowerLetter(unsigned char c);
 bool isUpperLetter(unsigned char c);
@@ -50,4 +50,4 @@ class MorseAlphabet {
   std::vector<std::string> characters_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,6 +1,6 @@
 // The key-line thread on the real clock: order and values of the writes, no
 // change before its time, a release that drops the rest, the line left up.
-#include "devices/key_line_scheduler.h"
+#include "devices/key_line_thread.h"
 #include "devices/monotonic_clock.h"
 
 #include <gtest/gtest.h>
@@ -18,46 +18,46 @@ namespace {
 using namespace std::chrono_literals;
 
 // Notes every value written and when; the test thread waits for a count.
-class WatchedLine final : public core::KeyingLine {
+class WatchedLine final : public cwsuite::KeyingLine {
  public:
   std::uint16_t readLineControl() override { return 0x03; }
   void writeLineControl(std::uint16_t value) override {
-    const core::TimePoint now = clock_.now();
+    const cwsuite::TimePoint now = clock_.now();
     std::lock_guard lock(mutex_);
     writes_.push_back({now, value});
     changed_.notify_all();
   }
   // Waits (at most 5 s, a failure) until `count` writes have been made.
-  std::vector<std::pair<core::TimePoint, std::uint16_t>> waitFor(
+  std::vector<std::pair<cwsuite::TimePoint, std::uint16_t>> waitFor(
       std::size_t count) {
     std::unique_lock lock(mutex_);
     changed_.wait_for(lock, 5s, [&] { return writes_.size() >= count; });
     return writes_;
   }
-  std::vector<std::pair<core::TimePoint, std::uint16_t>> writes() {
+  std::vector<std::pair<cwsuite::TimePoint, std::uint16_t>> writes() {
     std::lock_guard lock(mutex_);
     return writes_;
   }
 
  private:
-  core::MonotonicClock clock_;
+  cwsuite::MonotonicClock clock_;
   std::mutex mutex_;
   std::condition_variable changed_;
-  std::vector<std::pair<core::TimePoint, std::uint16_t>> writes_;
+  std::vector<std::pair<cwsuite::TimePoint, std::uint16_t>> writes_;
 };
 
 class KeyLineThreadTest : public ::testing::Test {
  protected:
-  core::MonotonicClock clock;
+  cwsuite::MonotonicClock clock;
   WatchedLine line;
-  core::KeyLineValues values{0x03, 0x43};
+  cwsuite::KeyLineValues values{0x03, 0x43};
 };
 
 TEST_F(KeyLineThreadTest, WritesEachChangeInOrderNeverBeforeItsTime) {
-  std::vector<std::pair<core::TimePoint, bool>> planned;
+  std::vector<std::pair<cwsuite::TimePoint, bool>> planned;
   {
-    core::KeyLineThread keyer(line, clock, values);
-    const core::TimePoint first = clock.now() + 5ms;
+    cwsuite::KeyLineThread keyer(line, clock, values);
+    const cwsuite::TimePoint first = clock.now() + 5ms;
     for (int i = 0; i < 20; ++i) {
       planned.push_back({first + i * 1500us, i % 2 == 0});
       keyer.schedule(planned.back().first, planned.back().second);
@@ -77,7 +77,7 @@ TEST_F(KeyLineThreadTest, WritesEachChangeInOrderNeverBeforeItsTime) {
 }
 
 TEST_F(KeyLineThreadTest, AChangeAlreadyDueIsMadeAtOnce) {
-  core::KeyLineThread keyer(line, clock, values);
+  cwsuite::KeyLineThread keyer(line, clock, values);
   keyer.schedule(clock.now() - 1s, true);
   const auto writes = line.waitFor(1);
   ASSERT_EQ(writes.size(), 1u);
@@ -86,7 +86,7 @@ TEST_F(KeyLineThreadTest, AChangeAlreadyDueIsMadeAtOnce) {
 
 TEST_F(KeyLineThreadTest, ReleaseDropsWhatIsScheduledAndPutsTheLineUpNow) {
   {
-    core::KeyLineThread keyer(line, clock, values);
+    cwsuite::KeyLineThread keyer(line, clock, values);
     keyer.schedule(clock.now() - 1ms, true);
     line.waitFor(1);
     keyer.schedule(clock.now() + 1h, false);
@@ -108,7 +108,7 @@ TEST_F(KeyLineThreadTest, ReleaseDropsWhatIsScheduledAndPutsTheLineUpNow) {
 TEST_F(KeyLineThreadTest, ALineFoundInBreakStaysInBreak) {
   // savedLineControl with bit 6 set: writing it back does not end the break.
   {
-    core::KeyLineThread keyer(line, clock, core::KeyLineValues{0x43, 0x43});
+    cwsuite::KeyLineThread keyer(line, clock, cwsuite::KeyLineValues{0x43, 0x43});
     keyer.schedule(clock.now(), true);
     keyer.schedule(clock.now(), false);
     line.waitFor(2);
@@ -117,7 +117,7 @@ TEST_F(KeyLineThreadTest, ALineFoundInBreakStaysInBreak) {
 }
 
 TEST_F(KeyLineThreadTest, ManyThreadsMayScheduleAndRelease) {
-  core::KeyLineThread keyer(line, clock, values);
+  cwsuite::KeyLineThread keyer(line, clock, values);
   std::vector<std::thread> callers;
   for (int t = 0; t < 4; ++t) {
     callers.emplace_back([&] {
@@ -135,9 +135,9 @@ TEST_F(KeyLineThreadTest, ManyThreadsMayScheduleAndRelease) {
 // The times are those of the clock the thread is given: here a virtual one,
 // a century ahead of the machine's monotonic clock.
 TEST(KeyLineThreadClockTest, KeysOnTheTimesOfTheClockItIsGiven) {
-  core::ManualClock clock(core::TimePoint(std::chrono::hours(24 * 365 * 100)));
+  cwsuite::ManualClock clock(cwsuite::TimePoint(std::chrono::hours(24 * 365 * 100)));
   WatchedLine line;
-  core::KeyLineThread keyer(line, clock, core::KeyLineValues{0x03, 0x43});
+  cwsuite::KeyLineThread keyer(line, clock, cwsuite::KeyLineValues{0x03, 0x43});
   keyer.schedule(clock.now() + 1h, true);
   clock.advance(1h);
   // A new entry makes the thread look at the clock again.

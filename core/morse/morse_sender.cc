@@ -1,11 +1,11 @@
-#include "core/morse/sender.h"
+#include "core/morse/morse_sender.h"
 
 #include <climits>
 #include <cmath>
 
 #include "core/morse/elements.h"
 
-namespace core {
+namespace cwsuite {
 
 int roundHertz(float hertz) {
   // nearbyint rounds halfway to even under the default rounding mode; values
@@ -61,4 +61,4 @@ void MorseSender::sendSilence(Ticks duration) {
   if (duration > Ticks::zero()) sound_.request(kSilenceHertz, duration);
 }
 
-}  // namespace core
+}  // namespace cwsuite

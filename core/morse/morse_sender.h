@@ -4,11 +4,11 @@
 
 #include <string_view>
 
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 #include "core/morse/element_timing.h"
 #include "platform/tone_sound.h"
 
-namespace core {
+namespace cwsuite {
 
 // What a sending reads from its owner (the live controls): the timing and
 // the pitch as they are now. Read at every request, so a change made between
@@ -55,4 +55,4 @@ class MorseSender {
 // Whole hertz of a real frequency: nearest, a value exactly halfway to even.
 int roundHertz(float hertz);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -15,11 +15,11 @@
 #include <string_view>
 
 #include "core/console/screen.h"
-#include "devices/signals.h"
+#include "devices/signal_watch.h"
 #include "platform/clock.h"
 #include "platform/key_input.h"
 
-namespace core {
+namespace cwsuite {
 
 bool stdinIsTerminal();
 bool stdoutIsTerminal();
@@ -36,7 +36,7 @@ class TerminalSession {
 
   // kFullScreen REQUIRES screen != nullptr; the session becomes its observer.
   // screen and clock must outlive this object; clock is the monotonic clock.
-  // Throws core::DeviceError when the terminal is too small (nothing has been
+  // Throws cwsuite::DeviceError when the terminal is too small (nothing has been
   // written to it then) and std::system_error when it cannot be set up.
   TerminalSession(Mode mode, Screen* screen, Clock& clock);
   // Puts the terminal back: curses ended, the last screen printed below the
@@ -102,4 +102,4 @@ class TerminalSession {
   std::function<void()> continueHook_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -13,10 +13,11 @@
 
 #include "platform/clock.h"
 #include "platform/keying_line.h"
+#include "platform/key_edge_scheduler.h"
 
-namespace core {
+namespace cwsuite {
 
-class KeyLineThread final : public KeyLineScheduler {
+class KeyLineThread final : public KeyEdgeScheduler {
  public:
   static constexpr Nanos kLongestSleep = std::chrono::seconds(1);
 
@@ -53,4 +54,4 @@ class KeyLineThread final : public KeyLineScheduler {
   std::thread thread_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

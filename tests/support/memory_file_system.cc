@@ -1,11 +1,11 @@
-#include "tests/support/memory_files.h"
+#include "tests/support/memory_file_system.h"
 
 #include <utility>
 
 namespace test_support {
 namespace {
 
-class MemoryByteStream final : public core::ByteStream {
+class MemoryByteStream final : public cwsuite::ByteStream {
  public:
   MemoryByteStream(std::string bytes, std::shared_ptr<int> openCount)
       : bytes_(std::move(bytes)), openCount_(std::move(openCount)) {
@@ -37,14 +37,14 @@ void MemoryFileSystem::failWith(std::string path, std::string message) {
   errors_[std::move(path)] = std::move(message);
 }
 
-std::unique_ptr<core::ByteStream> MemoryFileSystem::openForReading(
+std::unique_ptr<cwsuite::ByteStream> MemoryFileSystem::openForReading(
     const std::string& path) {
   opened_.push_back(path);
   if (auto error = errors_.find(path); error != errors_.end()) {
-    throw core::RunTimeError(error->second);
+    throw cwsuite::RunTimeError(error->second);
   }
   auto file = files_.find(path);
-  if (file == files_.end()) throw core::FileNotFound();
+  if (file == files_.end()) throw cwsuite::FileNotFound();
   return std::make_unique<MemoryByteStream>(file->second, openStreams_);
 }
 

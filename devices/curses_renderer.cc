@@ -1,4 +1,4 @@
-#include "devices/terminal_renderer.h"
+#include "devices/curses_renderer.h"
 
 #include <curses.h>
 #include <sys/ioctl.h>
@@ -10,7 +10,7 @@
 #include "core/system/errors.h"
 #include "devices/terminal_glyphs.h"
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 // PC colour numbers 0..7 (black, blue, green, cyan, red, magenta, brown,
@@ -282,4 +282,4 @@ std::string screenAsText(const Screen& model, bool utf8) {
   return text;
 }
 
-}  // namespace core
+}  // namespace cwsuite

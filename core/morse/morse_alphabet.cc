@@ -1,9 +1,9 @@
-#include "core/morse/alphabet.h"
+#include "core/morse/morse_alphabet.h"
 
 #include <stdexcept>
 #include <unordered_set>
 
-namespace core {
+namespace cwsuite {
 namespace {
 
 constexpr unsigned char kSpace = ' ';
@@ -84,4 +84,4 @@ Lookup MorseAlphabet::lookupCharacter(unsigned char c) const {
   return {};
 }
 
-}  // namespace core
+}  // namespace cwsuite

@@ -9,7 +9,7 @@
 
 #include "platform/key_input.h"
 
-namespace core {
+namespace cwsuite {
 
 // The one field of a typed line: leading blanks and tabs dropped; a leading
 // double quote takes the text up to the next one (only blanks may follow it;
@@ -42,4 +42,4 @@ class LineEditor {
   std::string line_;
 };
 
-}  // namespace core
+}  // namespace cwsuite

@@ -12,7 +12,7 @@
 
 struct screen;  // ncurses' SCREEN
 
-namespace core {
+namespace cwsuite {
 
 class CursesRenderer {
  public:
@@ -20,7 +20,7 @@ class CursesRenderer {
   static constexpr int kMinRows = 24;
 
   // Starts curses on `out` for the terminfo type `term` (nullptr: $TERM).
-  // `utf8`: the locale can show Unicode glyphs. Throws core::DeviceError when
+  // `utf8`: the locale can show Unicode glyphs. Throws cwsuite::DeviceError when
   // the terminal is smaller than 80x24 (before anything is written to it) or
   // its type is unknown. out and in must outlive this object.
   CursesRenderer(const char* term, std::FILE* out, std::FILE* in, bool utf8);
@@ -83,4 +83,4 @@ class CursesRenderer {
 // rows dropped, one "\n" after each row.
 std::string screenAsText(const Screen& model, bool utf8);
 
-}  // namespace core
+}  // namespace cwsuite

@@ -1,0 +1,10 @@
+#include "practice/stepped_sound.h"
+
+namespace cwsuite::practice {
+
+void SteppedSound::request(int hertz, cwsuite::Ticks duration, bool keyed) {
+  keyboard_.stepBoundary();
+  inner_.request(hertz, duration, keyed);
+}
+
+}  // namespace cwsuite::practice
