@@ -7,15 +7,15 @@
 
 namespace cwsuite {
 
-std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& clock) {
-  switch (spec.source) {
-    case PaddleSpec::Source::kEvdev:
-      return std::make_unique<EventRecordInput>(spec.target, spec.keyCodes, clock);
-    case PaddleSpec::Source::kMidi:
-      return std::make_unique<MidiContactInput>(spec.target, spec.notes, clock);
-    case PaddleSpec::Source::kSerial:
-      return std::make_unique<SerialContactInput>(spec.target, spec.lines, clock);
-    case PaddleSpec::Source::kTerminal:
+std::unique_ptr<ContactInput> openContactInput(const PaddleChoice& choice, Clock& clock) {
+  switch (choice.source) {
+    case PaddleChoice::Source::kEvdev:
+      return std::make_unique<EventRecordInput>(choice.target, choice.keyCodes, clock);
+    case PaddleChoice::Source::kMidi:
+      return std::make_unique<MidiContactInput>(choice.target, choice.notes, clock);
+    case PaddleChoice::Source::kSerial:
+      return std::make_unique<SerialContactInput>(choice.target, choice.lines, clock);
+    case PaddleChoice::Source::kTerminal:
       break;
   }
   throw DeviceError("the terminal's keys are read by its session (devices/terminal_paddle.h)");

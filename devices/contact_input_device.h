@@ -1,4 +1,4 @@
-// Opens the contact input a --paddle=SPEC names, but for the terminal's keys
+// Opens the contact input a --paddle=SOURCE names, but for the terminal's keys
 // (devices/terminal_paddle.h, opened with the terminal's session). Throws
 // DeviceError naming the device and what to do about it.
 #pragma once
@@ -10,6 +10,6 @@
 
 namespace cwsuite {
 
-std::unique_ptr<ContactInput> openContactInput(const PaddleSpec& spec, Clock& clock);
+std::unique_ptr<ContactInput> openContactInput(const PaddleChoice& choice, Clock& clock);
 
 }  // namespace cwsuite

@@ -33,10 +33,10 @@ bool TerminalKeyInput::armTimer(TimePoint wake) {
   if (timerFd_ < 0) return false;
   // A time of zero would disarm the timer: a deadline that far back is due.
   const auto ns = std::max<Nanos::rep>(1, wake.time_since_epoch().count());
-  itimerspec spec{};
-  spec.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
-  spec.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
-  return ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &spec, nullptr) == 0;
+  itimerspec timer{};
+  timer.it_value.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+  timer.it_value.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+  return ::timerfd_settime(timerFd_, TFD_TIMER_ABSTIME, &timer, nullptr) == 0;
 }
 
 InputEvent TerminalKeyInput::next(TimePoint deadline) {

@@ -86,11 +86,11 @@ cwsuite::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                }
                options.wpm = wpm;
              })
-      .value("paddle", "SPEC",
+      .value("paddle", "SOURCE",
              "also key the line from a hand key: evdev:PATH|NAME (an input "
              "device or a FIFO of its records), midi:DEVICE or serial:PATH, "
              "each with :dit=..,dah=.. (see the manual)",
-             [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleSpec(v); })
+             [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleOption(v); })
       .value("keyer", "MODE",
              "the hand key's keyer: straight, iambic-a, iambic-b (default), "
              "ultimatic or single",
@@ -212,7 +212,7 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   if (pttTiming && !options.ptt) {
     throw cwsuite::UsageError("--ptt-lead and --ptt-tail need --ptt");
   }
-  if (options.paddle && options.paddle->source == cwsuite::PaddleSpec::Source::kTerminal) {
+  if (options.paddle && options.paddle->source == cwsuite::PaddleChoice::Source::kTerminal) {
     throw cwsuite::UsageError("linesend takes its hand key from evdev:, midi: or serial:, not the terminal");
   }
   if (paddleTuning && !options.paddle) {

@@ -44,7 +44,7 @@ struct KeyerOptions {
   std::optional<float> wpm;
   // --paddle: a hand key that keys the line too; --keyer, --paddle-swap and
   // --debounce for it.
-  std::optional<cwsuite::PaddleSpec> paddle;
+  std::optional<cwsuite::PaddleChoice> paddle;
   PaddleChoice paddleChoice;
   // --invert: key down is the line low.
   bool invert = false;

@@ -71,37 +71,37 @@ StatusLine lineOf(std::string_view value, std::string_view name) {
 
 }  // namespace
 
-PaddleSpec parsePaddleSpec(std::string_view value) {
-  PaddleSpec spec;
+PaddleChoice parsePaddleOption(std::string_view value) {
+  PaddleChoice choice;
   const std::size_t colon = value.find(':');
   const std::string_view kind = value.substr(0, colon);
   std::string_view rest = colon == std::string_view::npos ? "" : value.substr(colon + 1);
   std::string_view settings;
   if (kind == "terminal") {
-    spec.source = PaddleSpec::Source::kTerminal;
+    choice.source = PaddleChoice::Source::kTerminal;
     settings = rest;
   } else {
     if (kind == "evdev") {
-      spec.source = PaddleSpec::Source::kEvdev;
+      choice.source = PaddleChoice::Source::kEvdev;
     } else if (kind == "midi") {
-      spec.source = PaddleSpec::Source::kMidi;
+      choice.source = PaddleChoice::Source::kMidi;
     } else if (kind == "serial") {
-      spec.source = PaddleSpec::Source::kSerial;
+      choice.source = PaddleChoice::Source::kSerial;
     } else {
       bad(value, "the source is terminal, evdev:, midi: or serial:");
     }
     const std::size_t at = settingsStart(rest);
-    spec.target = std::string(rest.substr(0, at));
+    choice.target = std::string(rest.substr(0, at));
     if (at != std::string_view::npos) settings = rest.substr(at + 1);
-    if (spec.target.empty()) bad(value, "no device given");
+    if (choice.target.empty()) bad(value, "no device given");
   }
   for (const auto& [name, setting] : settingsOf(value, settings)) {
     const bool isContact = name == "dit" || name == "dah" || name == "straight";
-    if (!isContact && !(name == "channel" && spec.source == PaddleSpec::Source::kMidi)) {
+    if (!isContact && !(name == "channel" && choice.source == PaddleChoice::Source::kMidi)) {
       bad(value, "no setting '" + std::string(name) + "' here");
     }
-    switch (spec.source) {
-      case PaddleSpec::Source::kTerminal: {
+    switch (choice.source) {
+      case PaddleChoice::Source::kTerminal: {
         if (name == "straight") bad(value, "the terminal has dit and dah keys only");
         std::optional<std::uint32_t> kitty;
         for (const KeyName& k : kKeyNames) {
@@ -112,37 +112,37 @@ PaddleSpec parsePaddleSpec(std::string_view value) {
           if (const auto n = wholeNumber(setting, 0x10FFFF)) kitty = static_cast<std::uint32_t>(*n);
         }
         if (!kitty) bad(value, "'" + std::string(setting) + "' is no key");
-        (name == "dit" ? spec.kittyKeys.dit : spec.kittyKeys.dah) = *kitty;
+        (name == "dit" ? choice.kittyKeys.dit : choice.kittyKeys.dah) = *kitty;
         break;
       }
-      case PaddleSpec::Source::kEvdev: {
+      case PaddleChoice::Source::kEvdev: {
         std::optional<int> code;
         for (const KeyName& k : kKeyNames) {
           if (setting == k.name) code = k.code;
         }
         if (!code) code = wholeNumber(setting, 0x2FF);  // KEY_MAX
         if (!code) bad(value, "'" + std::string(setting) + "' is no key");
-        (name == "dit" ? spec.keyCodes.dit : name == "dah" ? spec.keyCodes.dah
-                                                          : spec.keyCodes.straight) = *code;
+        (name == "dit" ? choice.keyCodes.dit : name == "dah" ? choice.keyCodes.dah
+                                                          : choice.keyCodes.straight) = *code;
         break;
       }
-      case PaddleSpec::Source::kMidi: {
+      case PaddleChoice::Source::kMidi: {
         const std::optional<int> n = wholeNumber(setting, name == "channel" ? 16 : 127);
         if (!n) bad(value, "'" + std::string(setting) + "' is no " +
                                (name == "channel" ? "channel (1-16, 0 for any)" : "note (0-127)"));
-        (name == "dit"        ? spec.notes.dit
-         : name == "dah"      ? spec.notes.dah
-         : name == "straight" ? spec.notes.straight
-                              : spec.notes.channel) = *n;
+        (name == "dit"        ? choice.notes.dit
+         : name == "dah"      ? choice.notes.dah
+         : name == "straight" ? choice.notes.straight
+                              : choice.notes.channel) = *n;
         break;
       }
-      case PaddleSpec::Source::kSerial:
-        (name == "dit" ? spec.lines.dit : name == "dah" ? spec.lines.dah : spec.lines.straight) =
+      case PaddleChoice::Source::kSerial:
+        (name == "dit" ? choice.lines.dit : name == "dah" ? choice.lines.dah : choice.lines.straight) =
             lineOf(value, setting);
         break;
     }
   }
-  return spec;
+  return choice;
 }
 
 }  // namespace cwsuite

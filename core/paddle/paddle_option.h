@@ -1,4 +1,4 @@
-// The --paddle=SPEC option: where a hand key's contacts come from and which
+// The --paddle=SOURCE option: where a hand key's contacts come from and which
 // key, note or status line is which contact. Pure parsing; the devices are
 // opened by devices/contact_input_device.h. Any thread.
 //
@@ -34,7 +34,7 @@ struct SerialLineMap {
   StatusLine straight = StatusLine::kNone;
 };
 
-struct PaddleSpec {
+struct PaddleChoice {
   enum class Source { kTerminal, kEvdev, kMidi, kSerial };
   Source source = Source::kEvdev;
   std::string target;  // the path, device name or MIDI device
@@ -45,6 +45,6 @@ struct PaddleSpec {
 };
 
 // Throws cwsuite::UsageError naming what is wrong.
-PaddleSpec parsePaddleSpec(std::string_view value);
+PaddleChoice parsePaddleOption(std::string_view value);
 
 }  // namespace cwsuite

@@ -130,7 +130,7 @@ int run(int argc, char* argv[]) {
     // A replayed file is always readable: the keyer's waits need a device or
     // a FIFO, which wake them only when there is something.
     std::error_code error;
-    if (options.paddle->source == cwsuite::PaddleSpec::Source::kEvdev &&
+    if (options.paddle->source == cwsuite::PaddleChoice::Source::kEvdev &&
         std::filesystem::is_regular_file(options.paddle->target, error)) {
       throw cwsuite::UsageError("--paddle=evdev: needs an input device or a FIFO, not a file");
     }

@@ -73,7 +73,7 @@ int runLive(const char* program, const Edition& edition,
   // The hand key of the sending drill, opened before the terminal too.
   std::unique_ptr<cwsuite::ContactInput> paddle;
   const bool terminalPaddle =
-      options.sending && options.paddle->source == cwsuite::PaddleSpec::Source::kTerminal;
+      options.sending && options.paddle->source == cwsuite::PaddleChoice::Source::kTerminal;
   if (options.sending && !terminalPaddle) {
     paddle = cwsuite::openContactInput(*options.paddle, clock);
   }

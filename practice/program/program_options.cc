@@ -129,10 +129,10 @@ cwsuite::OptionParser programOptionParser(const char* program,
                          throw cwsuite::UsageError("--send takes a group length of 1 to 20");
                        options.send.groupLength = n;
                      })
-      .value("paddle", "SPEC",
+      .value("paddle", "SOURCE",
              "the hand key: terminal, evdev:PATH|NAME, midi:DEVICE or "
              "serial:PATH, each with :dit=..,dah=.. (see the manual)",
-             [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleSpec(v); })
+             [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleOption(v); })
       .value("keyer", "MODE",
              "straight, iambic-a, iambic-b (default), ultimatic or single",
              [&options](std::string_view v) {
@@ -229,7 +229,7 @@ RenderRequest renderRequest(const ProgramOptions& options) {
 
 void checkSendOptions(const ProgramOptions& options) {
   if (options.sending && !options.paddle)
-    throw cwsuite::UsageError("--send needs the hand key: give --paddle=SPEC");
+    throw cwsuite::UsageError("--send needs the hand key: give --paddle=SOURCE");
   if (options.paddle && !options.sending)
     throw cwsuite::UsageError("--paddle is for the sending drill: give --send");
   if (options.sending && options.render)

@@ -30,7 +30,7 @@ struct ProgramOptions {
   PileupOptions pileup;
   // The sending drill (--send) on the hand key --paddle names.
   bool sending = false;
-  std::optional<cwsuite::PaddleSpec> paddle;
+  std::optional<cwsuite::PaddleChoice> paddle;
   SendOptions send;
   bool render = false;
   // --progress: "" for the terminal, else an .svg or .html file to write.

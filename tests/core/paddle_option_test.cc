@@ -7,46 +7,46 @@
 namespace cwsuite {
 namespace {
 
-using Source = PaddleSpec::Source;
+using Source = PaddleChoice::Source;
 
 TEST(PaddleOption, SourcesAndTheirSettings) {
-  PaddleSpec s = parsePaddleSpec("terminal");
+  PaddleChoice s = parsePaddleOption("terminal");
   EXPECT_EQ(s.source, Source::kTerminal);
   EXPECT_EQ(s.kittyKeys.dit, KittyKey::kLeftControl);
   EXPECT_EQ(s.kittyKeys.dah, KittyKey::kRightControl);
-  s = parsePaddleSpec("terminal:dit=z,dah=rshift");
+  s = parsePaddleOption("terminal:dit=z,dah=rshift");
   EXPECT_EQ(s.kittyKeys.dit, std::uint32_t{'z'});
   EXPECT_EQ(s.kittyKeys.dah, 57447U);
 
-  s = parsePaddleSpec("evdev:/dev/input/event7");
+  s = parsePaddleOption("evdev:/dev/input/event7");
   EXPECT_EQ(s.source, Source::kEvdev);
   EXPECT_EQ(s.target, "/dev/input/event7");
   EXPECT_EQ(s.keyCodes.dit, KeyCodeMap::kLeftCtrl);
   EXPECT_EQ(s.keyCodes.dah, KeyCodeMap::kRightCtrl);
 
   // A device name with a colon of its own; settings after it.
-  s = parsePaddleSpec("evdev:Paddle Co: Keyer 2:dit=26,dah=27,straight=space");
+  s = parsePaddleOption("evdev:Paddle Co: Keyer 2:dit=26,dah=27,straight=space");
   EXPECT_EQ(s.target, "Paddle Co: Keyer 2");
   EXPECT_EQ(s.keyCodes.dit, 26);
   EXPECT_EQ(s.keyCodes.dah, 27);
   EXPECT_EQ(s.keyCodes.straight, 57);
-  s = parsePaddleSpec("evdev:/dev/x:dit=rshift,dah=lalt");
+  s = parsePaddleOption("evdev:/dev/x:dit=rshift,dah=lalt");
   EXPECT_EQ(s.keyCodes.dit, 54);
   EXPECT_EQ(s.keyCodes.dah, 56);
 
-  s = parsePaddleSpec("midi:hw:1,0,0:dit=1,dah=2,channel=10");
+  s = parsePaddleOption("midi:hw:1,0,0:dit=1,dah=2,channel=10");
   EXPECT_EQ(s.source, Source::kMidi);
   EXPECT_EQ(s.target, "hw:1,0,0");
   EXPECT_EQ(s.notes.dit, 1);
   EXPECT_EQ(s.notes.dah, 2);
   EXPECT_EQ(s.notes.channel, 10);
 
-  s = parsePaddleSpec("serial:/dev/ttyUSB0");
+  s = parsePaddleOption("serial:/dev/ttyUSB0");
   EXPECT_EQ(s.source, Source::kSerial);
   EXPECT_EQ(s.target, "/dev/ttyUSB0");
   EXPECT_EQ(s.lines.dit, StatusLine::kCts);
   EXPECT_EQ(s.lines.dah, StatusLine::kDsr);
-  s = parsePaddleSpec("serial:/dev/ttyUSB0:dit=dcd,dah=ri,straight=cts");
+  s = parsePaddleOption("serial:/dev/ttyUSB0:dit=dcd,dah=ri,straight=cts");
   EXPECT_EQ(s.lines.dit, StatusLine::kDcd);
   EXPECT_EQ(s.lines.dah, StatusLine::kRi);
   EXPECT_EQ(s.lines.straight, StatusLine::kCts);
@@ -59,10 +59,10 @@ TEST(PaddleOption, RefusesWhatItCannotRead) {
         "evdev:/dev/x:dit=ctrl", "evdev:/dev/x:dit=z", "evdev:/dev/x:dit=768", "terminal:dah=ab",
         "terminal:straight=a", "terminal:wpm=3", "terminalx",
         "evdev:/dev/x:dit=1,bogus", "evdev:/dev/x:channel=2", "serial:/dev/x:dit=cts,wpm=3"}) {
-    EXPECT_THROW(parsePaddleSpec(value), UsageError) << value;
+    EXPECT_THROW(parsePaddleOption(value), UsageError) << value;
   }
   try {
-    parsePaddleSpec("serial:/dev/ttyS0:dit=rts");
+    parsePaddleOption("serial:/dev/ttyS0:dit=rts");
   } catch (const UsageError& e) {
     EXPECT_STREQ(e.what(), "--paddle=serial:/dev/ttyS0:dit=rts: 'rts' is no status line (cts, dsr, dcd or ri)");
   }

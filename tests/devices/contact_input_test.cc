@@ -115,7 +115,7 @@ TEST(ContactInputDevice, WhatCannotBeOpenedIsOneClearMessage) {
   TempDir dir;
   MonotonicClock clock;
   struct Case {
-    std::string spec;
+    std::string choice;
     std::string says;
   };
   const Case cases[] = {
@@ -127,10 +127,10 @@ TEST(ContactInputDevice, WhatCannotBeOpenedIsOneClearMessage) {
   };
   for (const Case& c : cases) {
     try {
-      openContactInput(parsePaddleSpec(c.spec), clock);
-      ADD_FAILURE() << c.spec << " opened";
+      openContactInput(parsePaddleOption(c.choice), clock);
+      ADD_FAILURE() << c.choice << " opened";
     } catch (const DeviceError& e) {
-      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.spec << ": " << e.what();
+      EXPECT_NE(std::string(e.what()).find(c.says), std::string::npos) << c.choice << ": " << e.what();
     }
   }
 }
@@ -145,7 +145,7 @@ TEST(ContactInputDevice, APortWithoutStatusLinesIsRefused) {
   ASSERT_EQ(ptsname_r(master, name, sizeof name), 0);
   MonotonicClock clock;
   try {
-    openContactInput(parsePaddleSpec(std::string("serial:") + name), clock);
+    openContactInput(parsePaddleOption(std::string("serial:") + name), clock);
     ADD_FAILURE() << "opened";
   } catch (const DeviceError& e) {
     EXPECT_NE(std::string(e.what()).find("status lines"), std::string::npos) << e.what();

@@ -172,7 +172,7 @@ TEST(KeyerOptionsTest, TheHandKey) {
   const cwsuite::linesend::KeyerOptions o =
       parse({"--paddle=evdev:/dev/input/event3", "--keyer=iambic-a", "--paddle-swap", "--debounce=8"});
   ASSERT_TRUE(o.paddle.has_value());
-  EXPECT_EQ(o.paddle->source, cwsuite::PaddleSpec::Source::kEvdev);
+  EXPECT_EQ(o.paddle->source, cwsuite::PaddleChoice::Source::kEvdev);
   EXPECT_EQ(o.paddle->target, "/dev/input/event3");
   EXPECT_EQ(o.paddleChoice.mode, cwsuite::KeyerMode::kIambicA);
   EXPECT_TRUE(o.paddleChoice.swap);
