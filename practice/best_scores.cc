@@ -4,23 +4,13 @@
 #include <charconv>
 #include <cmath>
 
+#include "core/system/split_fields.h"
 #include "platform/file_system.h"
 
 namespace cwsuite::practice {
 
 namespace {
 constexpr std::string_view kHeader = "cwsuite speed test ";
-
-std::vector<std::string_view> split(std::string_view text, char by) {
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(by, from);
-    parts.push_back(text.substr(from, at - from));
-    if (at == std::string_view::npos) return parts;
-    from = at + 1;
-  }
-}
 
 struct LineError {
   std::string what;
@@ -82,7 +72,7 @@ std::string formatBestScores(const std::vector<BestScore>& scores) {
 }
 
 std::vector<BestScore> parseBestScores(std::string_view text) {
-  std::vector<std::string_view> lines = split(text, '\n');
+  std::vector<std::string_view> lines = splitFields(text, '\n');
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty() || lines[0].substr(0, kHeader.size()) != kHeader)
     throw cwsuite::RunTimeError("not a cwsuite speed test file");
@@ -93,7 +83,7 @@ std::vector<BestScore> parseBestScores(std::string_view text) {
   std::vector<BestScore> scores;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     try {
-      scores.push_back(parseLine(split(lines[i], ' ')));
+      scores.push_back(parseLine(splitFields(lines[i], ' ')));
     } catch (const LineError& e) {
       throw cwsuite::RunTimeError("damaged best scores, line " +
                                std::to_string(i + 1) + ": " + e.what);

@@ -5,6 +5,8 @@
 #include <cstdio>
 #include <vector>
 
+#include "core/system/split_fields.h"
+
 namespace cwsuite::practice {
 
 namespace {
@@ -25,17 +27,6 @@ std::string shownKey(const std::string& bytes) {
     }
   }
   return out;
-}
-
-std::vector<std::string_view> split(std::string_view text, char by) {
-  std::vector<std::string_view> parts;
-  std::size_t from = 0;
-  for (;;) {
-    const std::size_t at = text.find(by, from);
-    parts.push_back(text.substr(from, at - from));
-    if (at == std::string_view::npos) return parts;
-    from = at + 1;
-  }
 }
 
 class LineError {
@@ -100,7 +91,7 @@ std::string keyOf(std::string_view text, int version) {
 std::vector<int> times(std::string_view field) {
   std::vector<int> out;
   if (field == "-") return out;
-  for (std::string_view ms : split(field, ',')) out.push_back(count(ms, "time"));
+  for (std::string_view ms : splitFields(field, ',')) out.push_back(count(ms, "time"));
   if (out.size() > kRecentTimes) throw LineError("too many times");
   return out;
 }
@@ -132,7 +123,7 @@ void parseCharacter(const std::vector<std::string_view>& f, int version,
   }
   r.answerMs = times(f[5]);
   if (f[6] != "-") {
-    for (std::string_view pair : split(f[6], ',')) {
+    for (std::string_view pair : splitFields(f[6], ',')) {
       const std::size_t colon = pair.rfind(':');
       if (colon == std::string_view::npos) throw LineError("bad wrong key");
       const std::string key = keyOf(pair.substr(0, colon), version);
@@ -216,7 +207,7 @@ void parseSending(const std::vector<std::string_view>& f, SendingRecord& r) {
   r.right = total(f[2], "count right");
   if (r.right > r.items) throw LineError("more right than items");
   r.wpmTenths = total(f[3], "speed");
-  const std::vector<std::string_view> kinds = split(f[4], ',');
+  const std::vector<std::string_view> kinds = splitFields(f[4], ',');
   if (kinds.size() != r.counts.size()) throw LineError("a send line has 5 kinds of element");
   for (std::size_t k = 0; k < kinds.size(); ++k) {
     const std::size_t colon = kinds[k].find(':');
@@ -271,7 +262,7 @@ std::string formatStatistics(const Statistics& statistics) {
 }
 
 Statistics parseStatistics(std::string_view text) {
-  std::vector<std::string_view> lines = split(text, '\n');
+  std::vector<std::string_view> lines = splitFields(text, '\n');
   if (!lines.empty() && lines.back().empty()) lines.pop_back();
   if (lines.empty() || lines[0].substr(0, kHeader.size()) != kHeader)
     throw cwsuite::RunTimeError("not a cwsuite statistics file");
@@ -290,7 +281,7 @@ Statistics parseStatistics(std::string_view text) {
   bool sendSeen = false;
   for (std::size_t i = 1; i < lines.size(); ++i) {
     try {
-      const std::vector<std::string_view> f = split(lines[i], ' ');
+      const std::vector<std::string_view> f = splitFields(lines[i], ' ');
       if (f[0] == "lesson" && f.size() == 2 && !lessonSeen) {
         s.lesson = count(f[1], "lesson");
         lessonSeen = true;

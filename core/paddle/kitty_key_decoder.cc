@@ -2,22 +2,13 @@
 
 #include <algorithm>
 
+#include "core/system/split_fields.h"
+
 namespace cwsuite {
 namespace {
 
 constexpr std::size_t kLongestSequence = 64;
 constexpr std::uint32_t kLargestNumber = 0x10FFFF;
-
-// Splits on `separator`; an empty text gives one empty field.
-std::vector<std::string_view> split(std::string_view text, char separator) {
-  std::vector<std::string_view> fields;
-  while (true) {
-    const std::size_t at = text.find(separator);
-    fields.push_back(text.substr(0, at));
-    if (at == std::string_view::npos) return fields;
-    text.remove_prefix(at + 1);
-  }
-}
 
 // A decimal number, `fallback` when empty; nothing when not all digits.
 std::optional<std::uint32_t> number(std::string_view text, std::uint32_t fallback) {
@@ -91,13 +82,13 @@ void KittyKeyDecoder::finish(char final, std::vector<KittyKey>& keys) {
   }
   if (!isKeyFinal(final)) return;
   // key[:alternates] ; modifiers[:type] ; text
-  const std::vector<std::string_view> fields = split(p, ';');
-  const std::vector<std::string_view> codes = split(fields[0], ':');
+  const std::vector<std::string_view> fields = splitFields(p, ';');
+  const std::vector<std::string_view> codes = splitFields(fields[0], ':');
   const auto code = number(codes[0], 1);
   const auto shifted = codes.size() > 1 ? number(codes[1], 0) : std::optional<std::uint32_t>(0);
   std::optional<std::uint32_t> modifiers = 1, type = 1;
   if (fields.size() > 1) {
-    const std::vector<std::string_view> sub = split(fields[1], ':');
+    const std::vector<std::string_view> sub = splitFields(fields[1], ':');
     modifiers = number(sub[0], 1);
     if (sub.size() > 1) type = number(sub[1], 1);
   }
