@@ -58,9 +58,14 @@ class LinesendPaddleTest(unittest.TestCase):
             while time.monotonic() < end:
                 p.pump(min(0.01, max(0.0, end - time.monotonic())))
 
-        # The dit contact held for two and a half dots: two dits, an "I".
+        # The dit contact held until the second dit is on the line, let go
+        # within it: two dits, an "I". (Let go after a fixed time instead, a
+        # test held up on a loaded machine would let a third dit begin.)
         contact(True)
-        hold(2.5 * DOT)
+        deadline = time.monotonic() + 5
+        while len(read_trace(self.trace)) < 3:
+            self.assertLess(time.monotonic(), deadline, "no second dit on the line")
+            hold(0.002)
         contact(False)
         p.wait_until(lambda: len(read_trace(self.trace)) >= 4, "two dits on the line")
         p.wait_until(lambda: any(p.row(r).strip() == "I" for r in range(1, 26)), "the I decoded")
