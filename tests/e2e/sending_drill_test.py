@@ -25,30 +25,50 @@ def cwdrill():
 
 
 class Paddle:
-    """The writing end of the FIFO; each record stamped on CLOCK_MONOTONIC."""
+    """The writing end of the FIFO; each record stamped on CLOCK_MONOTONIC.
+    While keying, records are stamped at their planned times on a timeline
+    of whole dots and written when those come, so a test held up on a loaded
+    machine still keys marks and spaces of their exact lengths."""
+
+    # Records carry their own times; keys of a terminal are timed as they come.
+    stamped = True
 
     def __init__(self, path, program):
         self.program = program
         self.fd = os.open(path, os.O_WRONLY)
+        self.planned = None  # the next record's time while keying
 
     def contact(self, pressed):
-        t = time.clock_gettime(time.CLOCK_MONOTONIC)
-        os.write(self.fd, struct.pack("qqHHi", int(t), int(t % 1 * 1e6), EV_KEY,
+        """Writes a record stamped now (or at its planned time); returns the
+        stamp in seconds as written."""
+        t = time.clock_gettime(time.CLOCK_MONOTONIC) if self.planned is None else self.planned
+        seconds, micros = int(t), int(t % 1 * 1e6)
+        os.write(self.fd, struct.pack("qqHHi", seconds, micros, EV_KEY,
                                       KEY_LEFTCTRL, 1 if pressed else 0))
+        return seconds + micros / 1e6
 
     def hold(self, seconds):
-        end = time.monotonic() + seconds
+        if self.planned is not None:
+            self.planned += seconds
+            end = self.planned
+        else:
+            end = time.monotonic() + seconds
         while time.monotonic() < end:
             self.program.pump(min(0.01, max(0.0, end - time.monotonic())))
 
     def key(self, text):
-        for c in text:
-            for symbol in CODES[c]:
-                self.contact(True)
-                self.hold(DOT if symbol == "." else 3 * DOT)
-                self.contact(False)
-                self.hold(DOT)
-            self.hold(2 * DOT)
+        if self.stamped:
+            self.planned = time.clock_gettime(time.CLOCK_MONOTONIC)
+        try:
+            for c in text:
+                for symbol in CODES[c]:
+                    self.contact(True)
+                    self.hold(DOT if symbol == "." else 3 * DOT)
+                    self.contact(False)
+                    self.hold(DOT)
+                self.hold(2 * DOT)
+        finally:
+            self.planned = None
 
     def close(self):
         if self.fd >= 0:
@@ -123,15 +143,17 @@ class SendingDrillTest(unittest.TestCase):
 
     def test_a_key_held_down_is_let_go_after_ten_seconds(self):
         p, paddle = self.start("--groups=1")
-        paddle.contact(True)
+        pressed = paddle.contact(True) * 1000
         p.wait_for("held for more than 10 s", timeout=14)
         self.assertEqual(self.trace_lines(), ["on", "off"])
         with open(self.trace) as f:
             on, off = (float(line.split()[0]) for line in f)
         # Ten seconds from the press's own stamp, which the trace's "on" line
-        # follows by the time the record took to arrive.
-        self.assertGreaterEqual(off - on, 9990)
-        self.assertLess(off - on, 10100)
+        # follows by the time the record took to arrive (the trace keeps
+        # thousandths of a millisecond, as the stamp does).
+        self.assertGreaterEqual(on, pressed - 0.001)
+        self.assertGreaterEqual(off - pressed, 10000 - 0.001)
+        self.assertLess(off - pressed, 10100)
         p.type("\x1b")
         self.assertEqual(p.wait_exit(), 0)
 
@@ -169,8 +191,9 @@ class SendingDrillTest(unittest.TestCase):
             p.type("\x1b[57442u" if pressed else "\x1b[57442;5:3u")
 
         paddle = Paddle.__new__(Paddle)
-        paddle.program, paddle.fd = p, -1
+        paddle.program, paddle.fd, paddle.planned = p, -1, None
         paddle.contact = contact
+        paddle.stamped = False
         paddle.key("CQ")
         self.assertEqual(p.wait_exit(), 0)
         p.pump(0.2)
