@@ -12,7 +12,7 @@ import time
 import unittest
 import wave
 
-from faults_support import FaultTest, program
+from faults_support import FaultTest, catches, program
 
 
 class RenderFaultTest(FaultTest):
@@ -98,6 +98,9 @@ class RenderFaultTest(FaultTest):
         fifo = self.path("live.wav")
         os.mkfifo(fifo)
         run = self.start(["--sound=file:" + fifo])
+        # The signal is sent once the program handles it: sooner, a slow
+        # start (a sanitizer, a loaded machine) would be killed by it.
+        run.wait_until(lambda: catches(run.process.pid, signal.SIGTERM), "SIGTERM handled")
         run.pump(0.5)
         self.assertIsNone(run.process.poll(), run.text())
         run.signal(signal.SIGTERM)

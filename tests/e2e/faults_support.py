@@ -18,6 +18,15 @@ def program(name):
     return os.path.join(ptyharness.build_dir(), name, name)
 
 
+def catches(pid, sig):
+    """Whether process `pid` has a handler for `sig` (SigCgt in /proc)."""
+    with open("/proc/%d/status" % pid) as status:
+        for line in status:
+            if line.startswith("SigCgt:"):
+                return bool(int(line.split()[1], 16) >> (sig - 1) & 1)
+    return False
+
+
 def read_trace(path):
     """[(seconds, on)] from a trace key line file; [] if there is none."""
     return key_trace.read_trace(path) if os.path.exists(path) else []
