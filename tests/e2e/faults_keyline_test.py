@@ -60,15 +60,19 @@ class KeyLineFaultTest(FaultTest):
         practice = self.write_file("paris.txt", "PARIS PARIS")
         run = self.start(["--sound=none", "--key-line=break:" + port])
         try:
-            self.set_up_run(run, practice)
+            typed = self.set_up_run(run, practice)
             run.wait_for("PA", 5)
-            started = time.monotonic()
             time.sleep(0.3)
         finally:
             os.close(master)
-        # The run ends on time: the program did not stall on the dead port.
+        # The run ends on time: after its keying, from the answer that
+        # started it, and not held up by the dead port. (Timed from when the
+        # test saw "PA", the lower bound was missed by a test that saw it
+        # late on a loaded machine.)
         self.assertEqual(run.wait_exit(15), 0, run.text())
-        self.assertAlmostEqual(time.monotonic() - started, paris_span(2), delta=1.0)
+        elapsed = time.monotonic() - typed
+        self.assertGreaterEqual(elapsed, paris_span(2))
+        self.assertLess(elapsed, paris_span(2) + 2.0)
         self.assert_restored(run)
         self.assertIn("PARIS PARIS", run.text())
         notices = [line for line in run.text().splitlines() if port in line]

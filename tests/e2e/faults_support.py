@@ -5,6 +5,7 @@ modes restored, key line released)."""
 import os
 import shutil
 import tempfile
+import time
 import unittest
 
 import key_trace
@@ -55,7 +56,9 @@ class FaultTest(unittest.TestCase):
         return run
 
     def set_up_run(self, run, source, speed="20", response="n"):
-        """Answers the introduction and the questions for `source`."""
+        """Answers the introduction and the questions for `source`; returns
+        the monotonic time just before the speed, the last answer, was typed
+        (the practice starts after it)."""
         run.wait_for("Type any key to continue")
         run.type(" ")
         run.wait_for("Your response:")
@@ -64,7 +67,9 @@ class FaultTest(unittest.TestCase):
             run.wait_for("(y or n)")
             run.type(response + "\r")
         run.wait_for("words per minute")
+        typed = time.monotonic()
         run.type(speed + "\r")
+        return typed
 
     def start_keying(self, name, args):
         """`name` practising (cwdrill) or keying typed text (linesend) slowly
