@@ -4,6 +4,7 @@ target, and a file that cannot be written refused before the first sound.
 And rendered random groups: new ones every run, the same for one --seed."""
 
 import os
+import select
 import shutil
 import signal
 import subprocess
@@ -51,6 +52,38 @@ class TrainingFilesTest(unittest.TestCase):
                 run.stdin.flush()
             time.sleep(0.06)
 
+    def answer_until_echoed(self, runs, keys, timeout=30):
+        """answer(), then the same keys again until each run has echoed a
+        character it was answered: its first trial is done (a slow start
+        on a loaded machine takes longer than the keys do). Returns what
+        each run has written so far."""
+        shown = [b"" for _ in runs]
+
+        def read_all():
+            for i, run in enumerate(runs):
+                while select.select([run.stdout], [], [], 0)[0]:
+                    chunk = os.read(run.stdout.fileno(), 65536)
+                    if not chunk:
+                        break
+                    shown[i] += chunk
+
+        def echoed(out):
+            practice = out.split(b"F9 to pause.", 1)
+            return len(practice) == 2 and practice[1].strip() != b""
+
+        self.answer(runs, keys)
+        deadline = time.monotonic() + timeout
+        read_all()
+        while not all(echoed(out) for out in shown):
+            self.assertLess(time.monotonic(), deadline, "no echo: %r" % shown)
+            for run in runs:
+                run.stdin.write(keys[0].encode())
+                run.stdin.flush()
+            keys = keys[1:] + keys[:1]
+            time.sleep(0.06)
+            read_all()
+        return shown
+
     def test_two_runs_ending_at_once_are_both_kept(self):
         stats = os.path.join(self.dir, "both.stats")
         # K and M met before: no introduction delays the answers.
@@ -59,14 +92,14 @@ class TrainingFilesTest(unittest.TestCase):
         for attempt in range(3):
             before = trials_in(stats) if os.path.exists(stats) else {}
             runs = [self.start(stats), self.start(stats)]
-            self.answer(runs, "km" * 10)
+            shown = self.answer_until_echoed(runs, "km" * 10)
             for run in runs:
                 run.send_signal(signal.SIGTERM)
             tables = []
-            for run in runs:
+            for run, before_end in zip(runs, shown):
                 out, err = run.communicate(timeout=10)
                 self.assertEqual(run.returncode, 128 + signal.SIGTERM, err)
-                tables.append(out.decode())
+                tables.append((before_end + out).decode())
             # What each run's table counted, summed, is what the file gained.
             counted = {}
             for table in tables:
