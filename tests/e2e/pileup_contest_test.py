@@ -34,11 +34,24 @@ class PileupContestTest(unittest.TestCase):
         call, rst, number = re.search(r"^  (\S+) +(599) (\d+) ", out, re.M).groups()
         return call, number
 
-    def wait_sent(self, pty):
-        """Until the user's message has been sent, then the callers' turn."""
-        pty.pump(0.5)
+    def send(self, pty, key):
+        """Sends the user's message of `key` and waits until it has been sent,
+        then for the callers' turn. The message is waited for in what the
+        program wrote since the key (a screen read too soon, before it is
+        drawn, would pass for one sent already)."""
+        mark = len(pty.raw)
+        pty.type(key)
+        pty.wait_until(lambda: b"Sending:" in bytes(pty.raw[mark:]), "sending begun", 10)
         pty.wait_until(lambda: "Sending:" not in pty.text(), "sending ended", 20)
-        pty.pump(1.5)
+        self.listen(pty, 1.5)
+
+    @staticmethod
+    def listen(pty, seconds):
+        """Reads the screen for `seconds` (pump() alone ends at the first
+        output, and the screen changes while the callers send)."""
+        end = time.monotonic() + seconds
+        while time.monotonic() < end:
+            pty.pump(max(0.0, min(0.05, end - time.monotonic())))
 
     def test_a_scripted_contest_is_logged_and_summed_up_as_it_was_sent(self):
         call, number = self.station()
@@ -47,15 +60,12 @@ class PileupContestTest(unittest.TestCase):
                                       "--call=TE5T", "--log=" + log],
                  env={"HOME": self.dir}) as pty:
             pty.wait_for("PILEUP")
-            pty.type(F1)                      # CQ TEST TE5T
-            self.wait_sent(pty)
+            self.send(pty, F1)                # CQ TEST TE5T
             pty.type(call.lower())            # the call copied
-            pty.type(F2)                      # CALL 599 001
-            self.wait_sent(pty)
-            pty.pump(3)                       # his 599 and number
+            self.send(pty, F2)                # CALL 599 001
+            self.listen(pty, 3)               # his 599 and number
             pty.type(" " + number)
-            pty.type(F3)                      # logged, TU TE5T
-            self.wait_sent(pty)
+            self.send(pty, F3)                # logged, TU TE5T
             pty.wait_for("001")
             # A call nobody sent, logged with Enter; then the first again.
             pty.type("XX1XX 5\r")
