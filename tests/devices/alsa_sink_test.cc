@@ -37,14 +37,18 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
       seq.request(cwsuite::kSilenceHertz, Ticks(0.546f));
     }
     seq.drain();
-    const double elapsed =
+    // The thread goes on writing silence: the counters are read between
+    // two readings of the clock, each bound against the one on its side.
+    const double before =
         std::chrono::duration<double>(clock.now() - epoch).count();
     const cwsuite::SoundCounters stats = sink->stats();
+    const double after =
+        std::chrono::duration<double>(clock.now() - epoch).count();
     written = stats.framesWritten;
     // The null PCM takes samples as fast as given: the thread must hold back
     // to real time, plus the steady fill, behind it by the render lag.
-    EXPECT_LE(static_cast<double>(written), (elapsed + 0.020) * 48000 + 1);
-    EXPECT_GE(static_cast<double>(written), (elapsed - 0.050) * 48000);
+    EXPECT_LE(static_cast<double>(written), (after + 0.020) * 48000 + 1);
+    EXPECT_GE(static_cast<double>(written), (before - 0.050) * 48000);
     EXPECT_FALSE(stats.failed);
     EXPECT_FALSE(stats.paced);
     EXPECT_EQ(stats.underruns, 0);
