@@ -182,16 +182,19 @@ int runPracticeProgram(const char* program, const Edition& edition, int argc,
       cwsuite::DiskStateStore store;
       const std::string statisticsPath =
           statisticsPathOf(program, options.run);
+      // A file in a folder not there yet reads as none.
       Statistics history;
+      if (!statisticsPath.empty()) history = loadStatistics(store, statisticsPath);
+      // Material the lesson cannot make is a usage error, refused before
+      // anything is made on the disk.
+      checkMaterialLesson(edition, options.run, history.lesson);
       if (!statisticsPath.empty()) {
         // Only the program's own state folder is made; a file given is
         // written where it is, and must be writable before the first sound.
         if (!options.run.statisticsFile)
           store.makeFolders(statisticsPath.substr(0, statisticsPath.rfind('/')));
-        history = loadStatistics(store, statisticsPath);
         store.checkWritable(statisticsPath);
       }
-      checkMaterialLesson(edition, options.run, history.lesson);
       // The best scores too: a damaged file is refused before the test.
       std::optional<SpeedTestScores> scores;
       if (options.run.speedTest) scores.emplace(store, program);

@@ -14,16 +14,22 @@ from ptyharness import build_dir
 RENDER = ["--render", "--sound=none", "--key-line=none", "--wpm=30"]
 
 
-def run(program, args):
+def run(program, args, home):
+    """The program with `home` for its HOME and no XDG_STATE_HOME: the
+    user's own state is never touched."""
+    env = dict(os.environ, HOME=home)
+    env.pop("XDG_STATE_HOME", None)
     return subprocess.run([os.path.join(build_dir(), program, program)] + args,
                           stdin=subprocess.DEVNULL, stdout=subprocess.PIPE,
-                          stderr=subprocess.PIPE, timeout=20, text=True)
+                          stderr=subprocess.PIPE, timeout=20, text=True, env=env)
 
 
 class MaterialCliTest(unittest.TestCase):
     def setUp(self):
         self.dir = tempfile.mkdtemp(prefix="material.")
         self.addCleanup(shutil.rmtree, self.dir, True)
+        self.home = os.path.join(self.dir, "home")
+        os.mkdir(self.home)
 
     def scp(self, name, text):
         path = os.path.join(self.dir, name)
@@ -59,16 +65,19 @@ class MaterialCliTest(unittest.TestCase):
             for program in ("cwdrill", "morse"):
                 a = [x for x in args if program == "cwdrill" or x != "--key-line=none"]
                 with self.subTest(program=program, args=a):
-                    result = run(program, a)
+                    result = run(program, a, self.home)
                     self.assertEqual(result.returncode, status, result.stderr)
                     self.assertIn(message, result.stderr)
                     self.assertNotIn("Morse Code Practice", result.stdout)
+                    # Refused before anything is made: no state folder.
+                    self.assertEqual(os.listdir(self.home), [])
 
     def test_groups_count_items_in_a_render(self):
         calls = self.scp("calls.scp", b"W1AW\nK5MR\n")
         for source, items in (("words", 7), ("calls", 9), ("scp:" + calls, 4)):
             with self.subTest(source=source):
-                result = run("cwdrill", ["--source=" + source, "--groups=%d" % items] + RENDER)
+                result = run("cwdrill", ["--source=" + source, "--groups=%d" % items] + RENDER,
+                             self.home)
                 self.assertEqual(result.returncode, 0, result.stderr)
                 practice = result.stdout.split("F9 to pause.", 1)[1].split()
                 self.assertEqual(len(practice), items, result.stdout)
