@@ -40,9 +40,12 @@ class PrivateSoundServer:
         self._begin(rate, "cwsuite-sound.")
         self.env = dict(os.environ)
         socket = os.path.join(self.dir, "native")
-        for sub in ("run", "state"):
+        for sub in ("run", "state", "config", "home"):
             os.mkdir(os.path.join(self.dir, sub))
         self.env.update({
+            # The client's cookie and configuration, kept out of the user's.
+            "XDG_CONFIG_HOME": os.path.join(self.dir, "config"),
+            "HOME": os.path.join(self.dir, "home"),
             "XDG_RUNTIME_DIR": self.dir,
             "PULSE_RUNTIME_PATH": os.path.join(self.dir, "run"),
             "PULSE_STATE_PATH": os.path.join(self.dir, "state"),
