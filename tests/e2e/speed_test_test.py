@@ -65,7 +65,11 @@ class SpeedTestTest(unittest.TestCase):
 
     def test_speed_score_and_best_scores_over_two_runs(self):
         wrong = {41, 42, 43}
+        # The day the score is kept: the run's own, which may be the next
+        # one when it runs over midnight.
+        days = {time.strftime("%Y-%m-%d")}
         p, speeds = self.whole_test(wrong)
+        days.add(time.strftime("%Y-%m-%d"))
         # Right raises by 2, wrong lowers by 2.
         for n in range(2, 51):
             step = -2 if (n - 1) in wrong else 2
@@ -83,7 +87,7 @@ class SpeedTestTest(unittest.TestCase):
             first = f.read().splitlines()
         self.assertEqual(first[0], "cwsuite speed test 1")
         self.assertEqual(first[1].split()[0:2], ["best", str(score)])
-        self.assertEqual(first[1].split()[2], time.strftime("%Y-%m-%d"))
+        self.assertIn(first[1].split()[2], days)
         self.assertEqual(first[1].split()[3:], [str(top), "47", "50", str(START), "scp"])
 
         # A worse second run: kept below the first, which survives.
