@@ -94,7 +94,10 @@ TEST(EventRecordInput, AFileReplaysAtItsOwnPaceFromTheTimeOfOpening) {
   const TimePoint recorded(std::chrono::seconds(5000));
   {
     std::ofstream out(path, std::ios::binary);
-    out << record(recorded, KEY_LEFTCTRL, 1) << record(recorded + milliseconds(40), KEY_LEFTCTRL, 0);
+    // Half a second apart: the deadline below stays ahead of the second
+    // record for a thread held up between the two waits (40 ms apart, a
+    // hold-up of 30 ms on a loaded machine had the record given out).
+    out << record(recorded, KEY_LEFTCTRL, 1) << record(recorded + milliseconds(500), KEY_LEFTCTRL, 0);
   }
   MonotonicClock clock;
   const TimePoint opened = clock.now();
@@ -106,7 +109,7 @@ TEST(EventRecordInput, AFileReplaysAtItsOwnPaceFromTheTimeOfOpening) {
   EXPECT_EQ(input.next(first.event.at + milliseconds(10)).kind, ContactRead::Kind::kTimeout);
   const ContactRead second = input.next(TimePoint::max());
   ASSERT_EQ(second.kind, ContactRead::Kind::kEvent);
-  EXPECT_EQ(second.event.at - first.event.at, milliseconds(40));
+  EXPECT_EQ(second.event.at - first.event.at, milliseconds(500));
   EXPECT_GE(clock.now(), second.event.at);
   EXPECT_EQ(input.next(TimePoint::max()).kind, ContactRead::Kind::kGone);
 }
