@@ -73,14 +73,20 @@ TEST_F(TerminalKeyInputTest, DeadlineWithNothingArrivedIsATimeout) {
 TEST_F(TerminalKeyInputTest,
        TerminalBytesAreDecodedAndLoneEscapeComesAfterItsTimeout) {
   TerminalKeyInput input(readFd_, KeyDecoder(), watch_, clock_);
+  const TimePoint sent = clock_.now();
   send("\x1b[B\x1b");
   InputEvent e = input.next(soon());
   EXPECT_EQ(e.key, scanKey(scan::kDown));
-  // The Escape is held back while it may still start a sequence...
-  EXPECT_EQ(input.next(clock_.now() + milliseconds(2)).kind,
-            InputEvent::Kind::kTimeout);
+  // The Escape is held back while it may still start a sequence: a wait
+  // ending before its timeout (counted from no earlier than the send) gets
+  // nothing. A thread held up past that point may be given it at once.
+  const TimePoint deadline = clock_.now() + milliseconds(2);
+  e = input.next(deadline);
+  if (deadline < sent + KeyDecoder::kEscapeTimeout) {
+    EXPECT_EQ(e.kind, InputEvent::Kind::kTimeout);
+  }
   // ...and delivered once nothing has followed it.
-  e = input.next(soon());
+  if (e.kind == InputEvent::Kind::kTimeout) e = input.next(soon());
   EXPECT_EQ(e.kind, InputEvent::Kind::kKey);
   EXPECT_EQ(e.key, "\x1b");
   send("\x03");
