@@ -177,7 +177,11 @@ class ScriptedLearnerTest(unittest.TestCase):
                            "--screenshot=" + shot, "file://" + drawing]
                 if os.geteuid() == 0:
                     command.insert(1, "--no-sandbox")
-                subprocess.run(command, capture_output=True, timeout=120, check=True)
+                # Its crash reports and caches in the profile, not the user's HOME.
+                home = dict(os.environ, HOME=profile,
+                            XDG_CONFIG_HOME=os.path.join(profile, "config"),
+                            XDG_CACHE_HOME=os.path.join(profile, "cache"))
+                subprocess.run(command, capture_output=True, timeout=120, check=True, env=home)
                 pixels = read_png(shot)
                 red = np.all(np.abs(pixels - [0xc6, 0x28, 0x28]) <= 8, axis=2)
                 blue = np.all(np.abs(pixels - [0x15, 0x65, 0xc0]) <= 8, axis=2)
