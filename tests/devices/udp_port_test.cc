@@ -3,17 +3,35 @@
 
 #include <arpa/inet.h>
 #include <netinet/in.h>
+#include <poll.h>
 #include <sys/socket.h>
 #include <unistd.h>
 
 #include <gtest/gtest.h>
 
+#include <chrono>
+#include <optional>
 #include <string>
 
 #include "core/system/errors.h"
 
 namespace cwsuite {
 namespace {
+
+// The next datagram the port takes, waiting for its socket to be readable
+// (a loopback datagram may be delivered a little after its send on a loaded
+// machine); nothing after 10 s.
+std::optional<Datagram> takeNext(UdpPort& port) {
+  const auto deadline = std::chrono::steady_clock::now() + std::chrono::seconds(10);
+  while (true) {
+    if (std::optional<Datagram> got = port.take()) return got;
+    const auto left = std::chrono::duration_cast<std::chrono::milliseconds>(
+        deadline - std::chrono::steady_clock::now());
+    if (left.count() <= 0) return std::nullopt;
+    pollfd wait{port.descriptor(), POLLIN, 0};
+    ::poll(&wait, 1, static_cast<int>(left.count()));
+  }
+}
 
 // A logger's socket bound to `host`, sending to and receiving from a port.
 class Client {
@@ -55,13 +73,10 @@ TEST(UdpPortTest, TakesDatagramsInOrderAndRepliesToTheirSender) {
   Client logger("127.0.0.1");
   logger.send(port.boundPort(), "\x1b" "2 30");
   logger.send(port.boundPort(), "CQ TEST\r\n");
-  // Loopback delivers at once; a few tries allow for a slow machine.
-  std::optional<Datagram> first;
-  for (int i = 0; i < 1000 && !first; ++i) first = port.take();
+  const std::optional<Datagram> first = takeNext(port);
   ASSERT_TRUE(first);
   EXPECT_EQ(first->bytes, "\x1b" "2 30");
-  std::optional<Datagram> second;
-  for (int i = 0; i < 1000 && !second; ++i) second = port.take();
+  const std::optional<Datagram> second = takeNext(port);
   ASSERT_TRUE(second);
   EXPECT_EQ(second->bytes, "CQ TEST\r\n");
   port.reply(*second, "hdone");
@@ -74,8 +89,7 @@ TEST(UdpPortTest, OnLoopbackOnlyTheBoundAddressIsHeard) {
   Client logger("127.0.0.1");
   stranger.send(port.boundPort(), "refused");
   logger.send(port.boundPort(), "taken");
-  std::optional<Datagram> got;
-  for (int i = 0; i < 1000 && !got; ++i) got = port.take();
+  std::optional<Datagram> got = takeNext(port);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->bytes, "taken");
   EXPECT_EQ(port.take(), std::nullopt);
@@ -83,8 +97,7 @@ TEST(UdpPortTest, OnLoopbackOnlyTheBoundAddressIsHeard) {
   // Bound to every address, any sender is heard.
   UdpPort open({"0.0.0.0", 0});
   stranger.send(open.boundPort(), "heard");
-  got.reset();
-  for (int i = 0; i < 1000 && !got; ++i) got = open.take();
+  got = takeNext(open);
   ASSERT_TRUE(got);
   EXPECT_EQ(got->bytes, "heard");
 }
