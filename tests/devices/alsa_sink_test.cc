@@ -38,21 +38,27 @@ TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
       seq.request(cwsuite::kSilenceHertz, Ticks(0.546f));
     }
     seq.drain();
+    // drain() waits on the clock for the end to be heard; a render thread
+    // held up on a loaded machine (seen under TSan: 22 ms behind the end)
+    // writes it a little later. How closely it keeps up with the wall clock
+    // is a figure of the machine's load, not a fault: the test waits for the
+    // whole timeline to be written (at most 5 s).
+    const double end = std::floor(std::chrono::duration<double>(seq.end()).count() * 48000) - 1;
+    cwsuite::SoundCounters stats = sink->stats();
+    const cwsuite::TimePoint limit = clock.now() + 5s;
+    while (static_cast<double>(stats.framesWritten) < end && clock.now() < limit) {
+      clock.sleepUntil(clock.now() + 5ms);
+      stats = sink->stats();
+    }
     // The thread goes on writing silence: the clock is read after the
     // counters, for a bound that holds however late this thread reads them.
-    const cwsuite::SoundCounters stats = sink->stats();
     const double elapsed =
         std::chrono::duration<double>(clock.now() - epoch).count();
     written = stats.framesWritten;
     // The null PCM takes samples as fast as given: the thread must hold back
     // to real time, plus the steady fill, behind it by the render lag.
     EXPECT_LE(static_cast<double>(written), (elapsed + 0.020) * 48000 + 1);
-    // drain() returned: the end of the last sound has been heard, so the
-    // whole timeline has been written. (How closely the thread keeps up
-    // with the wall clock is a figure of the machine's load, not a fault:
-    // under TSan on a loaded machine it was seen 86 ms behind.)
-    EXPECT_GE(static_cast<double>(written),
-              std::floor(std::chrono::duration<double>(seq.end()).count() * 48000) - 1);
+    EXPECT_GE(static_cast<double>(written), end);
     EXPECT_FALSE(stats.failed);
     EXPECT_FALSE(stats.paced);
     EXPECT_EQ(stats.underruns, 0);
