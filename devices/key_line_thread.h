@@ -2,7 +2,7 @@
 // until shortly before each deadline of the clock it is given and spinning
 // on that clock for the last fraction of a millisecond, so the line follows
 // the tone as it is heard. schedule() and releaseNow() may be called from
-// any thread.
+// any thread; the lock they share with the thread inherits its priority.
 #pragma once
 
 #include <condition_variable>
@@ -11,6 +11,7 @@
 #include <thread>
 #include <utility>
 
+#include "devices/inheriting_mutex.h"
 #include "platform/clock.h"
 #include "platform/keying_line.h"
 #include "platform/key_edge_scheduler.h"
@@ -44,8 +45,8 @@ class KeyLineThread final : public KeyEdgeScheduler {
   KeyingLine& line_;
   const Clock& clock_;
   const KeyLineValues values_;
-  std::mutex mutex_;
-  std::condition_variable wake_;
+  InheritingMutex mutex_;
+  std::condition_variable_any wake_;
   std::deque<std::pair<TimePoint, bool>> queue_;  // guarded by mutex_
   bool stopping_ = false;                         // guarded by mutex_
   bool running_ = false;  // guarded by mutex_; set once the thread is ready
