@@ -25,6 +25,7 @@
 #include "core/sound/timeline_feed.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
+#include "devices/inheriting_mutex.h"
 #include "platform/clock.h"
 #include "platform/pcm_stream.h"
 #include "platform/sound_sink.h"
@@ -81,8 +82,8 @@ class PacedSink : public SoundSink {
   Reopen reopen_;
   const bool rewrites_;
   std::unique_ptr<PcmStream> stream_;  // render thread
-  mutable std::mutex mutex_;
-  std::condition_variable woken_;
+  mutable InheritingMutex mutex_;  // the render thread's priority passes to its holder
+  std::condition_variable_any woken_;
   bool wake_ = false;      // by mutex_: a pass is due at once
   bool failed_ = false;    // by mutex_
   long reconnects_ = 0;    // by mutex_
