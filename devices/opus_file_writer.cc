@@ -16,9 +16,9 @@ namespace {
 // holds a steady tone clean: at 48 kbit/s the decoded sound's error more
 // than 150 Hz from a 600 Hz tone is 58 dB below the tone at 5 against 46 dB
 // at 4 (the keying's own sidebands there are at 40 dB), while 5 encodes
-// about 1.25 times as fast as 10 (62 dB). 48 kbit/s a channel is about
-// Opus's own choice for mono at 48 kHz; the error inside 150 Hz of the
-// tone, masked by it, is 41 dB down, and 32 kbit/s saves little time.
+// about 1.25 times as fast as 10 (62 dB). At 48 kbit/s a channel the
+// error inside 150 Hz of the tone, masked by it, is 41 dB down; 64 kbit/s
+// gains under 1 dB away from the tone, and 32 kbit/s saves little time.
 constexpr int kComplexity = 5;
 constexpr int kBitsPerSecondPerChannel = 48000;
 
