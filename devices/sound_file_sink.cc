@@ -90,6 +90,11 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
   info.format = format.format;
   pcm16_ = !format.lossy;
   wav_ = (format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+  if (format.format == kOpus && !OpusFileWriter::takesRate(rate_)) {
+    // Refused before the file is touched.
+    throw DeviceError("cannot write the sound file " + path + ": " +
+                      OpusFileWriter::rateMessage());
+  }
   const int fd = openForWriting(path, clock, waiter);
   if (fd < 0) {
     throw DeviceError("cannot write the sound file " + path + ": " +

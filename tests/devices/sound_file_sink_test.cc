@@ -232,7 +232,8 @@ TEST_F(SoundFileSinkTest, FullDiskIsALossNamingTheFileAndWhatWasKept) {
 
 TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
   for (const std::string& name :
-       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav")}) {
+       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav"),
+        path("no/such/dir/a.opus")}) {
     SCOPED_TRACE(name);
     try {
       cwsuite::SoundFileSink sink(name, notices);

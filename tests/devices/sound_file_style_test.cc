@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -286,6 +287,11 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
 TEST_F(SoundFileStyleTest, AFormatThatCannotTakeTheRateIsRefusedByName) {
   cwsuite::SoundStyle style;
   style.rate = 44100;
+  // A file already there is left as it was.
+  std::FILE* before = std::fopen(path("a.opus").c_str(), "w");
+  ASSERT_NE(before, nullptr);
+  std::fputs("kept", before);
+  std::fclose(before);
   try {
     cwsuite::SoundFileSink sink(path("a.opus"), notices, style);
     FAIL() << "opened";
@@ -294,6 +300,7 @@ TEST_F(SoundFileStyleTest, AFormatThatCannotTakeTheRateIsRefusedByName) {
     EXPECT_NE(what.find("a.opus"), std::string::npos) << what;
     EXPECT_NE(what.find("48000"), std::string::npos) << what;
   }
+  EXPECT_EQ(std::filesystem::file_size(path("a.opus")), 4u);
 }
 
 // Power of the one-sided spectrum line at `hertz` of s[from, from + n).
