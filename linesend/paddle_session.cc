@@ -1,6 +1,7 @@
 #include "linesend/paddle_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
 
 namespace cwsuite::linesend {
@@ -15,7 +16,6 @@ cwsuite::HandKeySettings settingsOf(const PaddleChoice& choice, cwsuite::KeyerTi
   settings.swap = choice.swap;
   settings.filter.debounce = choice.debounce;
   settings.times = times;
-  settings.toneHertz = kSideToneHertz;
   return settings;
 }
 
@@ -35,12 +35,9 @@ PaddleSession::PaddleSession(cwsuite::ContactInput& input, const cwsuite::MorseA
       descriptor_(input.readableDescriptor()) {}
 
 cwsuite::KeyerTimes PaddleSession::timesNow() const {
-  // The keyer's own element lengths at its present rate.
-  const KeyerTiming& t = elements_.timing();
-  const auto steps = [this](float n) {
-    return std::chrono::duration_cast<cwsuite::Nanos>(step_ * static_cast<double>(n));
-  };
-  return {steps(t.dotSteps), steps(t.dashSteps), steps(t.dotSteps)};
+  // The keyer's own element lengths at its present rate and weighting.
+  const ElementSteps steps = elements_.elementSteps();
+  return {step_ * steps.dot, step_ * steps.dash, step_ * steps.space};
 }
 
 bool PaddleSession::take() {
@@ -53,8 +50,10 @@ void PaddleSession::serve() {
   elements_.raisePtt();
   held_.holdUntil(clock_.now());
   key_.setTimes(timesNow());
+  key_.setToneHertz(elements_.toneHertz());
   key_.beginAfresh();
-  const cwsuite::Nanos dot = timesNow().dot;
+  // The quiet that ends the key's turn counts in unweighted dots.
+  const cwsuite::Nanos dot = step_ * static_cast<std::int64_t>(elements_.timing().dotSteps);
   while (!key_.gone()) {
     const cwsuite::TimePoint now = clock_.now();
     const cwsuite::TimePoint quiet = key_.lastKeyUp() + kQuietDots * dot;

@@ -3,7 +3,9 @@
 // the key's keying, and a vanished input lets the line go with one notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
 #include "linesend/paddle_session.h"
 #include "tests/linesend/keyer_fixture.h"
@@ -13,6 +15,7 @@ namespace linesend_test {
 namespace {
 
 using cwsuite::Contact;
+using namespace std::string_view_literals;
 
 // A keyer whose hand key is a script; its waits wake for the script's
 // contacts as the program's do for the device's descriptor.
@@ -155,6 +158,75 @@ TEST(KeyerPaddleTest, ContactHeldTooLongReleasesTheLine) {
   EXPECT_EQ(k.edges(), "+1000 -" + std::to_string(1000 + 2 * 10'000));
   EXPECT_NE(k.afterBanner().find("held for more than 10 s: the line is released."), std::string::npos)
       << k.afterBanner();
+}
+
+// The hand key's elements are the typed text's, weighting and all: each case
+// sets the keyer up (network commands, or the weighting dialog typed), then
+// keys one dah, and a dit held into a second one.
+struct WeightingCase {
+  const char* name;
+  std::string_view network;  // commands sent at step 0, NUL between two
+  const char* typed;    // keys typed at step 0
+  long dot, dash, space;  // in steps
+};
+
+class PaddleWeightingTest : public ::testing::TestWithParam<WeightingCase> {};
+
+TEST_P(PaddleWeightingTest, ElementsTakeTheKeyersRateAndWeighting) {
+  const WeightingCase& c = GetParam();
+  PaddleKeyer k;
+  test_support::ScriptedDatagramPort port(k.clock);
+  for (std::string_view rest = c.network; !rest.empty();) {
+    const std::size_t nul = std::min(rest.find('\0'), rest.size());
+    port.at(k.step(0), std::string(rest.substr(0, nul)));
+    rest.remove_prefix(std::min(nul + 1, rest.size()));
+  }
+  port.at(k.step(40'000), "\x1b" "5");
+  k.listen(port);
+  k.keys.textAt(k.step(0), c.typed);
+  k.contacts.pressAt(k.step(10'000), Contact::kDah);
+  k.contacts.releaseAt(k.step(10'001), Contact::kDah);
+  const long second = 20'000 + c.dot + c.space;
+  k.contacts.pressAt(k.step(20'000), Contact::kDit);
+  k.contacts.releaseAt(k.step(second + 1), Contact::kDit);
+  EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
+  const std::string expected = "+10000 -" + std::to_string(10'000 + c.dash) + " +20000 -" +
+                               std::to_string(20'000 + c.dot) + " +" + std::to_string(second) +
+                               " -" + std::to_string(second + c.dot);
+  EXPECT_EQ(k.edges(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weightings, PaddleWeightingTest,
+    ::testing::Values(
+        WeightingCase{"None", "", "", 96, 288, 96},
+        // A network weighting moves trunc(dot x percent / 100) steps from
+        // each space to its mark.
+        WeightingCase{"NetworkHeavy", "\x1b" "7 50", "", 144, 336, 48},
+        WeightingCase{"NetworkLight", "\x1b" "7 -50", "", 48, 240, 144},
+        // 30 wpm: a dot of 80, 26.4 steps of weighting cut to 26.
+        WeightingCase{"NetworkFraction", "\x1b" "2 30\0\x1b" "7 33"sv, "",
+                      106, 266, 54},
+        // The weighting dialog: 25 % at a weighted speed of 20 gives rate
+        // 25, a dot of 120.
+        WeightingCase{"Dialog", "", "\x1b" "2\r20\r25\r", 120, 360, 120}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyerPaddleTest, SideToneTakesTheKeyersPitch) {
+  for (const auto& [command, hertz] : {std::pair{"\x1b" "3 800", 800}, std::pair{"\x1b" "3 0", 0}}) {
+    SCOPED_TRACE(command);
+    PaddleKeyer k;
+    test_support::ScriptedDatagramPort port(k.clock);
+    port.at(k.step(0), command);
+    port.at(k.step(40'000), "\x1b" "5");
+    k.listen(port);
+    k.contacts.pressAt(k.step(10'000), Contact::kDit);
+    k.contacts.releaseAt(k.step(10'001), Contact::kDit);
+    EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
+    EXPECT_EQ(k.edges(), "+10000 -10096");
+    // A tone at the pitch set and its stop, or none at all.
+    EXPECT_EQ(k.toneTimeline(), hertz == 0 ? "" : "800/250@10000 800/0@10096");
+  }
 }
 
 }  // namespace
