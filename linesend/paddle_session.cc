@@ -4,6 +4,8 @@
 #include <cstdint>
 #include <string>
 
+#include "core/console/keyboard.h"
+
 namespace cwsuite::linesend {
 namespace {
 
@@ -32,7 +34,15 @@ PaddleSession::PaddleSession(cwsuite::ContactInput& input, const cwsuite::MorseA
       console_(console),
       step_(step),
       key_(held_, clock, alphabet, settingsOf(choice, timesNow()), &line, values, &sound),
-      descriptor_(input.readableDescriptor()) {}
+      descriptor_(input.readableDescriptor()) {
+  // While the key has the line its waits are the keyer's: typed keys go on
+  // into the type-ahead, and Ctrl-C or a terminating signal ends the keying
+  // at once (the line goes up as the session is dropped).
+  held_.setWait([this](cwsuite::TimePoint until) {
+    console_.waitBeside(until);
+    if (console_.breakPending()) throw cwsuite::BreakRequested{};
+  });
+}
 
 cwsuite::KeyerTimes PaddleSession::timesNow() const {
   // The keyer's own element lengths at its present rate and weighting.
@@ -42,11 +52,19 @@ cwsuite::KeyerTimes PaddleSession::timesNow() const {
 
 bool PaddleSession::take() {
   if (gone_) return false;
-  return held_.takeArrived();
+  // While serving, whatever arrived is work (a release ends a mark); else
+  // only a press (or the input's end) wants the line.
+  const bool arrived = held_.takeIn() > 0;
+  return serving_ ? arrived : held_.pressWaiting();
 }
 
 void PaddleSession::serve() {
   // PTT goes up with its lead first; the key's first element starts after.
+  struct Serving {
+    bool& on;
+    explicit Serving(bool& flag) : on(flag) { on = true; }
+    ~Serving() { on = false; }
+  } serving{serving_};
   elements_.raisePtt();
   held_.holdUntil(clock_.now());
   key_.setTimes(timesNow());

@@ -7,6 +7,7 @@
 #include <string>
 #include <string_view>
 
+#include "core/console/keyboard.h"
 #include "linesend/paddle_session.h"
 #include "tests/linesend/keyer_fixture.h"
 #include "tests/support/scripted_contact_input.h"
@@ -83,21 +84,69 @@ INSTANTIATE_TEST_SUITE_P(
         SqueezeCase{"IambicA", cwsuite::KeyerMode::kIambicA, "+1000 -1096 +1192 -1480", "A \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndDropsTheRest) {
+TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndTheRestWaitsForIt) {
   PaddleKeyer k;
-  k.keys.textAt(k.step(0), "EEEEE");
-  // In the space after the first E.
+  k.keys.textAt(k.step(0), "EEE");
+  // In the space after the first E, and a key typed while the dit keys.
   k.contacts.pressAt(k.step(150), Contact::kDit);
   k.contacts.releaseAt(k.step(200), Contact::kDit);
-  k.runUntil(5000);
+  k.keys.textAt(k.step(220), "T");
+  k.runUntil(8000);
   // The first E whole, then the key's one dit, whole, from where the text
-  // stopped; nothing of the rest of the text.
-  // The press cuts the space after the first E's dot: the dit is keyed at
-  // once and whole, and none of the other four Es follows.
-  EXPECT_EQ(k.edges(), "+0 -96 +150 -246");
-  // The typed E is not echoed; the key's dit is shown decoded.
+  // stopped; the other two Es and the T typed meanwhile once the key has
+  // been quiet a word gap (seven dots after its key-up at 246: 918).
+  EXPECT_EQ(k.edges(), "+0 -96 +150 -246 +918 -1014 +1302 -1398 +1686 -1974");
+  // The typed text is not echoed; the key's dit is shown decoded.
   EXPECT_EQ(k.afterBanner(), "E \n");
 }
+
+// A stop while the key keys acts at once, whatever the key is doing: the
+// line goes up then and the run ends as on that signal with typed text.
+struct StopCase {
+  const char* name;
+  bool terminate;  // SIGTERM, else Ctrl-C
+  bool held;       // a straight key held down, else a squeeze repeating
+};
+
+class PaddleStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(PaddleStopTest, EndsTheKeyingAtOnce) {
+  const StopCase& c = GetParam();
+  PaddleKeyer k(c.held ? cwsuite::KeyerMode::kStraight : cwsuite::KeyerMode::kIambicB);
+  k.keys.endAt(k.step(100'000));
+  if (c.held) {
+    k.contacts.pressAt(k.step(1000), Contact::kStraight);
+    k.contacts.releaseAt(k.step(15'000), Contact::kStraight);  // 7 s down
+  } else {
+    k.contacts.pressAt(k.step(1000), Contact::kDit);
+    k.contacts.pressAt(k.step(1000), Contact::kDah);
+    k.contacts.releaseAt(k.step(50'000), Contact::kDit);
+    k.contacts.releaseAt(k.step(50'000), Contact::kDah);
+  }
+  // Within the third element's mark (a dah) when squeezing.
+  const long stop = c.held ? 3000 : 1600;
+  if (c.terminate) {
+    k.keys.terminateAt(k.step(stop));
+    EXPECT_THROW(k.keyer.runKeyer(), cwsuite::TerminateRequested);
+  } else {
+    k.keys.breakAt(k.step(stop));
+    EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kBreak);
+  }
+  const std::string edges = k.edges();
+  EXPECT_EQ(edges.substr(edges.rfind(' ') + 1), "-" + std::to_string(stop)) << edges;
+  EXPECT_EQ(k.line.writes.back().value & cwsuite::kBreakBit, 0);
+  EXPECT_EQ(k.stepsAt(k.clock.now()), stop);
+  // The side tone stopped too.
+  ASSERT_FALSE(k.tone.requests.empty());
+  EXPECT_EQ(k.tone.requests.back().ticks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, PaddleStopTest,
+    ::testing::Values(StopCase{"CtrlCWhileHeld", false, true}, StopCase{"CtrlCWhileSqueezed", false, false},
+                      StopCase{"TerminateWhileHeld", true, true},
+                      StopCase{"TerminateWhileSqueezed", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyerPaddleTest, PressBreaksIntoNetworkTextAndDropsItsQueue) {
   PaddleKeyer k;
