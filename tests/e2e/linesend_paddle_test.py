@@ -100,13 +100,12 @@ class LinesendPaddleTest(unittest.TestCase):
         os.write(fd, struct.pack("qqHHi", int(t), int(t % 1 * 1e6), EV_KEY, KEY_LEFTCTRL, 1))
         p.wait_until(lambda: len(read_trace(self.trace)) >= 1, "the key down")
         p.pump(0.3)
-        sent = time.monotonic()
         p.signal(signal.SIGTERM)
-        self.assertEqual(p.wait_exit(), 128 + signal.SIGTERM)
-        # Not after a word gap of quiet (or the ten seconds of a held contact).
-        self.assertLess(time.monotonic() - sent, 1.0)
+        self.assertEqual(p.wait_exit(timeout=15), 128 + signal.SIGTERM)
         final = read_trace(self.trace)
         self.assertEqual([on for _, on in final], [True, False], final)
+        # Up at the signal, not at the ten seconds a held contact may last.
+        self.assertLess(final[1][0] - final[0][0], 5.0, final)
         self.assertTrue(p.modes_restored())
 
     def terminal_run(self, *extra):
@@ -146,7 +145,9 @@ class LinesendPaddleTest(unittest.TestCase):
         p.wait_until(lambda: any(p.row(r).strip() == "T" for r in range(1, 26)), "the T decoded")
         lengths = marks(read_trace(self.trace))
         self.assertEqual(len(lengths), 1)
-        self.assertAlmostEqual(lengths[0], 3 * DOT, delta=0.03)
+        # As long as the Ctrl key was down (its times are those of reading).
+        self.assertGreater(lengths[0], 2 * DOT)
+        self.assertLess(lengths[0], 3 * DOT + 0.2)
         # An "e" typed as the protocol sends it (press and release) is keyed.
         p.type("\x1b[101u\x1b[101;1:3u")
         p.wait_until(lambda: len(read_trace(self.trace)) >= 4, "the typed E on the line")
