@@ -6,9 +6,13 @@ over a run of dit presses: the trace's key-down against the record's own
 CLOCK_MONOTONIC stamp (p50, p99, max), and the dits' lengths. The rest
 between two taps is past the word gap that ends the key's turn (500 ms);
 --rest-ms=150 presses again inside the turn, while the keyer waits on the
-keyboard and the key together.
+keyboard and the key together. --pulse plays the side tone into a private
+PulseAudio server (harness/private_sound_server.py) instead of none, and
+the arguments after "--" go to linesend (e.g. --listen=0, or
+--line-follows-tone to see the line wait for the heard tone).
 
     bench/linesend_paddle_bench.py BUILD_DIR [--seconds=20] [--presses=200] [--rest-ms=500]
+                                   [--pulse] [-- LINESEND_ARGS...]
 """
 
 import argparse
@@ -46,15 +50,26 @@ def main():
     parser.add_argument("--seconds", type=float, default=20)
     parser.add_argument("--presses", type=int, default=200)
     parser.add_argument("--rest-ms", type=float, default=500)
-    args = parser.parse_args()
+    parser.add_argument("--pulse", action="store_true")
+    argv = sys.argv[1:]
+    extra = argv[argv.index("--") + 1:] if "--" in argv else []
+    args = parser.parse_args(argv[:len(argv) - len(extra) - (1 if extra else 0)])
+    args.extra = extra
     folder = tempfile.mkdtemp(prefix="linesend_paddle.")
+    server = None
     try:
+        env = None
+        if args.pulse:
+            from private_sound_server import PrivateSoundServer
+            server = PrivateSoundServer()
+            env = server.env
         fifo = os.path.join(folder, "paddle")
         trace = os.path.join(folder, "key.txt")
         os.mkfifo(fifo)
         run = ptyharness.PtyProgram([os.path.join(args.build_dir, "linesend", "linesend"),
-                                     "--paddle=evdev:" + fifo, "--sound=none", "--wpm=20",
-                                     "--key-line=trace:" + trace])
+                                     "--paddle=evdev:" + fifo,
+                                     "--sound=pulse" if args.pulse else "--sound=none", "--wpm=20",
+                                     "--key-line=trace:" + trace] + args.extra, env=env)
         run.wait_for("Enter ESC 2 to set the keying weighting.")
         writer = os.open(fifo, os.O_WRONLY)
         time.sleep(1)
@@ -87,6 +102,8 @@ def main():
         os.close(writer)
         run.close()
     finally:
+        if server is not None:
+            server.close()
         shutil.rmtree(folder, True)
 
 
