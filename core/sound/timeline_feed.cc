@@ -20,6 +20,7 @@ TimelineFeed::TimelineFeed(Clock& clock, TimePoint epoch, PcmStream& stream,
       paced_(stream.paced()),
       rewrites_(stream.rewrites()),
       renderer_(style, kSampleRate),
+      channels_(stream.channels() == 2 ? 2 : 1),
       plan_(plan) {
   latency_ = plan_.wanted().count();
   period_ = plan_.period();
@@ -101,6 +102,7 @@ void TimelineFeed::begin() {
 void TimelineFeed::restart(PcmStream& stream) {
   stream_ = &stream;
   paced_ = stream.paced();
+  channels_ = stream.channels() == 2 ? 2 : 1;
   room_ = -1;
   corrections_.clear();
   pendingBack_ = 0;
@@ -148,8 +150,12 @@ void TimelineFeed::pass() {
 
 void TimelineFeed::writeTimeline(std::int64_t frames) {
   if (frames <= 0) return;
-  block_.resize(static_cast<std::size_t>(frames));
-  renderer_.render(next_, block_);
+  block_.resize(static_cast<std::size_t>(frames * channels_));
+  if (channels_ == 2) {
+    renderer_.renderStereo(next_, block_);
+  } else {
+    renderer_.render(next_, block_);
+  }
   pcmBlock_.resize(block_.size());
   toPcm16(block_, pcmBlock_);
   next_ += write(pcmBlock_.data(), frames);
@@ -158,7 +164,7 @@ void TimelineFeed::writeTimeline(std::int64_t frames) {
 std::int64_t TimelineFeed::writeSilence(std::int64_t frames) {
   if (frames <= 0) return 0;
   if (room_ >= 0) room_ = std::max<long>(0, room_ - static_cast<long>(frames));
-  silence_.assign(static_cast<std::size_t>(frames), 0);
+  silence_.assign(static_cast<std::size_t>(frames * channels_), 0);
   return write(silence_.data(), frames);
 }
 
@@ -170,7 +176,7 @@ std::int64_t TimelineFeed::write(const std::int16_t* samples,
   while (frames > 0 && !stream_->failed()) {
     const PcmWrite w = stream_->write(samples, frames, back);
     back = 0;
-    samples += w.taken;
+    samples += w.taken * channels_;
     frames -= w.taken;
     written += w.taken;
     counters_.framesWritten += w.taken;
@@ -179,7 +185,8 @@ std::int64_t TimelineFeed::write(const std::int16_t* samples,
     plan_.underrun(clock_.now());
     // Started again empty: the steady part refilled, so the heard time
     // stays where it was; then the rest.
-    silence_.assign(static_cast<std::size_t>(std::max<std::int64_t>(fillFrames_, 0)), 0);
+    silence_.assign(
+        static_cast<std::size_t>(std::max<std::int64_t>(fillFrames_, 0) * channels_), 0);
     stream_->write(silence_.data(), fillFrames_, 0);
   }
   return written;

@@ -41,7 +41,10 @@ class TimelineFeed {
   static constexpr Nanos kReplaceMargin{3'000'000};
 
   // For the timeline that starts at `epoch`, at kSampleRate. The style's
-  // edges, noise and fading are heard; its seed must be settled.
+  // edges, noise and fading are heard; its seed must be settled. A stream
+  // of two channels (opened so for a style in stereo: channelsOf()) gets
+  // the stereo render, left-right interleaved; counters and pacing stay in
+  // frames.
   TimelineFeed(Clock& clock, TimePoint epoch, PcmStream& stream,
                const LatencyPlan& plan, const SoundStyle& style);
 
@@ -75,6 +78,11 @@ class TimelineFeed {
   void forgetPast();
 
   const SoundCounters& counters() const { return counters_; }
+  // The channels a frame of the stream the style needs: 2 in stereo.
+  static int channelsOf(const SoundStyle& style) {
+    return RenderStep::stereoOf(style) ? 2 : 1;
+  }
+  int channels() const { return channels_; }
 
  private:
   std::int64_t framesOf(Nanos d) const;
@@ -111,6 +119,7 @@ class TimelineFeed {
   std::int64_t aheadFrames_ = 0;
 
   RenderStep renderer_;
+  int channels_;  // samples a frame: 1, or 2 in stereo (left, right)
   bool held_ = false;  // latencyForLay() came, no lay() since
   // The first timeline frame a lay() or cut() changed since the last pass.
   static constexpr std::int64_t kNothingChanged =

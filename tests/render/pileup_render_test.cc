@@ -106,7 +106,7 @@ TEST_F(PileupRenderTest, TheSameSeedRendersTheSameFileAndAnotherSeedAnother) {
 
 TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
   cwsuite::practice::PileupRenderRequest r = request("file:" + path("s.wav"), 4, "3");
-  r.pileup.stereo = true;
+  r.style.stereo = true;
   cwsuite::NoticeLog notices;
   std::vector<cwsuite::practice::PileupStation> stations;
   ASSERT_EQ(cwsuite::practice::renderPileup(cwsuite::cwdrill::cwdrillEdition(), r, notices, &stations), 0);
@@ -162,7 +162,7 @@ TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
   for (const Refused& row : refused) {
     SCOPED_TRACE(row.name);
     cwsuite::practice::PileupRenderRequest bad = request(row.sound, 4, "1");
-    bad.pileup.stereo = row.stereo;
+    bad.style.stereo = row.stereo;
     if (!row.minutes) bad.run.minutes.reset();
     try {
       cwsuite::practice::checkPileupRenderable(bad);
