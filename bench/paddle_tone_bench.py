@@ -45,9 +45,9 @@ KEY_LEFTCTRL = 29
 
 def figures(name, ms, presses):
     if not ms:
-        return "%-44s no tones found of %d presses" % (name, presses)
+        return "%-48s no tones found of %d presses" % (name, presses)
     ms = sorted(ms)
-    return "%-44s n=%3d/%d median %6.2f  p90 %6.2f  p99 %6.2f  max %6.2f ms" % (
+    return "%-48s n=%3d/%d median %6.2f  p90 %6.2f  p99 %6.2f  max %6.2f ms" % (
         name, len(ms), presses, percentile(ms, 50), percentile(ms, 90), percentile(ms, 99),
         ms[-1])
 
@@ -115,14 +115,19 @@ def bench(server, program, build, sound, count, extra, rng):
                 pass
         finally:
             run.close()
-        into, heard, _ = match_tones(server, stamps, since)
-        downs = [at for at, on in read_trace(trace) if on]
-        line = []
-        for stamp in stamps:
-            after = [d for d in downs if d >= stamp - 0.001]
-            if after and after[0] - stamp < 0.3:
-                line.append((after[0] - stamp) * 1000)
-        return into, heard, line, underruns
+        into, heard, tones = match_tones(server, stamps, since)
+        edges = read_trace(trace)
+        marks = [(at, edges[i + 1][0]) for i, (at, on) in enumerate(edges)
+                 if on and i + 1 < len(edges) and not edges[i + 1][1]]
+        line, lengths = [], []
+        for stamp, tone in zip(stamps, tones):
+            after = [m for m in marks if m[0] >= stamp - 0.001]
+            if after and after[0][0] - stamp < 0.3:
+                line.append((after[0][0] - stamp) * 1000)
+                if tone:
+                    # The heard tone against the mark keyed.
+                    lengths.append(((tone[1] - tone[0]) - (after[0][1] - after[0][0])) * 1000)
+        return into, heard, line, lengths, underruns
     finally:
         shutil.rmtree(folder, True)
 
@@ -147,14 +152,18 @@ def main():
               % (server.sink_latency() * 1000))
         for program in [p for p in args.programs.split(",") if p]:
             for sound in [s for s in args.sounds.split(",") if s]:
-                into, heard, line, underruns = bench(server, program, args.build, sound,
+                into, heard, line, lengths, underruns = bench(server, program, args.build, sound,
                                                      args.presses, extra, rng)
                 name = "%s --sound=%s%s" % (program, sound,
                                             " " + " ".join(extra) if extra else "")
                 print(figures(name + ", into the sink", into, args.presses))
                 print(figures(name + ", heard", heard, args.presses))
                 print(figures(name + ", key-down (trace)", line, args.presses))
-                print("%-44s %d underruns of the program's stream (the server's log)"
+                if lengths:
+                    print("%-48s n=%3d median %+6.2f  min %+6.2f  max %+6.2f ms" % (
+                        name + ", tone less its mark", len(lengths), percentile(lengths, 50),
+                        min(lengths), max(lengths)))
+                print("%-48s %d underruns of the program's stream (the server's log)"
                       % (name + ",", underruns))
                 sys.stdout.flush()
         server.stop_watching_sink_latency()

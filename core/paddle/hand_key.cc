@@ -61,7 +61,8 @@ void HandKey::key(const KeyEdge& edge) {
     everKeyed_ = true;
     lastDown_ = edge.at;
     if (line_ != nullptr && !settings_.lineFollowsTone) line_->writeLineControl(values_.lineOnValue);
-    if (tone_ != nullptr) tone_->request(settings_.toneHertz, kSideToneTicks);
+    // The side tone as soon as the output can sound it.
+    if (tone_ != nullptr) tone_->requestSoonest(settings_.toneHertz, kSideToneTicks);
     // The tone starts to be heard its length before its planned heard end.
     if (heardLine()) {
       heardLine()->schedule(heardTime(tone_->heardEnd() - std::chrono::round<Nanos>(kSideToneTicks)),
