@@ -140,8 +140,14 @@ class ScriptedLearnerTest(unittest.TestCase):
         shown = self.progress("--progress")
         self.assertIn("Koch lesson 1, next U", shown)
         rows = [line for line in shown.splitlines() if line[:1] in "KM" and line[1:2] == " "]
-        # Worst first: M, never right at the first try, before K.
-        self.assertEqual([r[0] for r in rows], (["M"] if m else []) + (["K"] if k else []))
+        # Both characters of the lesson are listed, worst first: one with no
+        # trials yet, then M (never right at the first try), then K (always).
+        # The drill draws the characters at random, so either may be missing.
+        self.assertEqual([r[0] for r in rows], ["K", "M"] if k == 0 else ["M", "K"])
+        if not k:
+            self.assertRegex(shown, r"\nK     -{20}  no trials yet")
+        if not m:
+            self.assertRegex(shown, r"\nM     -{20}  no trials yet")
         if k:
             self.assertRegex(shown, r"\nK     #{20} +%d/%d +100%%" % (k, k))
             self.assertIn("K: %d trials, needs 20" % k, shown)
