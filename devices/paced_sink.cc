@@ -89,6 +89,12 @@ Nanos PacedSink::latencyForLay() {
   return feed_.latencyForLay();
 }
 
+Nanos PacedSink::soonerBy() const {
+  if (!ready_) return Nanos(0);
+  std::lock_guard lock(mutex_);
+  return feed_.soonerBy();
+}
+
 PacedSink::Stats PacedSink::stats() const {
   std::lock_guard lock(mutex_);
   Stats s = feed_.counters();

@@ -61,6 +61,20 @@ Nanos TimelineFeed::latencyForLay() {
   return Nanos(latency_.load());
 }
 
+Nanos TimelineFeed::soonerBy() const {
+  if (!rewrites_ || sinkDelay_ < 0) return Nanos(0);
+  const Nanos latency(latency_.load());
+  const std::int64_t lead = renderer_.leadSamples();
+  // The first frame a pass woken now writes again, as replaceableFrom()
+  // finds it then; the sound's lead starts there at the earliest.
+  const TimePoint pass = clock_.now() + kWakeRoom;
+  const std::int64_t earliest =
+      std::max(framesOf(pass + Nanos(sinkDelay_) + kReplaceMargin - latency - epoch_) + 1,
+               fixedFrom_) +
+      lead;
+  return std::clamp(clock_.now() - timeOfSample(earliest), Nanos(0), latency);
+}
+
 void TimelineFeed::startFill() {
   const TimePoint now = clock_.now();
   startUntil_ = now + kLongestStart;
@@ -109,6 +123,7 @@ void TimelineFeed::restart(PcmStream& stream) {
   changedFrom_ = kNothingChanged;
   drift_ = DriftCorrection(kSampleRate);
   heardDrift_ = 0;
+  sinkDelay_ = -1;
   counters_.paced = paced_;
 }
 
@@ -210,7 +225,9 @@ void TimelineFeed::replaceChanged(TimePoint now) {
 
 std::int64_t TimelineFeed::replaceableFrom(TimePoint now) {
   if (!rewrites_) return next_;
-  const Nanos sinkDelay = stream_->report().sinkDelay;
+  const PcmReport report = stream_->report();
+  const Nanos sinkDelay = report.sinkDelay;
+  if (report.known) sinkDelay_ = sinkDelay.count();
   // The first timeline frame heard far enough from now.
   const std::int64_t safe =
       framesOf(now + sinkDelay + kReplaceMargin - Nanos(latency_.load()) -
@@ -264,6 +281,7 @@ void TimelineFeed::correctDrift() {
   const PcmReport report = stream_->report();
   if (!report.known) return;
   room_ = static_cast<long>(report.room);
+  if (rewrites_) sinkDelay_ = report.sinkDelay.count();
   // When the next frame written will be heard, against when it should be.
   const Nanos heardLate = clock_.now() + report.heardIn -
                           (timeOfSample(next_) + Nanos(latency_.load()));

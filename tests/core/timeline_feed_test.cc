@@ -318,6 +318,93 @@ TEST(TimelineFeedTest, AStallIsMadeGoodAtOnceByFramesSkipped) {
 // dry once, the latency grows by a step (changed in a silence), and every
 // tone laid after that is heard at the new one, but for the few
 // milliseconds the refill left, drawn in by the drift correction.
+// A hand key's side tone, laid as the sequencer lays it: soonerBy() before
+// now on the timeline, the pass it wakes coming as late as kWakeRoom after.
+// On a server it is heard in full where it lies (its rise not cut short),
+// past the sink's part and the write's way, well before the latency; on a
+// card, which keeps what it wrote, nothing is laid sooner. The presses fall
+// at every phase of the server's passes.
+TEST(TimelineFeedTest, ASoundLaidSoonerIsHeardInFullBeforeTheLatency) {
+  struct Case {
+    const char* name;
+    ModelPcmStream::Setup setup;
+    cwsuite::LatencyPlan plan;
+  };
+  const Case cases[] = {
+      {"server", server(Kind::kServer),
+       cwsuite::LatencyPlan(Nanos(0), cwsuite::kServerStreamShortest)},
+      {"card", card(), cwsuite::LatencyPlan()},
+  };
+  constexpr int kPresses = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cwsuite::ManualClock clock;
+    ModelPcmStream device(clock, c.setup);
+    cwsuite::SoundStyle style;
+    style.riseSeconds = kRise;
+    const TimePoint epoch = clock.now();
+    cwsuite::TimelineFeed feed(clock, epoch, device, c.plan, style);
+    feed.startFill();
+    while (!feed.startPass()) device.waitStarting(clock.now() + 1ms);
+    feed.begin();
+    const bool rewrites = device.rewrites();
+    const Nanos passEvery = rewrites ? cwsuite::kServerPass : feed.period();
+    TimePoint nextPass = clock.now();
+    TimePoint nextPress = clock.now() + 100ms;
+    std::vector<TimePoint> pressed, due;
+    std::vector<Nanos> soonerBy;
+    while (pressed.size() < kPresses || clock.now() < pressed.back() + 300ms) {
+      const bool pressing = pressed.size() < kPresses;
+      clock.sleepUntil(pressing ? std::min(nextPass, nextPress) : nextPass);
+      if (pressing && clock.now() == nextPress) {
+        const Nanos latency = feed.latencyForLay();
+        const Nanos sooner = feed.soonerBy();
+        const TimePoint place = clock.now() - sooner;
+        cwsuite::LaidSound sound;
+        sound.start = std::chrono::duration_cast<cwsuite::Ticks>(place - epoch);
+        sound.end = std::chrono::duration_cast<cwsuite::Ticks>(place - epoch + kToneLength);
+        sound.hertz = 700;
+        sound.audible = true;
+        pressed.push_back(clock.now());
+        due.push_back(place + latency);
+        soonerBy.push_back(sooner);
+        if (feed.lay(sound)) nextPass = std::min(nextPass, clock.now() + cwsuite::TimelineFeed::kWakeRoom);
+        // 7 ms on the pass schedule each time round.
+        nextPress += kToneEvery + 7ms;
+        continue;
+      }
+      device.prepare();
+      feed.pass();
+      nextPass = clock.now() + passEvery;
+      device.finish(nextPass);
+    }
+    device.catchUp();
+    const std::vector<TimePoint>& onsets = device.onsets();
+    ASSERT_EQ(onsets.size(), due.size());
+    EXPECT_EQ(device.lateRewrites(), 0);
+    EXPECT_EQ(device.dryRuns(), 0);
+    EXPECT_EQ(feed.counters().underruns, 0);
+    const Nanos latency = feed.latencyForLay();
+    for (std::size_t i = 0; i < due.size(); ++i) {
+      SCOPED_TRACE(i);
+      // Heard where it lies, its rise whole.
+      EXPECT_LE(std::chrono::abs(onsets[i] + kHalfRise - due[i]), 100us)
+          << ms(onsets[i] + kHalfRise - due[i]) << " ms";
+      const Nanos heardAfter = due[i] - pressed[i];
+      if (rewrites) {
+        EXPECT_GT(soonerBy[i], 0ms);
+        EXPECT_LE(heardAfter, c.setup.outputDelay + cwsuite::TimelineFeed::kReplaceMargin +
+                                  cwsuite::TimelineFeed::kWakeRoom + kHalfRise + 100us)
+            << ms(heardAfter) << " ms";
+        EXPECT_LT(heardAfter, latency - 5ms);
+      } else {
+        EXPECT_EQ(soonerBy[i], 0ms);
+        EXPECT_EQ(heardAfter, latency);
+      }
+    }
+  }
+}
+
 TEST(TimelineFeedTest, ADeviceThatRunsDryGetsALongerLatency) {
   struct Case {
     const char* name;
