@@ -74,7 +74,10 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       wake = std::min(wake, lastByte_ + KeyDecoder::kEscapeTimeout);
     }
     const bool finalSleep = exactDeadlines_ || timerFd_ < 0;
-    const Nanos stretch = timerFd_ >= 0 ? kExactLead : kFinalStretch;
+    // The early wake for the final sleep: the timer's, or the realtime
+    // poll's, lead; else poll's own slack.
+    const Nanos stretch =
+        (timerFd_ >= 0 || realtime_) ? kExactLead : kFinalStretch;
     if (finalSleep && polled && wake != TimePoint::max() &&
         wake - now <= stretch) {
       // The last stretch on the clock's absolute sleep, which is exact where
@@ -82,11 +85,22 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       clock_.sleepUntil(wake);
       continue;
     }
-    const bool timed = wake != TimePoint::max() &&
-                       armTimer(exactDeadlines_ ? wake - kExactLead : wake);
+    const TimePoint timerWake = exactDeadlines_ ? wake - kExactLead : wake;
+    // A realtime thread's poll sleeps to the end of its timeout exactly, as
+    // the timer does: the timeout is taken from now, so the wake is never
+    // early, and the timer is left alone.
+    const bool exactTimeout = realtime_ && wake != TimePoint::max();
+    const bool timed = !exactTimeout && wake != TimePoint::max() &&
+                       armTimer(timerWake);
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
-    if (!timed && wake != TimePoint::max()) {
+    if (exactTimeout) {
+      const auto ns =
+          std::max<Nanos::rep>(0, (timerWake - clock_.now()).count());
+      timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+      timeoutPtr = &timeout;
+    } else if (!timed && wake != TimePoint::max()) {
       // The kernel lets poll overrun its timeout by about 0.5 % of it (the
       // slack of a non-realtime task), so it is asked to wake a little early.
       const Nanos remaining = wake - now;

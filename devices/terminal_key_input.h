@@ -38,6 +38,10 @@ class TerminalKeyInput final : public KeyInput {
   // the edges within tens of microseconds where a wake from idle can be
   // later.
   void setExactDeadlines(bool exact) { exactDeadlines_ = exact; }
+  // The calling thread runs under a realtime policy: poll's own timeout
+  // then has no slack, so it times the waits to the same wake as the timer,
+  // without the timer's system call and descriptor in each wait.
+  void setRealtime(bool realtime) { realtime_ = realtime; }
 
   // Also waits on `fd` (not owned; -1: none), beside one watched before
   // (the network port and a hand key): next() gives kReady while either can
@@ -99,6 +103,7 @@ class TerminalKeyInput final : public KeyInput {
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
   bool exactDeadlines_ = false;
+  bool realtime_ = false;
   bool ended_ = false;
   bool endTold_ = false;
   int terminateSignal_ = 0;

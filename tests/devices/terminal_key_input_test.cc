@@ -122,6 +122,40 @@ TEST_F(TerminalKeyInputTest, SignalsAreStillTakenAfterTheInputEnded) {
   EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
 }
 
+// The four ways a wait is timed: the timer or, on a realtime thread, poll's
+// own timeout; to the deadline, or a moment before it and then the clock's
+// sleep (exact deadlines). Each ends no earlier than its deadline, and a key
+// or a signal ends it at once. The realtime way is also right on a thread
+// that is not realtime, only later by poll's slack.
+TEST_F(TerminalKeyInputTest, EveryWayOfTimingAWaitEndsAtItsDeadlineOrAtAKey) {
+  struct Way {
+    bool realtime;
+    bool exact;
+  };
+  for (const Way way : {Way{false, false}, Way{false, true}, Way{true, false},
+                        Way{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "realtime " << way.realtime << " exact "
+                                    << way.exact);
+    TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+    input.setRealtime(way.realtime);
+    input.setExactDeadlines(way.exact);
+    // Longer than the exact deadlines' lead, and shorter.
+    for (const Nanos wait : {Nanos(milliseconds(25)), Nanos(std::chrono::microseconds(300))}) {
+      const TimePoint deadline = clock_.now() + wait;
+      EXPECT_EQ(input.next(deadline).kind, InputEvent::Kind::kTimeout);
+      EXPECT_GE(clock_.now(), deadline);
+    }
+    const TimePoint far = clock_.now() + std::chrono::seconds(30);
+    send("k");
+    const InputEvent key = input.next(far);
+    EXPECT_EQ(key.kind, InputEvent::Kind::kKey);
+    EXPECT_EQ(key.key, "k");
+    raise(SIGINT);
+    EXPECT_EQ(input.next(far).kind, InputEvent::Kind::kBreak);
+    EXPECT_LT(clock_.now(), far);
+  }
+}
+
 TEST(SignalWatchTest, OnlyOneWatchAtATime) {
   SignalWatch first;
   EXPECT_THROW(SignalWatch second, std::logic_error);
