@@ -18,12 +18,14 @@ Then, per round and averaged over the rounds, each program's CPU over cw's
 
 With --syscalls, one more round under `strace -c -f` gives each program's
 system calls per second (strace slows the calls it counts: for counts only).
+With --normal, cwdrill and morse run without the right to realtime
+scheduling (setpriv drops CAP_SYS_NICE), as most users run them.
 With OLD given (a build folder, or a folder holding cwdrill/cwdrill and
 morse/morse), its cwdrill and morse run beside the new ones in every round.
 
     bench/silent_cpu_bench.py BUILD_DIR [--old=OLD] [--wpms=20,40,60,99]
                               [--seconds=20] [--rounds=5] [--syscalls]
-                              [--programs=cwdrill,morse,cw]
+                              [--programs=cwdrill,morse,cw] [--normal]
 """
 
 import argparse
@@ -75,9 +77,9 @@ def thread_counters(pid):
 class Practice:
     """cwdrill or morse practising random groups in a pty of its own."""
 
-    def __init__(self, label, binary, wpm, extra):
+    def __init__(self, label, binary, wpm, extra, prefix=()):
         self.label = label
-        argv = [binary, "--sound=none", "--source=random", "--response=no",
+        argv = list(prefix) + [binary, "--sound=none", "--source=random", "--response=no",
                 "--wpm=%d" % wpm, "--seed=7"] + extra
         self.run = ptyharness.PtyProgram(argv)
         self.run.wait_for("freq:", timeout=10)
@@ -214,11 +216,16 @@ def main():
     parser.add_argument("--rounds", type=int, default=5)
     parser.add_argument("--syscalls", action="store_true")
     parser.add_argument("--programs", default="cwdrill,morse,cw")
+    parser.add_argument("--normal", action="store_true",
+                        help="cwdrill and morse without the right to realtime scheduling")
     args = parser.parse_args()
     wanted = args.programs.split(",")
     have_cw = "cw" in wanted and shutil.which("cw")
     if "cw" in wanted and not have_cw:
         print("cw not installed (Debian package cw): no figures beside it")
+    # Without CAP_SYS_NICE (and RLIMIT_RTPRIO 0) a program stays on normal
+    # scheduling, as a user without realtime rights.
+    normal = ("setpriv", "--bounding-set=-sys_nice", "--") if args.normal else ()
     builds = [("", args.build)] + ([("old ", args.old)] if args.old else [])
 
     def start(wpm):
@@ -226,9 +233,10 @@ def main():
         for prefix, folder in builds:
             drill, morse = binaries(folder)
             if "cwdrill" in wanted:
-                programs.append(Practice(prefix + "cwdrill", drill, wpm, ["--key-line=none"]))
+                programs.append(Practice(prefix + "cwdrill", drill, wpm, ["--key-line=none"],
+                                         normal))
             if "morse" in wanted:
-                programs.append(Practice(prefix + "morse", morse, wpm, []))
+                programs.append(Practice(prefix + "morse", morse, wpm, [], normal))
         if have_cw:
             programs.append(Cw(wpm, args.seconds + 5))
         return programs
