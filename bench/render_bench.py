@@ -9,7 +9,8 @@ and CPU) and how many times faster than real time that is; then the speed
 of a long WAV render beside two limit programs the bench builds with cc
 (one ready block written over and over, and one sin() a sample, both
 through libsndfile into the same folder), and of Vorbis and Opus beside
-ebook2cw's Vorbis on one longer text; then the element and
+ebook2cw's Vorbis on one longer text (times real time, and that as a share
+of ebook2cw's); then the element and
 gap errors the timing analyser measures in each, and the keying sidebands
 (carrier to sideband in dB, from a Hann-windowed averaged spectrum) of
 cwdrill at every --rise and of ebook2cw's default ramp. The timing analyser
@@ -208,25 +209,36 @@ def throughput(cwdrill, ebook2cw, work, text):
         body = f.read()
     with open(long_text, "wb") as f:
         f.write(body * 20)
-    print(f"\nVorbis and Opus ({os.path.getsize(long_text)} bytes of text, 48 kHz, one run each):")
-    print(f"  {'':34} {'audio s':>9} {'wall s':>8} {'cpu s':>7} {'x real time (cpu)':>18}")
-    lossy = []
-    for ext in ("ogg", "opus"):
-        out = os.path.join(work, f"long.{ext}")
-        wall, cpu = run_timed([cwdrill, "--render", f"--source={long_text}", f"--wpm={WPM}",
-                               f"--sound=file:{out}"])
-        frames, rate = frames_of(out)
-        lossy.append((f"cwdrill --render .{ext}", wall, cpu, frames / rate))
-        os.unlink(out)
+    runs = 3
+    print(f"\nVorbis and Opus ({os.path.getsize(long_text)} bytes of text, 48 kHz, least CPU "
+          f"of {runs} runs, the programs taking turns):")
+    cases = [(f"cwdrill --render .{ext}", os.path.join(work, f"long.{ext}"),
+              [cwdrill, "--render", f"--source={long_text}", f"--wpm={WPM}",
+               f"--sound=file:{os.path.join(work, f'long.{ext}')}"], {})
+             for ext in ("ogg", "opus")]
     if ebook2cw:
         prefix = os.path.join(work, "eb_long")
-        wall, cpu = run_timed([ebook2cw, "-O", "-w", str(WPM), "-s", "48000", "-c", "", "-p",
-                               "-o", prefix, long_text], stderr=subprocess.DEVNULL, cwd=work)
-        frames, rate = frames_of(prefix + ".ogg")
-        lossy.append(("ebook2cw -O -s 48000 (.ogg)", wall, cpu, frames / rate))
-        os.unlink(prefix + ".ogg")
-    for name, wall, cpu, audio in lossy:
-        print(f"  {name:34} {audio:9.1f} {wall:8.3f} {cpu:7.3f} {audio / max(cpu, 1e-6):18.0f}")
+        cases.append(("ebook2cw -O -s 48000 (.ogg)", prefix + ".ogg",
+                      [ebook2cw, "-O", "-w", str(WPM), "-s", "48000", "-c", "", "-p",
+                       "-o", prefix, long_text], {"stderr": subprocess.DEVNULL, "cwd": work}))
+    best = {}
+    for _ in range(runs):
+        for name, out, cmd, kw in cases:
+            if os.path.exists(out):
+                os.unlink(out)
+            wall, cpu = run_timed(cmd, **kw)
+            frames, rate = frames_of(out)
+            os.unlink(out)
+            if name not in best or cpu < best[name][1]:
+                best[name] = (wall, cpu, frames / rate)
+    print(f"  {'':34} {'audio s':>9} {'wall s':>8} {'cpu s':>7} {'x real time (cpu)':>18}"
+          f" {'of ebook2cw':>12}")
+    theirs = best.get(cases[-1][0]) if ebook2cw else None
+    for name, _, _, _ in cases:
+        wall, cpu, audio = best[name]
+        speed = audio / max(cpu, 1e-6)
+        ratio = f"{speed / (theirs[2] / max(theirs[1], 1e-6)):12.2f}" if theirs else ""
+        print(f"  {name:34} {audio:9.1f} {wall:8.3f} {cpu:7.3f} {speed:18.0f} {ratio}")
 
 
 def main():

@@ -17,6 +17,7 @@
 #include "core/sound/air_sound.h"
 #include "core/sound/pcm16.h"
 #include "core/system/errors.h"
+#include "devices/opus_file_writer.h"
 
 namespace cwsuite {
 namespace {
@@ -25,6 +26,8 @@ struct FileFormat {
   int format;
   bool lossy;  // else 16-bit PCM, written as the samples devices take
 };
+
+constexpr int kOpus = SF_FORMAT_OGG | SF_FORMAT_OPUS;
 
 FileFormat formatOf(const std::string& path) {
   const auto dot = path.rfind('.');
@@ -35,7 +38,7 @@ FileFormat formatOf(const std::string& path) {
   if (ext == "wav") return {SF_FORMAT_WAV | SF_FORMAT_PCM_16, false};
   if (ext == "flac") return {SF_FORMAT_FLAC | SF_FORMAT_PCM_16, false};
   if (ext == "ogg") return {SF_FORMAT_OGG | SF_FORMAT_VORBIS, true};
-  if (ext == "opus") return {SF_FORMAT_OGG | SF_FORMAT_OPUS, true};
+  if (ext == "opus") return {kOpus, true};
   if (ext == "mp3") {
     return {SF_FORMAT_MPEG | SF_FORMAT_MPEG_LAYER_III, true};
   }
@@ -87,10 +90,32 @@ SoundFileSink::SoundFileSink(const std::string& path, NoticeSink& notices,
   info.format = format.format;
   pcm16_ = !format.lossy;
   wav_ = (format.format & SF_FORMAT_TYPEMASK) == SF_FORMAT_WAV;
+  if (format.format == kOpus && !OpusFileWriter::takesRate(rate_)) {
+    // Refused before the file is touched.
+    throw DeviceError("cannot write the sound file " + path + ": " +
+                      OpusFileWriter::rateMessage());
+  }
   const int fd = openForWriting(path, clock, waiter);
   if (fd < 0) {
     throw DeviceError("cannot write the sound file " + path + ": " +
                       std::strerror(errno));
+  }
+  if (format.format == kOpus) {
+    // libopusenc rather than libsndfile's Opus: the encoder's effort is
+    // ours to set, and libsndfile fixes it at the slowest.
+    std::optional<int> bitrate;
+    if (style.quality) {
+      // The bitrate libsndfile gives a compression level, 6 to 256 kbit/s
+      // a channel: the same bitrate for the same --quality.
+      bitrate = (6000 + 250000 * *style.quality / kBestQuality) * channels_;
+    }
+    try {
+      opus_ = std::make_unique<OpusFileWriter>(fd, rate_, channels_, bitrate);
+    } catch (const DeviceError& e) {
+      throw DeviceError("cannot write the sound file " + path + ": " +
+                        e.what());
+    }
+    return;
   }
   file_ = sf_open_fd(fd, SFM_WRITE, &info, SF_TRUE);
   if (file_ == nullptr) {
@@ -114,7 +139,7 @@ SoundFileSink::~SoundFileSink() {
 }
 
 void SoundFileSink::lay(const LaidSound& sound) {
-  if (file_ == nullptr) return;
+  if (!open()) return;
   if (!started_ && voices_) startAtEpoch();
   if (!started_) {
     started_ = true;
@@ -130,17 +155,29 @@ void SoundFileSink::lay(const LaidSound& sound) {
 }
 
 void SoundFileSink::cut(Ticks at) {
-  if (file_ == nullptr || !started_) return;
+  if (!open() || !started_) return;
   renderer_.cut(at);
   end_ = std::min(end_, at);
   renderTo(sampleAt(at, rate_) - renderer_.leadSamples());
 }
 
 void SoundFileSink::finish() {
-  if (file_ == nullptr) return;
+  if (!open()) return;
   if (!started_ && voices_) startAtEpoch();
   if (started_) {
     renderTo(std::max(sampleAt(end_, rate_), renderer_.lastSample()));
+  }
+  if (opus_ != nullptr) {
+    // The encoder holds back up to a few seconds; any failure is told here.
+    const bool ended = opus_->finish();
+    const std::string why = opus_->error();
+    opus_.reset();
+    if (!ended) {
+      notices_.loss("sound file " + path_ + ": writing failed (" + why +
+                    "); the first " + kept() +
+                    " are kept, the rest is lost");
+    }
+    return;
   }
   // A write the encoder took in but could not pass on.
   const int failed = sf_error(file_);
@@ -227,6 +264,7 @@ std::int64_t SoundFileSink::write(std::int64_t count, bool silence) {
   }
   if (!pcm16_) {
     if (silence) std::fill(block_.begin(), block_.end(), 0.0f);
+    if (opus_ != nullptr) return opus_->write(block_.data(), count) ? count : -1;
     return sf_writef_float(file_, block_.data(), count);
   }
   // 16-bit files get the samples the sound devices take, rounded here in
@@ -248,7 +286,7 @@ void SoundFileSink::startAtEpoch() {
 }
 
 void SoundFileSink::renderTo(std::int64_t sample) {
-  while (file_ != nullptr && written_ < sample) {
+  while (open() && written_ < sample) {
     const std::int64_t count = std::min(kBlock, sample - written_);
     block_.resize(static_cast<std::size_t>(count * channels_));
     // A gap without noise is zeros in any form: no rendering, no rounding.
@@ -260,15 +298,18 @@ void SoundFileSink::renderTo(std::int64_t sample) {
       renderer_.render(written_, block_);
     }
     const std::int64_t wrote = write(count, silence);
-    if (file_ == nullptr) return;  // the loss is told
+    if (!open()) return;  // the loss is told
     // An encoder that buffers (MP3) may take the samples and fail to write
     // its frames later: the file's error says so.
-    if (wrote != count || sf_error(file_) != SF_ERR_NO_ERROR) {
+    if (wrote != count ||
+        (file_ != nullptr && sf_error(file_) != SF_ERR_NO_ERROR)) {
       notices_.loss("sound file " + path_ + ": writing failed (" +
-                    sf_strerror(file_) + "); the first " + kept() +
-                    " are kept, the rest is lost");
-      sf_close(file_);
+                    (opus_ != nullptr ? opus_->error()
+                                      : std::string(sf_strerror(file_))) +
+                    "); the first " + kept() + " are kept, the rest is lost");
+      if (file_ != nullptr) sf_close(file_);
       file_ = nullptr;
+      opus_.reset();
       return;
     }
     written_ += count;

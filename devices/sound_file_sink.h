@@ -6,6 +6,7 @@
 #pragma once
 
 #include <cstdint>
+#include <memory>
 #include <optional>
 #include <string>
 #include <vector>
@@ -14,6 +15,7 @@
 #include "core/sound/sound_style.h"
 #include "core/sound/tone_renderer.h"
 #include "core/system/notice_sink.h"
+#include "devices/opus_file_writer.h"
 #include "platform/clock.h"
 #include "platform/waiter.h"
 #include "platform/sound_sink.h"
@@ -75,11 +77,13 @@ class SoundFileSink final : public SoundSink {
   std::int64_t write(std::int64_t count, bool silence);
   // How much of the timeline is in the file, as "12.3 s".
   std::string kept() const;
+  bool open() const { return file_ != nullptr || opus_ != nullptr; }
 
   std::string path_;
   NoticeSink& notices_;
   int rate_;
-  SNDFILE* file_ = nullptr;
+  SNDFILE* file_ = nullptr;              // every format but Opus
+  std::unique_ptr<OpusFileWriter> opus_;  // Opus
   RenderStep renderer_;
   std::vector<float> block_;
   std::vector<std::int16_t> pcm_;

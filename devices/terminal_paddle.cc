@@ -1,10 +1,14 @@
 #include "devices/terminal_paddle.h"
 
 #include <poll.h>
+#include <sys/eventfd.h>
 #include <unistd.h>
 
 #include <algorithm>
 #include <cerrno>
+#include <cstdint>
+#include <string>
+#include <system_error>
 
 #include "core/console/keyboard.h"
 #include "core/system/errors.h"
@@ -28,14 +32,32 @@ void writeAll(std::string_view bytes) noexcept {
 
 TerminalPaddle::TerminalPaddle(TerminalSession& session, KittyContactMap keys, Clock& clock)
     : session_(session), clock_(clock), filter_(keys) {
-  session_.setKeyFilter(
-      [this](std::string_view bytes) { return filter_.feed(bytes, clock_.now()); });
+  ready_ = eventfd(0, EFD_CLOEXEC | EFD_NONBLOCK);
+  if (ready_ < 0) throw std::system_error(errno, std::generic_category(), "eventfd");
+  session_.setKeyFilter([this](std::string_view bytes) {
+    std::string passed = filter_.feed(bytes, clock_.now());
+    signalContacts();
+    return passed;
+  });
   on_ = true;
   writeAll(kittyEnableAndQuery());
   answerDeadline_ = clock_.now() + kTerminalAnswerTime;
 }
 
+void TerminalPaddle::signalContacts() noexcept {
+  const bool waiting = !filter_.contacts().empty();
+  if (waiting == signalled_ || ready_ < 0) return;
+  std::uint64_t value = 1;
+  if (waiting) {
+    if (write(ready_, &value, sizeof value) == sizeof value) signalled_ = true;
+  } else {
+    (void)!read(ready_, &value, sizeof value);
+    signalled_ = false;
+  }
+}
+
 void TerminalPaddle::awaitAnswer() {
+  if (answered_) return;
   answered_ = true;
   // Every terminal answers the device attributes; one that speaks the
   // protocol answers its query first.
@@ -57,7 +79,10 @@ void TerminalPaddle::awaitAnswer() {
   }
 }
 
-TerminalPaddle::~TerminalPaddle() { leave(); }
+TerminalPaddle::~TerminalPaddle() {
+  leave();
+  if (ready_ >= 0) close(ready_);
+}
 
 void TerminalPaddle::leave() noexcept {
   if (!on_) return;
@@ -72,6 +97,7 @@ ContactRead TerminalPaddle::next(TimePoint deadline) {
     if (!filter_.contacts().empty()) {
       const ContactEvent event = filter_.contacts().front();
       filter_.contacts().pop_front();
+      signalContacts();
       return {ContactRead::Kind::kEvent, event, {}};
     }
     pollfd fd{STDIN_FILENO, POLLIN, 0};

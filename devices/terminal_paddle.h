@@ -37,16 +37,23 @@ class TerminalPaddle final : public ContactInput {
   // flags taken off again first), BreakRequested or TerminateRequested when
   // Ctrl-C or a terminating signal comes meanwhile.
   ContactRead next(TimePoint deadline) override;
+  int readableDescriptor() const override { return ready_; }
   // Standard input is watched already.
   void wakeOn(int) override {}
+  // Awaits the answers now, as the first next() would (once; it throws as
+  // next() does), for a program that asks before its first screen.
+  void awaitAnswer();
 
  private:
   void leave() noexcept;
-  void awaitAnswer();
+  // The contacts waiting are signalled on ready_, or it is cleared.
+  void signalContacts() noexcept;
 
   TerminalSession& session_;
   Clock& clock_;
   KittyTerminalFilter filter_;
+  int ready_ = -1;  // an eventfd
+  bool signalled_ = false;
   bool on_ = false;
   bool answered_ = false;
   TimePoint answerDeadline_{};

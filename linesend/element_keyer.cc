@@ -78,9 +78,7 @@ void ElementKeyer::keyElement(float markSteps,
   // as every other.
   restartCountIfIdle();
   waitForCountedSpace();
-  // Weighting moves time from the space to the mark: the speed stays.
-  const float extra =
-      weighting_ == 0 ? 0 : std::trunc(timing_.dotSteps * weighting_ / 100);
+  const float extra = weightingExtra();
   keyDown();
   // The tone request is where a Ctrl-Break typed while keying is noticed.
   if (console_.breakPending()) throw cwsuite::BreakRequested{};
@@ -112,6 +110,19 @@ void ElementKeyer::keyElement(float markSteps,
   } else {
     delaySteps(timing_.dotSteps - extra);
   }
+}
+
+float ElementKeyer::weightingExtra() const {
+  // Weighting moves time from the space to the mark: the speed stays.
+  return weighting_ == 0 ? 0 : std::trunc(timing_.dotSteps * weighting_ / 100);
+}
+
+ElementSteps ElementKeyer::elementSteps() const {
+  // As the waits count them: a count below one is none, a fraction is cut.
+  const auto whole = [](float n) { return n >= 1 ? static_cast<std::int64_t>(n) : 0; };
+  const float extra = weightingExtra();
+  return {whole(timing_.dotSteps + extra), whole(timing_.dashSteps + extra),
+          whole(timing_.dotSteps - extra)};
 }
 
 void ElementKeyer::keyCode(const std::string& code,

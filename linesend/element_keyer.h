@@ -6,6 +6,7 @@
 #pragma once
 
 #include <algorithm>
+#include <cstdint>
 #include <deque>
 #include <functional>
 #include <string>
@@ -35,6 +36,15 @@ struct PttLine {
   cwsuite::KeyingLine* line = nullptr;  // none: no PTT
   cwsuite::Nanos lead{};
   cwsuite::Nanos tail{};
+};
+
+// The lengths keyDot and keyDash key, in whole delay steps: each mark with
+// the weighting's extra, and the space after it less that extra.
+struct ElementSteps {
+  std::int64_t dot = 0;
+  std::int64_t dash = 0;
+  std::int64_t space = 0;
+  bool operator==(const ElementSteps&) const = default;
 };
 
 class ElementKeyer {
@@ -110,10 +120,16 @@ class ElementKeyer {
   void resetSettings();
 
   KeyerTiming& timing() { return timing_; }
+  const KeyerTiming& timing() const { return timing_; }
+  ElementSteps elementSteps() const;
+  // The side tone's pitch, 0 for none.
+  int toneHertz() const { return toneHertz_; }
   const cwsuite::KeyLineValues& lineValues() const { return values_; }
 
  private:
   void restartCountIfIdle();
+  // The steps the weighting moves from each element's space to its mark.
+  float weightingExtra() const;
   void keyElement(float markSteps, const std::function<void()>& afterKeyUp,
                   bool trailing);
   // Waits out a space that was counted but not waited (see keyCode).

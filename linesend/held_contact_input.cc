@@ -7,14 +7,21 @@ namespace cwsuite::linesend {
 
 using Kind = cwsuite::ContactRead::Kind;
 
-bool HeldContactInput::takeArrived() {
+std::size_t HeldContactInput::takeIn() {
+  std::size_t taken = 0;
   while (!gone_) {
     cwsuite::ContactRead read = input_.next(clock_.now());
     if (read.kind == Kind::kTimeout) break;
     gone_ = read.kind == Kind::kGone;
     waiting_.push_back(std::move(read));
+    ++taken;
   }
-  return pressWaiting();
+  return taken;
+}
+
+void HeldContactInput::waitAndTake(cwsuite::TimePoint until) {
+  if (clock_.now() < until) wait_(until);
+  takeIn();
 }
 
 bool HeldContactInput::pressWaiting() const {
@@ -32,6 +39,11 @@ void HeldContactInput::holdUntil(cwsuite::TimePoint at) {
 
 cwsuite::ContactRead HeldContactInput::next(cwsuite::TimePoint deadline) {
   for (;;) {
+    if (waiting_.empty() && wait_) {
+      while (waiting_.empty() && clock_.now() < deadline) waitAndTake(deadline);
+      if (waiting_.empty()) return {};
+      continue;
+    }
     if (waiting_.empty()) {
       cwsuite::ContactRead read = input_.next(deadline);
       if (read.kind == Kind::kTimeout) return read;
@@ -51,6 +63,10 @@ cwsuite::ContactRead HeldContactInput::next(cwsuite::TimePoint deadline) {
     if (deadline <= now) return {};
     // Until it is due, what else arrives is taken in behind it.
     const cwsuite::TimePoint until = std::min(due, deadline);
+    if (wait_) {
+      waitAndTake(until);
+      continue;
+    }
     if (gone_) {
       clock_.sleepUntil(until);
       continue;

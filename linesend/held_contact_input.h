@@ -5,10 +5,16 @@
 // events are given out that much later, each at its own time plus the delay,
 // so the first element starts then and every press and release keeps its
 // length (bounce filtering and squeezes see the times the hand made).
-// Program thread only; the input must outlive this object.
+// With a wait set, next() never blocks on the input itself: it waits through
+// the keyer's own wait (the keyboard, its signals and the input together)
+// and takes in what has arrived after it, so that a stop is heard at once
+// while the key keys. Program thread only; the input must outlive this
+// object.
 #pragma once
 
+#include <cstddef>
 #include <deque>
+#include <functional>
 
 #include "platform/clock.h"
 #include "platform/contact_input.h"
@@ -21,7 +27,15 @@ class HeldContactInput final : public cwsuite::ContactInput {
 
   // Takes in, without waiting, what the input has now. True when a press or
   // the input's end waits to be given out.
-  bool takeArrived();
+  bool takeArrived() {
+    takeIn();
+    return pressWaiting();
+  }
+  // The same; returns how many reads it took in.
+  std::size_t takeIn();
+  // How next() waits: until the deadline, or earlier once something may
+  // have arrived; it may throw to end the keying (a stop).
+  void setWait(std::function<void(cwsuite::TimePoint)> wait) { wait_ = std::move(wait); }
   bool pressWaiting() const;
   // Anything taken in and not given out yet.
   bool pending() const { return !waiting_.empty(); }
@@ -34,8 +48,11 @@ class HeldContactInput final : public cwsuite::ContactInput {
   void wakeOn(int fd) override { input_.wakeOn(fd); }
 
  private:
+  // Waits until `until` (or less) and takes in what has come meanwhile.
+  void waitAndTake(cwsuite::TimePoint until);
 
   cwsuite::ContactInput& input_;
+  std::function<void(cwsuite::TimePoint)> wait_;
   cwsuite::Clock& clock_;
   std::deque<cwsuite::ContactRead> waiting_;
   cwsuite::Nanos delay_{0};

@@ -59,10 +59,7 @@ void Keyer::setBackground() {
   });
 }
 
-void Keyer::servePaddle() {
-  console_.dropTypedText();
-  paddle_->serve();
-}
+void Keyer::servePaddle() { paddle_->serve(); }
 
 void Keyer::setDeviceChanger(std::function<bool(const std::string&)> changer) {
   changeDevice_ = std::move(changer);

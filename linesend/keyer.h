@@ -89,7 +89,7 @@ class Keyer {
   bool nothingMoreToKey() const;
   // The console's look beside its waits: the network port and the hand key.
   void setBackground();
-  // The hand key has the line; typed-ahead text is dropped.
+  // The hand key has the line; typed-ahead text waits.
   void servePaddle();
 
   const cwsuite::MorseAlphabet& alphabet_;

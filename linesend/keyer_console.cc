@@ -99,8 +99,8 @@ float KeyerConsole::readNumber(std::string_view prompt) {
   }
 }
 
-void KeyerConsole::takeInputUntil(cwsuite::TimePoint deadline,
-                                  bool interruptible) {
+void KeyerConsole::takeInput(cwsuite::TimePoint deadline, bool interruptible,
+                             bool breakReturns) {
   // After the end of the input the wait still takes signals until the
   // deadline.
   for (;;) {
@@ -125,6 +125,7 @@ void KeyerConsole::takeInputUntil(cwsuite::TimePoint deadline,
         throw cwsuite::TerminateRequested{};
       case Kind::kBreak:
         if (onBreak_) onBreak_();
+        if (breakReturns) return;
         break;
       case Kind::kEnd:
       case Kind::kKey:

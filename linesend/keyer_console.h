@@ -55,7 +55,12 @@ class KeyerConsole {
   // background poll set, the poll runs whenever the input says its watched
   // source is ready, and an `interruptible` wait returns early once the poll
   // asks it to. Throws cwsuite::TerminateRequested.
-  void takeInputUntil(cwsuite::TimePoint deadline, bool interruptible = false);
+  void takeInputUntil(cwsuite::TimePoint deadline, bool interruptible = false) {
+    takeInput(deadline, interruptible, false);
+  }
+  // The same, interruptible, returning at a Ctrl-Break too (after its
+  // handler): the hand key's wait, which a stop ends at once.
+  void waitBeside(cwsuite::TimePoint deadline) { takeInput(deadline, true, true); }
 
   // The poll run when the key input's watched source (the network keyer's
   // port) is ready, and more than kLookMargin before the wait's deadline: it
@@ -69,11 +74,6 @@ class KeyerConsole {
   // input has ended. Throws cwsuite::TerminateRequested.
   bool waitForKeyOrWork(bool endEnds = false);
   bool keyWaiting() const { return !typeAhead_.empty(); }
-  // Drops the typed-ahead text, as when the hand key breaks into it; Escape
-  // and Ctrl-Break stay.
-  void dropTypedText() {
-    typeAhead_.dropKeys([](const cwsuite::InputEvent& e) { return e.key == "\x1b"; });
-  }
   bool inputEnded() const { return typeAhead_.ended(); }
   void setBreakHandler(std::function<void()> handler) {
     onBreak_ = std::move(handler);
@@ -92,6 +92,7 @@ class KeyerConsole {
   // Never kTimeout; kEnd once the input has ended.
   cwsuite::InputEvent nextEvent();
   std::string readLine();
+  void takeInput(cwsuite::TimePoint deadline, bool interruptible, bool breakReturns);
 
   // Keys and Ctrl-Breaks in the order typed.
   cwsuite::TypeAhead typeAhead_;

@@ -87,7 +87,8 @@ cwsuite::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                options.wpm = wpm;
              })
       .value("paddle", "SOURCE",
-             "also key the line from a hand key: evdev:PATH|NAME (an input "
+             "also key the line from a hand key: terminal (the two Ctrl keys, "
+             "under the kitty keyboard protocol), evdev:PATH|NAME (an input "
              "device or a FIFO of its records), midi:DEVICE or serial:PATH, "
              "each with :dit=..,dah=.. (see the manual)",
              [&options](std::string_view v) { options.paddle = cwsuite::parsePaddleOption(v); })
@@ -180,6 +181,11 @@ cwsuite::OptionParser keyerParser(KeyerOptions& options, bool& pttTiming) {
                }
                options.longestKeyDown = std::chrono::seconds(seconds);
              })
+      .flag("line-follows-tone", '\0',
+            "the key line and PTT switch as the side tone is heard (later by "
+            "the sound output's latency), not at once; the network's keying "
+            "does so by default unless --paddle is given",
+            [&options] { options.lineFollowsTone = true; })
       .flag("invert", 0, "key down is the key line low",
             [&options] { options.invert = true; })
       .helpAndVersion(options.help, options.version)
@@ -212,9 +218,6 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]) {
   if (pttTiming && !options.ptt) {
     throw cwsuite::UsageError("--ptt-lead and --ptt-tail need --ptt");
   }
-  if (options.paddle && options.paddle->source == cwsuite::PaddleChoice::Source::kTerminal) {
-    throw cwsuite::UsageError("linesend takes its hand key from evdev:, midi: or serial:, not the terminal");
-  }
   if (paddleTuning && !options.paddle) {
     throw cwsuite::UsageError("--keyer, --paddle-swap and --debounce need --paddle");
   }
@@ -240,6 +243,10 @@ cwsuite::ListenAddress parseListenOption(std::string_view value) {
   }
   address.port = static_cast<std::uint16_t>(number);
   return address;
+}
+
+bool keyLineFollowsTone(const KeyerOptions& options) {
+  return options.lineFollowsTone || (options.listen && !options.paddle);
 }
 
 std::string keyerUsage() {

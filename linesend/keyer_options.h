@@ -46,6 +46,10 @@ struct KeyerOptions {
   // --debounce for it.
   std::optional<cwsuite::PaddleChoice> paddle;
   PaddleChoice paddleChoice;
+  // --line-follows-tone: the key line (and PTT) switched as the side tone is
+  // heard, for every keying; without it, only the network's keying with a
+  // sound output follows the tone, and never the hand key's.
+  bool lineFollowsTone = false;
   // --invert: key down is the line low.
   bool invert = false;
   bool help = false;
@@ -60,6 +64,11 @@ KeyerOptions parseKeyerOptions(int argc, char* const argv[]);
 // free one, which the program names at start-up. Throws
 // cwsuite::UsageError for anything else.
 cwsuite::ListenAddress parseListenOption(std::string_view value);
+
+// Whether the key line and PTT follow the side tone by the sound output's
+// latency (when it has one): asked for, or the network's keying without a
+// hand key. A hand key keys a transmitter at once unless asked.
+bool keyLineFollowsTone(const KeyerOptions& options);
 
 // The --help text.
 std::string keyerUsage();

@@ -1,7 +1,10 @@
 #include "linesend/paddle_session.h"
 
 #include <algorithm>
+#include <cstdint>
 #include <string>
+
+#include "core/console/keyboard.h"
 
 namespace cwsuite::linesend {
 namespace {
@@ -15,7 +18,6 @@ cwsuite::HandKeySettings settingsOf(const PaddleChoice& choice, cwsuite::KeyerTi
   settings.swap = choice.swap;
   settings.filter.debounce = choice.debounce;
   settings.times = times;
-  settings.toneHertz = kSideToneHertz;
   return settings;
 }
 
@@ -32,29 +34,44 @@ PaddleSession::PaddleSession(cwsuite::ContactInput& input, const cwsuite::MorseA
       console_(console),
       step_(step),
       key_(held_, clock, alphabet, settingsOf(choice, timesNow()), &line, values, &sound),
-      descriptor_(input.readableDescriptor()) {}
+      descriptor_(input.readableDescriptor()) {
+  // While the key has the line its waits are the keyer's: typed keys go on
+  // into the type-ahead, and Ctrl-C or a terminating signal ends the keying
+  // at once (the line goes up as the session is dropped).
+  held_.setWait([this](cwsuite::TimePoint until) {
+    console_.waitBeside(until);
+    if (console_.breakPending()) throw cwsuite::BreakRequested{};
+  });
+}
 
 cwsuite::KeyerTimes PaddleSession::timesNow() const {
-  // The keyer's own element lengths at its present rate.
-  const KeyerTiming& t = elements_.timing();
-  const auto steps = [this](float n) {
-    return std::chrono::duration_cast<cwsuite::Nanos>(step_ * static_cast<double>(n));
-  };
-  return {steps(t.dotSteps), steps(t.dashSteps), steps(t.dotSteps)};
+  // The keyer's own element lengths at its present rate and weighting.
+  const ElementSteps steps = elements_.elementSteps();
+  return {step_ * steps.dot, step_ * steps.dash, step_ * steps.space};
 }
 
 bool PaddleSession::take() {
   if (gone_) return false;
-  return held_.takeArrived();
+  // While serving, whatever arrived is work (a release ends a mark); else
+  // only a press (or the input's end) wants the line.
+  const bool arrived = held_.takeIn() > 0;
+  return serving_ ? arrived : held_.pressWaiting();
 }
 
 void PaddleSession::serve() {
   // PTT goes up with its lead first; the key's first element starts after.
+  struct Serving {
+    bool& on;
+    explicit Serving(bool& flag) : on(flag) { on = true; }
+    ~Serving() { on = false; }
+  } serving{serving_};
   elements_.raisePtt();
   held_.holdUntil(clock_.now());
   key_.setTimes(timesNow());
+  key_.setToneHertz(elements_.toneHertz());
   key_.beginAfresh();
-  const cwsuite::Nanos dot = timesNow().dot;
+  // The quiet that ends the key's turn counts in unweighted dots.
+  const cwsuite::Nanos dot = step_ * static_cast<std::int64_t>(elements_.timing().dotSteps);
   while (!key_.gone()) {
     const cwsuite::TimePoint now = clock_.now();
     const cwsuite::TimePoint quiet = key_.lastKeyUp() + kQuietDots * dot;

@@ -1,9 +1,11 @@
 // The line keyer's hand key: a paddle or straight key that keys the line at
 // once, with the side tone, between and into the typed and network texts.
-// A press breaks into queued text (the keyer stops it and drops the queue);
-// the key then has the line, with PTT's lead before its first element, until
-// it has been quiet a word gap; what it keyed is decoded and written on the
-// screen as it goes. A contact held too long or an input that has gone lets
+// A press breaks into queued text (the keyer stops it at the element's end;
+// typed text waits in the type-ahead and is keyed once the key is done, the
+// network's queue is dropped); the key then has the line, with PTT's lead
+// before its first element, until it has been quiet a word gap; what it
+// keyed is decoded and written on the screen as it goes. Meanwhile keys are
+// typed ahead, and Ctrl-C and the terminating signals end the keying at once. A contact held too long or an input that has gone lets
 // the line go with one notice; after the input has gone the keyer goes on
 // with the keyboard alone. Program thread only; everything lent must outlive
 // the session.
@@ -37,10 +39,12 @@ class PaddleSession {
   ~PaddleSession() = default;
 
   // The keyer's look beside its waits: takes in what the key has given,
-  // without waiting. True when the key wants the line.
+  // without waiting. True when the key wants the line, or, while it has the
+  // line, when anything arrived.
   bool take();
   bool wantsLine() const { return !gone_ && held_.pressWaiting(); }
   // The key has the line until it has been quiet a word gap (or has gone).
+  // Throws cwsuite::BreakRequested for Ctrl-C, cwsuite::TerminateRequested.
   void serve();
   bool gone() const { return gone_; }
   // Called once when the input has gone, with its descriptor (-1: none),
@@ -61,6 +65,7 @@ class PaddleSession {
   int descriptor_;
   bool gone_ = false;
   bool midLine_ = false;
+  bool serving_ = false;
 };
 
 }  // namespace cwsuite::linesend

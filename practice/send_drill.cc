@@ -1,6 +1,7 @@
 #include "practice/send_drill.h"
 
 #include <cmath>
+#include <cstdint>
 #include <cstdio>
 
 namespace cwsuite::practice {
@@ -52,7 +53,7 @@ std::optional<SendMeasure> SendDrill::keyItem(const std::string& asked, bool& sk
   skipped = false;
   key_.beginAfresh();
   key_.takeText();
-  const std::size_t first = key_.decoder().elements().size();
+  const std::uint64_t first = key_.decoder().elementCount();
   console_.writeLine("Send: " + asked);
   const cwsuite::TimePoint shown = clock_.now();
   while (true) {
@@ -80,8 +81,7 @@ std::optional<SendMeasure> SendDrill::keyItem(const std::string& asked, bool& sk
     }
   }
   key_.beginAfresh();
-  const std::vector<cwsuite::KeyedElement>& all = key_.decoder().elements();
-  const std::vector<cwsuite::KeyedElement> elements(all.begin() + static_cast<long>(first), all.end());
+  const std::vector<cwsuite::KeyedElement> elements = key_.decoder().elementsSince(first);
   const SendMeasure measure = measureSending(asked, key_.takeText(), elements);
   for (const std::string& line : describeSending(measure)) console_.writeLine(line);
   return measure;

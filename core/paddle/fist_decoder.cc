@@ -44,7 +44,7 @@ bool FistDecoder::spaceOf(Nanos length, bool ended) {
   if (!characterEnded_) {
     characterEnded_ = true;
     endCharacter();
-    if (ended) elements_.push_back({dots < kWordGap ? KeyedElement::Kind::kCharacterGap
+    if (ended) keep({dots < kWordGap ? KeyedElement::Kind::kCharacterGap
                                                     : KeyedElement::Kind::kWordGap,
                                     length, dot()});
   }
@@ -64,7 +64,7 @@ void FistDecoder::space(Nanos length) {
   } else if (endedBefore) {
     // idle() ended the character already; the space is judged now it is whole.
     const double dots = static_cast<double>(length.count()) / dot_;
-    elements_.push_back({dots < kWordGap ? KeyedElement::Kind::kCharacterGap
+    keep({dots < kWordGap ? KeyedElement::Kind::kCharacterGap
                                          : KeyedElement::Kind::kWordGap,
                          length, dot()});
   }
@@ -111,9 +111,9 @@ void FistDecoder::endCharacter() {
   for (const Nanos m : marks_) {
     const bool dah = static_cast<double>(m.count()) > threshold;
     code += dah ? '-' : '.';
-    elements_.push_back({dah ? KeyedElement::Kind::kDah : KeyedElement::Kind::kDit, m, dot()});
+    keep({dah ? KeyedElement::Kind::kDah : KeyedElement::Kind::kDit, m, dot()});
     if (gap < innerGaps_.size()) {
-      elements_.push_back({KeyedElement::Kind::kElementGap, innerGaps_[gap++], dot()});
+      keep({KeyedElement::Kind::kElementGap, innerGaps_[gap++], dot()});
     }
   }
   if (widest > 0) {
@@ -135,6 +135,21 @@ void FistDecoder::endCharacter() {
   atWordStart_ = false;
   marks_.clear();
   innerGaps_.clear();
+}
+
+void FistDecoder::keep(const KeyedElement& element) {
+  elements_.push_back(element);
+  ++count_;
+  // The oldest half goes at twice the bound: amortised, one move per element.
+  if (elements_.size() >= 2 * kKeptElements) {
+    elements_.erase(elements_.begin(), elements_.end() - static_cast<std::ptrdiff_t>(kKeptElements));
+  }
+}
+
+std::vector<KeyedElement> FistDecoder::elementsSince(std::uint64_t count) const {
+  const std::uint64_t first = count_ - elements_.size();
+  const std::uint64_t from = std::clamp(count, first, count_) - first;
+  return {elements_.begin() + static_cast<std::ptrdiff_t>(from), elements_.end()};
 }
 
 std::string FistDecoder::takeText() {

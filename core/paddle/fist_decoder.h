@@ -6,10 +6,13 @@
 // which also brings a wrong first estimate round within a few characters.
 // Marks below sqrt(3) dots are dits; spaces below sqrt(3) dots are inside a
 // character, below 4.4 dots between characters, longer between words. The
-// decoded elements are kept with their lengths for a judgement of the fist.
-// Pure; one thread.
+// decoded elements are kept with their lengths for a judgement of the fist:
+// the last kKeptElements of them at least, and never more than twice that,
+// so that a long session does not grow. Pure; one thread.
 #pragma once
 
+#include <cstddef>
+#include <cstdint>
 #include <optional>
 #include <string>
 #include <unordered_map>
@@ -29,6 +32,8 @@ struct KeyedElement {
 
 class FistDecoder {
  public:
+  static constexpr std::size_t kKeptElements = 4096;
+
   // alphabet: the codes to read (the first row of a code gives its
   // character). firstDot: the first estimate of a dot, as from the speed
   // expected. The alphabet must outlive the decoder.
@@ -49,8 +54,14 @@ class FistDecoder {
   // The text decoded since the last call: characters, a space for a word
   // gap, '*' for a code that is no character of the alphabet.
   std::string takeText();
-  // Every element read so far (the sending drill's items are short runs).
+  // The elements kept (the last ones read, kKeptElements at least when so
+  // many have been read), oldest first.
   const std::vector<KeyedElement>& elements() const { return elements_; }
+  // How many elements have been read in all.
+  std::uint64_t elementCount() const { return count_; }
+  // The elements read after the first `count` of them, as far as they are
+  // kept.
+  std::vector<KeyedElement> elementsSince(std::uint64_t count) const;
   Nanos dot() const { return Nanos(static_cast<Nanos::rep>(dot_)); }
   // The speed of the dot estimate (PARIS: a dot of 1.2 s / wpm).
   double wordsPerMinute() const;
@@ -61,6 +72,7 @@ class FistDecoder {
   // Ends the character and the word as far as a space of `length` reaches;
   // returns true when it is longer than a space inside a character.
   bool spaceOf(Nanos length, bool ended);
+  void keep(const KeyedElement& element);
 
   std::unordered_map<std::string, char> characters_;
   double dot_;  // nanoseconds
@@ -71,6 +83,7 @@ class FistDecoder {
   std::string text_;
   bool atWordStart_ = true;  // no character since the last word gap
   std::vector<KeyedElement> elements_;
+  std::uint64_t count_ = 0;
 };
 
 }  // namespace cwsuite

@@ -30,7 +30,9 @@ HandKey::~HandKey() {
 }
 
 KeyEdgeScheduler* HandKey::heardLine() const {
-  return settings_.lineFollowsTone && tone_ != nullptr ? settings_.heardLine : nullptr;
+  // Without a side tone there is nothing to follow: the line is keyed at once.
+  const bool sounds = tone_ != nullptr && settings_.toneHertz > 0;
+  return settings_.lineFollowsTone && sounds ? settings_.heardLine : nullptr;
 }
 
 TimePoint HandKey::heardTime(TimePoint heard) {
@@ -42,6 +44,11 @@ TimePoint HandKey::heardTime(TimePoint heard) {
 void HandKey::beginAfresh() {
   decoder_.finish();
   everKeyed_ = false;
+}
+
+void HandKey::setToneHertz(int hertz) {
+  // A tone sounding is stopped at its key-up whatever the pitch is now.
+  settings_.toneHertz = hertz;
 }
 
 void HandKey::setTimes(KeyerTimes times) {
@@ -60,8 +67,11 @@ void HandKey::key(const KeyEdge& edge) {
     if (everKeyed_) decoder_.space(edge.at - lastUp_);
     everKeyed_ = true;
     lastDown_ = edge.at;
-    if (line_ != nullptr && !settings_.lineFollowsTone) line_->writeLineControl(values_.lineOnValue);
-    if (tone_ != nullptr) tone_->request(settings_.toneHertz, kSideToneTicks);
+    if (line_ != nullptr && heardLine() == nullptr) line_->writeLineControl(values_.lineOnValue);
+    if (tone_ != nullptr && settings_.toneHertz > 0) {
+      tone_->request(settings_.toneHertz, kSideToneTicks);
+      toneHertzOn_ = settings_.toneHertz;
+    }
     // The tone starts to be heard its length before its planned heard end.
     if (heardLine()) {
       heardLine()->schedule(heardTime(tone_->heardEnd() - std::chrono::round<Nanos>(kSideToneTicks)),
@@ -70,10 +80,11 @@ void HandKey::key(const KeyEdge& edge) {
   } else {
     lastUp_ = edge.at;
     decoder_.mark(edge.at - lastDown_);
-    if (line_ != nullptr && !settings_.lineFollowsTone) {
+    if (line_ != nullptr && heardLine() == nullptr) {
       line_->writeLineControl(values_.savedLineControl);
     }
-    if (tone_ != nullptr) tone_->request(settings_.toneHertz, Ticks(0));
+    if (tone_ != nullptr && toneHertzOn_ > 0) tone_->request(toneHertzOn_, Ticks(0));
+    toneHertzOn_ = 0;
     // Cut, the tone's heard end is where the stop is heard.
     if (heardLine()) heardLine()->schedule(heardTime(tone_->heardEnd()), false);
   }
@@ -141,7 +152,7 @@ void HandKey::stop() {
   keyer_.stop(clock_.now(), edges_);
   applyEdges();
   // Whatever happened before, the line ends up.
-  if (line_ != nullptr && !settings_.lineFollowsTone) line_->writeLineControl(values_.savedLineControl);
+  if (line_ != nullptr && heardLine() == nullptr) line_->writeLineControl(values_.savedLineControl);
 }
 
 }  // namespace cwsuite

@@ -29,7 +29,7 @@ struct HandKeySettings {
   KeyerTimes times;
   bool swap = false;
   ContactFilterSettings filter;
-  int toneHertz = 600;
+  int toneHertz = 600;  // 0: no side tone
   // The line keyed as the side tone is heard (the sound's heard times), not
   // at once: through this scheduler, which must then be given.
   bool lineFollowsTone = false;
@@ -54,6 +54,8 @@ class HandKey {
   // The line up and the keyer stopped now, as when queued text takes over.
   void stop();
   void setTimes(KeyerTimes times);
+  // The side tone's pitch from the next key-down on; 0 for none.
+  void setToneHertz(int hertz);
 
   // A new piece of keying starts: the character under way is ended, and the
   // pause before the next mark counts as no space of it.
@@ -92,6 +94,7 @@ class HandKey {
   std::vector<std::string> notices_;
   TimePoint lastDown_{}, lastUp_{};
   TimePoint lastHeard_{};
+  int toneHertzOn_ = 0;  // the pitch of the tone sounding, 0 for none
   bool everKeyed_ = false;
   bool gone_ = false;
 };

@@ -24,6 +24,7 @@
 #include "devices/serial_port_policy.h"
 #include "devices/sound_output.h"
 #include "devices/standard_descriptors.h"
+#include "devices/terminal_paddle.h"
 #include "devices/terminal_session.h"
 #include "devices/udp_port.h"
 #include "linesend/keyer.h"
@@ -78,14 +79,17 @@ int run(int argc, char* argv[]) {
   // A network keyer's side tone is heard the sound output's latency after it
   // is asked for: the key line and PTT follow it by as much, so that the
   // transmitter and the side tone agree, while the keying keeps its own
-  // exact timing. Without --listen the line is keyed at once, as ever.
+  // exact timing. Without --listen the line is keyed at once, as ever, and
+  // so it is with a hand key, which keys a transmitter as the hand moves,
+  // unless --line-follows-tone asks for the heard tone.
   // The delay is the latency the next tone will be laid with, read when a
   // mark (or a PTT period) begins and held to its end: a delay read afresh
   // at every edge would move the line's own edges, and a PTT period that
   // changed its delay could let the key go down before PTT.
   cwsuite::HeldDelay toneDelay(
       [&sound] { return sound->sink().latencyForLay(); });
-  const bool inStep = port && sound->latency() > cwsuite::Nanos::zero();
+  const bool inStep =
+      cwsuite::linesend::keyLineFollowsTone(options) && sound->latency() > cwsuite::Nanos::zero();
   // The keyer keys the line from this thread, on the step deadlines; the
   // threads that key a delayed line, made next, take its priority.
   session.setRealtimeWaits(cwsuite::becomeTimingThread(cwsuite::kKeyLinePriority));
@@ -134,7 +138,23 @@ int run(int argc, char* argv[]) {
         std::filesystem::is_regular_file(options.paddle->target, error)) {
       throw cwsuite::UsageError("--paddle=evdev: needs an input device or a FIFO, not a file");
     }
-    paddle = cwsuite::openContactInput(*options.paddle, clock);
+    if (options.paddle->source == cwsuite::PaddleChoice::Source::kTerminal) {
+      // The terminal's own Ctrl keys: the protocol is taken on with the
+      // session and given up before it; a terminal that does not answer is
+      // refused before the banner (a usage error, the terminal restored).
+      auto terminal = std::make_unique<cwsuite::TerminalPaddle>(session, options.paddle->kittyKeys, clock);
+      try {
+        terminal->awaitAnswer();
+      } catch (const cwsuite::BreakRequested&) {
+        return 0;
+      } catch (const cwsuite::TerminateRequested&) {
+        const int signal = session.terminateSignal();
+        return signal != 0 ? 128 + signal : 1;
+      }
+      paddle = std::move(terminal);
+    } else {
+      paddle = cwsuite::openContactInput(*options.paddle, clock);
+    }
     // The hand key's descriptor wakes the keyer's waits beside the keys and
     // the socket; once it has gone it is no longer watched.
     if (paddle->readableDescriptor() >= 0) session.watchBesideKeys(paddle->readableDescriptor());

@@ -3,12 +3,14 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
 #include <vector>
 
 namespace cwsuite {
 namespace {
 
+using std::chrono::microseconds;
 using std::chrono::milliseconds;
 
 // Keys `text` into the decoder at `dotMs` per dot, each mark and space scaled
@@ -117,6 +119,32 @@ TEST(FistDecoder, ElementsCarryTheirLengthsAndTheDot) {
   EXPECT_EQ(e[2].length, milliseconds(180));
   EXPECT_EQ(e[3].kind, KeyedElement::Kind::kCharacterGap);
   EXPECT_EQ(e[0].dot, milliseconds(60));
+}
+
+TEST(FistDecoder, KeepsTheLastElementsOfALongSessionOnly) {
+  FistDecoder decoder(test_support::lettersAndDigits(), milliseconds(60));
+  // Hours of Es: a dit and a character gap each, the gap's length counting
+  // the Es so that the last ones kept can be told apart.
+  constexpr int kEs = 50'000;
+  std::size_t most = 0;
+  for (int i = 0; i < kEs; ++i) {
+    decoder.mark(milliseconds(60));
+    decoder.space(milliseconds(180) + microseconds(i));
+    most = std::max(most, decoder.elements().size());
+  }
+  EXPECT_EQ(decoder.elementCount(), 2U * kEs);
+  EXPECT_LT(most, 2 * FistDecoder::kKeptElements);
+  EXPECT_GE(decoder.elements().size(), FistDecoder::kKeptElements);
+  EXPECT_EQ(decoder.elements().back().length, milliseconds(180) + microseconds(kEs - 1));
+  // The elements since a count: the last E's two, and all that is kept for
+  // a count before the oldest kept.
+  const auto last = decoder.elementsSince(decoder.elementCount() - 2);
+  ASSERT_EQ(last.size(), 2U);
+  EXPECT_EQ(last[0].kind, KeyedElement::Kind::kDit);
+  EXPECT_EQ(last[1].length, milliseconds(180) + microseconds(kEs - 1));
+  EXPECT_EQ(decoder.elementsSince(0).size(), decoder.elements().size());
+  EXPECT_TRUE(decoder.elementsSince(decoder.elementCount()).empty());
+  EXPECT_EQ(decoder.takeText().size(), static_cast<std::size_t>(kEs));
 }
 
 }  // namespace

@@ -4,6 +4,7 @@
 #include "devices/sound_file_sink.h"
 
 #include <gtest/gtest.h>
+#include <sndfile.h>
 #include <sys/resource.h>
 #include <unistd.h>
 
@@ -184,35 +185,55 @@ TEST_F(SoundFileSinkTest, ACutEndsTheFileThere) {
 
 // A file system that fills up mid-run, made with the file size limit in a
 // child process: the loss is reported once, naming the file and what was
-// kept, and what was kept plays.
+// kept, and what was kept plays. An encoder that holds sound back (Opus)
+// reports it when its pages fail, a little after the limit.
 TEST_F(SoundFileSinkTest, FullDiskIsALossNamingTheFileAndWhatWasKept) {
-  const std::string file = path("full.wav");
-  // Ten seconds of tone into a file that may not grow past 200000 bytes.
-  const auto fillUp = [&] {
-    signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
-    rlimit limit{};
-    limit.rlim_cur = limit.rlim_max = 200000;
-    setrlimit(RLIMIT_FSIZE, &limit);
-    {
-      cwsuite::SoundFileSink sink(file, notices);
-      cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
-      for (int i = 0; i < 10; ++i) seq.request(700, Ticks(18.2), true);
-    }
-    std::fputs(notices.text().c_str(), stderr);
-    std::exit(notices.lost() && notices.lines().size() == 1 ? 0 : 1);
+  struct Case {
+    const char* name;
+    rlim_t bytes;
+    const char* kept;  // as the message says it
+    double least, most;  // seconds that play back
   };
-  EXPECT_EXIT(
-      fillUp(), ::testing::ExitedWithCode(0),
-      "sound file .*full.wav: writing failed \\(.*\\); the first 2\\.0 s are "
-      "kept, the rest is lost");
-  const ReadBack r = readBack(file);
-  EXPECT_GT(r.info.frames, 1.9 * 48000);
-  EXPECT_LT(r.info.frames, 2.2 * 48000);
+  for (const Case c : {Case{"full.wav", 200000, "2\\.0", 1.9, 2.2},
+                       Case{"full.opus", 12000, "[0-9.]+", 0.5, 3.0}}) {
+    SCOPED_TRACE(c.name);
+    const std::string file = path(c.name);
+    // Ten seconds of tone into a file that may not grow past c.bytes.
+    const auto fillUp = [&] {
+      signal(SIGXFSZ, SIG_IGN);  // a write past the limit fails with EFBIG
+      rlimit limit{};
+      limit.rlim_cur = limit.rlim_max = c.bytes;
+      setrlimit(RLIMIT_FSIZE, &limit);
+      {
+        cwsuite::SoundFileSink sink(file, notices);
+        cwsuite::ToneSequencer seq(clock, waiter, sink, nullptr);
+        for (int i = 0; i < 10; ++i) seq.request(700, Ticks(18.2), true);
+      }
+      std::fputs(notices.text().c_str(), stderr);
+      std::exit(notices.lost() && notices.lines().size() == 1 ? 0 : 1);
+    };
+    EXPECT_EXIT(fillUp(), ::testing::ExitedWithCode(0),
+                std::string("sound file .*") + c.name +
+                    ": writing failed \\(.*\\); the first " + c.kept +
+                    " s are kept, the rest is lost");
+    // Read to its end: a cut-off Ogg stream has no length in its header.
+    SF_INFO info{};
+    SNDFILE* kept = sf_open(file.c_str(), SFM_READ, &info);
+    ASSERT_NE(kept, nullptr) << sf_strerror(nullptr);
+    std::vector<float> block(4800);
+    sf_count_t frames = 0;
+    for (sf_count_t got; (got = sf_readf_float(kept, block.data(), 4800)) > 0;)
+      frames += got;
+    sf_close(kept);
+    EXPECT_GT(frames, c.least * 48000);
+    EXPECT_LT(frames, c.most * 48000);
+  }
 }
 
 TEST_F(SoundFileSinkTest, RefusesNamesItCannotWriteNamingThem) {
   for (const std::string& name :
-       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav")}) {
+       {path("a.m4a"), path("noext"), path("no/such/dir/a.wav"),
+        path("no/such/dir/a.opus")}) {
     SCOPED_TRACE(name);
     try {
       cwsuite::SoundFileSink sink(name, notices);

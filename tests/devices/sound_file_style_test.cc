@@ -7,6 +7,7 @@
 
 #include <chrono>
 #include <cmath>
+#include <cstdio>
 #include <filesystem>
 #include <map>
 #include <numbers>
@@ -170,6 +171,64 @@ TEST_F(SoundFileStyleTest, QualityTradesTheSizeOfALossyFile) {
   }
 }
 
+// Where a keyed tone's envelope (the RMS over 2 ms) rises past 0.65 and
+// falls past 0.35 of its peak, in samples: the marks' edges of a file.
+std::vector<std::size_t> envelopeEdges(const std::vector<float>& s, int rate) {
+  const auto window = static_cast<std::size_t>(rate / 500);
+  std::vector<double> level(s.size() < window ? 0 : s.size() - window + 1);
+  double sum = 0, peak = 0;
+  for (std::size_t i = 0; i < s.size(); ++i) {
+    sum += static_cast<double>(s[i]) * s[i];
+    if (i >= window) sum -= static_cast<double>(s[i - window]) * s[i - window];
+    if (i + 1 >= window) {
+      level[i + 1 - window] = std::sqrt(std::max(0.0, sum) / window);
+      peak = std::max(peak, level[i + 1 - window]);
+    }
+  }
+  std::vector<std::size_t> edges;
+  bool on = false;
+  for (std::size_t i = 0; i < level.size(); ++i) {
+    if (on != (level[i] > (on ? 0.35 : 0.65) * peak)) {
+      on = !on;
+      edges.push_back(i);
+    }
+  }
+  return edges;
+}
+
+TEST_F(SoundFileStyleTest, OpusKeepsTheWavsMarksGapsAndLength) {
+  // The encoder's delay is taken off in the file's header: every edge of
+  // the decoded sound lies within a millisecond of the same edge of the
+  // WAV (6.5 ms, the encoder's look-ahead, would be a header gone wrong).
+  for (const int rate : {48000, 16000}) {
+    SCOPED_TRACE(rate);
+    cwsuite::SoundStyle style;
+    style.rate = rate;
+    std::string name = "k";  // in steps, as above
+    name += std::to_string(rate);
+    send(path(name + ".wav"), "PARIS CQ DE TEST", style);
+    send(path(name + ".opus"), "PARIS CQ DE TEST", style);
+    const ReadBack wav = readBack(path(name + ".wav"));
+    const ReadBack opus = readBack(path(name + ".opus"));
+    EXPECT_EQ(opus.info.format, SF_FORMAT_OGG | SF_FORMAT_OPUS);
+    EXPECT_EQ(opus.info.samplerate, rate);
+    EXPECT_EQ(opus.info.channels, 1);
+    EXPECT_EQ(opus.info.frames, wav.info.frames);
+    const auto expected = envelopeEdges(wav.samples, rate);
+    const auto got = envelopeEdges(opus.samples, rate);
+    // PARIS CQ DE TEST: 4+2+3+2+3 + 4+4 + 3+1 + 1+1+3+1 marks, a rise and a
+    // fall each.
+    ASSERT_EQ(expected.size(), 2u * 32);
+    ASSERT_EQ(got.size(), expected.size());
+    for (std::size_t i = 0; i < got.size(); ++i) {
+      EXPECT_NEAR(static_cast<double>(got[i]), static_cast<double>(expected[i]),
+                  rate / 1000.0)
+          << "edge " << i;
+    }
+  }
+  EXPECT_EQ(notices.text(), "");
+}
+
 double crossing(const std::vector<float>& s, double near, bool rising) {
   const auto from = static_cast<std::size_t>(std::max(0.0, near - 100));
   return std::max(crossingOnParity(s, from, rising),
@@ -228,6 +287,11 @@ TEST_F(SoundFileStyleTest, EdgesSitOnTheirExactSamplesAtEveryRateAndRise) {
 TEST_F(SoundFileStyleTest, AFormatThatCannotTakeTheRateIsRefusedByName) {
   cwsuite::SoundStyle style;
   style.rate = 44100;
+  // A file already there is left as it was.
+  std::FILE* before = std::fopen(path("a.opus").c_str(), "w");
+  ASSERT_NE(before, nullptr);
+  std::fputs("kept", before);
+  std::fclose(before);
   try {
     cwsuite::SoundFileSink sink(path("a.opus"), notices, style);
     FAIL() << "opened";
@@ -236,6 +300,7 @@ TEST_F(SoundFileStyleTest, AFormatThatCannotTakeTheRateIsRefusedByName) {
     EXPECT_NE(what.find("a.opus"), std::string::npos) << what;
     EXPECT_NE(what.find("48000"), std::string::npos) << what;
   }
+  EXPECT_EQ(std::filesystem::file_size(path("a.opus")), 4u);
 }
 
 // Power of the one-sided spectrum line at `hertz` of s[from, from + n).

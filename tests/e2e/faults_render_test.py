@@ -54,16 +54,20 @@ class RenderFaultTest(FaultTest):
                 self.assertEqual(run.returncode, 1, run.stderr)
                 self.assertIn("cwdrill: cannot write the standard output: ", run.stderr)
 
-    def test_an_mp3_on_a_disk_that_fills_up_is_a_loss(self):
+    def test_an_mp3_or_opus_on_a_disk_that_fills_up_is_a_loss(self):
         disk = self.small_disk(64)
-        mp3 = os.path.join(disk, "run.mp3")
-        run = subprocess.run(self.render("--source=random", "--groups=300", "--seed=1",
-                                         "--sound=file:" + mp3),
-                             stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
-                             stderr=subprocess.PIPE, timeout=60, text=True)
-        self.assertEqual(run.returncode, 1, run.stderr)
-        self.assertRegex(run.stderr, r"cwdrill: sound file " + mp3 + r": writing failed "
-                         r"\(.*No space left on device.*\); the first [0-9.]+ s are kept")
+        for ext in ("mp3", "opus"):
+            with self.subTest(ext=ext):
+                out = os.path.join(disk, "run." + ext)
+                run = subprocess.run(self.render("--source=random", "--groups=300", "--seed=1",
+                                                 "--sound=file:" + out),
+                                     stdin=subprocess.DEVNULL, stdout=subprocess.DEVNULL,
+                                     stderr=subprocess.PIPE, timeout=60, text=True)
+                self.assertEqual(run.returncode, 1, run.stderr)
+                self.assertRegex(run.stderr, r"cwdrill: sound file " + out +
+                                 r": writing failed \(.*No space left on device.*\); "
+                                 r"the first [0-9.]+ s are kept")
+                os.unlink(out)
 
     def test_a_fifo_nobody_reads_ends_on_term_int_and_hup(self):
         fifo_wav = self.path("sound.wav")

@@ -1,7 +1,10 @@
 """linesend's hand key end to end: a FIFO of Linux input event records written
 here as a paddle adapter would, the key line traced. The paddle keys the line
 at once, what it keyed shows decoded, and a paddle that vanishes lets the
-line go with one notice while the keyboard goes on keying."""
+line go with one notice while the keyboard goes on keying. A stop while a
+contact is held acts at once. The terminal's own Ctrl keys are the paddle
+under the kitty keyboard protocol (the test answers its query), and a
+terminal that does not answer is refused."""
 
 import os
 import shutil
@@ -84,6 +87,82 @@ class LinesendPaddleTest(unittest.TestCase):
         final = read_trace(self.trace)
         self.assertFalse(final[-1][1], "the line ends up")
         self.assertEqual(len(marks(final)), 3, final)
+
+
+    def test_sigterm_while_a_contact_is_held_lets_the_line_up_at_once(self):
+        p = PtyProgram([linesend(), "--key-line=trace:" + self.trace, "--sound=none", "--wpm=20",
+                        "--paddle=evdev:" + self.fifo, "--keyer=straight"])
+        self.addCleanup(p.close)
+        p.wait_for("Enter ESC 2 to set the keying weighting.")
+        fd = os.open(self.fifo, os.O_WRONLY)
+        self.addCleanup(os.close, fd)
+        t = time.clock_gettime(time.CLOCK_MONOTONIC)
+        os.write(fd, struct.pack("qqHHi", int(t), int(t % 1 * 1e6), EV_KEY, KEY_LEFTCTRL, 1))
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 1, "the key down")
+        p.pump(0.3)
+        p.signal(signal.SIGTERM)
+        self.assertEqual(p.wait_exit(timeout=15), 128 + signal.SIGTERM)
+        final = read_trace(self.trace)
+        self.assertEqual([on for _, on in final], [True, False], final)
+        # Up at the signal, not at the ten seconds a held contact may last.
+        self.assertLess(final[1][0] - final[0][0], 5.0, final)
+        self.assertTrue(p.modes_restored())
+
+    def terminal_run(self, *extra):
+        p = PtyProgram([linesend(), "--key-line=trace:" + self.trace, "--sound=none", "--wpm=20",
+                        "--paddle=terminal"] + list(extra))
+        self.addCleanup(p.close)
+        return p
+
+    def test_a_terminal_without_the_kitty_protocol_is_refused(self):
+        p = self.terminal_run()
+        self.assertEqual(p.wait_exit(timeout=8), 2)
+        p.pump(0.2)
+        text = p.flat_text()
+        self.assertIn("does not answer the kitty keyboard protocol", text)
+        self.assertEqual(text.count("does not answer"), 1, text)
+        self.assertNotIn("Enter ESC", text, "refused before the banner")
+        self.assertTrue(p.modes_restored())
+        # The flags pushed were taken off again.
+        self.assertIn(b"\x1b[<u", bytes(p.raw))
+
+    def test_the_terminals_ctrl_keys_are_the_paddle_and_other_keys_typed_text(self):
+        p = self.terminal_run("--keyer=straight")
+        p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
+        p.type("\x1b[?15u\x1b[?62;22c")
+        p.wait_for("Enter ESC 2 to set the keying weighting.")
+
+        def hold(seconds):
+            end = time.monotonic() + seconds
+            while time.monotonic() < end:
+                p.pump(min(0.01, max(0.0, end - time.monotonic())))
+
+        # Left Ctrl pressed for a dah's length and let go: one mark, a "T".
+        p.type("\x1b[57442;5u")
+        hold(3 * DOT)
+        p.type("\x1b[57442;5:3u")
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 2, "the mark on the line")
+        p.wait_until(lambda: any(p.row(r).strip() == "T" for r in range(1, 26)), "the T decoded")
+        lengths = marks(read_trace(self.trace))
+        self.assertEqual(len(lengths), 1)
+        # As long as the Ctrl key was down (its times are those of reading).
+        self.assertGreater(lengths[0], 2 * DOT)
+        self.assertLess(lengths[0], 3 * DOT + 0.2)
+        # An "e" typed as the protocol sends it (press and release) is keyed.
+        p.type("\x1b[101u\x1b[101;1:3u")
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 4, "the typed E on the line")
+        e = marks(read_trace(self.trace))[1]
+        self.assertAlmostEqual(e, DOT, delta=0.01)
+        # Ctrl-C with the Ctrl key held: the run ends at once, the line up.
+        p.type("\x1b[57442;5u")
+        p.wait_until(lambda: len(read_trace(self.trace)) >= 5, "the key down")
+        p.type("\x1b[99;5u")
+        self.assertEqual(p.wait_exit(), 0)
+        final = read_trace(self.trace)
+        self.assertEqual(len(final), 6, final)
+        self.assertFalse(final[-1][1], "the line ends up")
+        self.assertIn(b"\x1b[<u", bytes(p.raw))
+        self.assertTrue(p.modes_restored())
 
 
 if __name__ == "__main__":

@@ -178,8 +178,9 @@ TEST(KeyerOptionsTest, TheHandKey) {
   EXPECT_TRUE(o.paddleChoice.swap);
   EXPECT_EQ(o.paddleChoice.debounce, std::chrono::milliseconds(8));
   EXPECT_EQ(parse({"--paddle=serial:/dev/ttyUSB0"}).paddleChoice.mode, cwsuite::KeyerMode::kIambicB);
+  // The terminal's keys too.
+  EXPECT_EQ(parse({"--paddle=terminal"}).paddle->source, cwsuite::PaddleChoice::Source::kTerminal);
   for (const std::vector<std::string>& bad : std::vector<std::vector<std::string>>{
-           {"--paddle=terminal"},
            {"--keyer=straight"},
            {"--paddle-swap"},
            {"--debounce=3"},
@@ -189,6 +190,28 @@ TEST(KeyerOptionsTest, TheHandKey) {
            {"--paddle=nowhere"}}) {
     SCOPED_TRACE(bad.back());
     EXPECT_THROW(parse(bad), cwsuite::UsageError);
+  }
+}
+
+TEST(KeyerOptionsTest, TheLineFollowsTheHeardToneOnlyForTheNetworkOrWhenAsked) {
+  const struct {
+    std::vector<std::string> args;
+    bool follows;
+  } cases[] = {
+      {{}, false},
+      {{"--listen"}, true},
+      // A hand key keys the line at once, the network's text too then.
+      {{"--listen", "--paddle=evdev:/dev/x"}, false},
+      {{"--paddle=evdev:/dev/x"}, false},
+      {{"--listen", "--paddle=evdev:/dev/x", "--line-follows-tone"}, true},
+      {{"--paddle=evdev:/dev/x", "--line-follows-tone"}, true},
+      {{"--line-follows-tone"}, true},
+  };
+  for (const auto& c : cases) {
+    std::string all;
+    for (const std::string& a : c.args) all += a + " ";
+    SCOPED_TRACE(all);
+    EXPECT_EQ(keyLineFollowsTone(parse(c.args)), c.follows);
   }
 }
 

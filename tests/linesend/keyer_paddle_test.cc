@@ -3,8 +3,11 @@
 // the key's keying, and a vanished input lets the line go with one notice.
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <string>
+#include <string_view>
 
+#include "core/console/keyboard.h"
 #include "linesend/paddle_session.h"
 #include "tests/linesend/keyer_fixture.h"
 #include "tests/support/scripted_contact_input.h"
@@ -13,6 +16,7 @@ namespace linesend_test {
 namespace {
 
 using cwsuite::Contact;
+using namespace std::string_view_literals;
 
 // A keyer whose hand key is a script; its waits wake for the script's
 // contacts as the program's do for the device's descriptor.
@@ -80,21 +84,69 @@ INSTANTIATE_TEST_SUITE_P(
         SqueezeCase{"IambicA", cwsuite::KeyerMode::kIambicA, "+1000 -1096 +1192 -1480", "A \n"}),
     [](const auto& info) { return std::string(info.param.name); });
 
-TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndDropsTheRest) {
+TEST(KeyerPaddleTest, PressBreaksIntoTypedTextAndTheRestWaitsForIt) {
   PaddleKeyer k;
-  k.keys.textAt(k.step(0), "EEEEE");
-  // In the space after the first E.
+  k.keys.textAt(k.step(0), "EEE");
+  // In the space after the first E, and a key typed while the dit keys.
   k.contacts.pressAt(k.step(150), Contact::kDit);
   k.contacts.releaseAt(k.step(200), Contact::kDit);
-  k.runUntil(5000);
+  k.keys.textAt(k.step(220), "T");
+  k.runUntil(8000);
   // The first E whole, then the key's one dit, whole, from where the text
-  // stopped; nothing of the rest of the text.
-  // The press cuts the space after the first E's dot: the dit is keyed at
-  // once and whole, and none of the other four Es follows.
-  EXPECT_EQ(k.edges(), "+0 -96 +150 -246");
-  // The typed E is not echoed; the key's dit is shown decoded.
+  // stopped; the other two Es and the T typed meanwhile once the key has
+  // been quiet a word gap (seven dots after its key-up at 246: 918).
+  EXPECT_EQ(k.edges(), "+0 -96 +150 -246 +918 -1014 +1302 -1398 +1686 -1974");
+  // The typed text is not echoed; the key's dit is shown decoded.
   EXPECT_EQ(k.afterBanner(), "E \n");
 }
+
+// A stop while the key keys acts at once, whatever the key is doing: the
+// line goes up then and the run ends as on that signal with typed text.
+struct StopCase {
+  const char* name;
+  bool terminate;  // SIGTERM, else Ctrl-C
+  bool held;       // a straight key held down, else a squeeze repeating
+};
+
+class PaddleStopTest : public ::testing::TestWithParam<StopCase> {};
+
+TEST_P(PaddleStopTest, EndsTheKeyingAtOnce) {
+  const StopCase& c = GetParam();
+  PaddleKeyer k(c.held ? cwsuite::KeyerMode::kStraight : cwsuite::KeyerMode::kIambicB);
+  k.keys.endAt(k.step(100'000));
+  if (c.held) {
+    k.contacts.pressAt(k.step(1000), Contact::kStraight);
+    k.contacts.releaseAt(k.step(15'000), Contact::kStraight);  // 7 s down
+  } else {
+    k.contacts.pressAt(k.step(1000), Contact::kDit);
+    k.contacts.pressAt(k.step(1000), Contact::kDah);
+    k.contacts.releaseAt(k.step(50'000), Contact::kDit);
+    k.contacts.releaseAt(k.step(50'000), Contact::kDah);
+  }
+  // Within the third element's mark (a dah) when squeezing.
+  const long stop = c.held ? 3000 : 1600;
+  if (c.terminate) {
+    k.keys.terminateAt(k.step(stop));
+    EXPECT_THROW(k.keyer.runKeyer(), cwsuite::TerminateRequested);
+  } else {
+    k.keys.breakAt(k.step(stop));
+    EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kBreak);
+  }
+  const std::string edges = k.edges();
+  EXPECT_EQ(edges.substr(edges.rfind(' ') + 1), "-" + std::to_string(stop)) << edges;
+  EXPECT_EQ(k.line.writes.back().value & cwsuite::kBreakBit, 0);
+  EXPECT_EQ(k.stepsAt(k.clock.now()), stop);
+  // The side tone stopped too.
+  ASSERT_FALSE(k.tone.requests.empty());
+  EXPECT_EQ(k.tone.requests.back().ticks, 0);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Stops, PaddleStopTest,
+    ::testing::Values(StopCase{"CtrlCWhileHeld", false, true}, StopCase{"CtrlCWhileSqueezed", false, false},
+                      StopCase{"TerminateWhileHeld", true, true},
+                      StopCase{"TerminateWhileSqueezed", true, false}),
+    [](const auto& info) { return std::string(info.param.name); });
 
 TEST(KeyerPaddleTest, PressBreaksIntoNetworkTextAndDropsItsQueue) {
   PaddleKeyer k;
@@ -155,6 +207,75 @@ TEST(KeyerPaddleTest, ContactHeldTooLongReleasesTheLine) {
   EXPECT_EQ(k.edges(), "+1000 -" + std::to_string(1000 + 2 * 10'000));
   EXPECT_NE(k.afterBanner().find("held for more than 10 s: the line is released."), std::string::npos)
       << k.afterBanner();
+}
+
+// The hand key's elements are the typed text's, weighting and all: each case
+// sets the keyer up (network commands, or the weighting dialog typed), then
+// keys one dah, and a dit held into a second one.
+struct WeightingCase {
+  const char* name;
+  std::string_view network;  // commands sent at step 0, NUL between two
+  const char* typed;    // keys typed at step 0
+  long dot, dash, space;  // in steps
+};
+
+class PaddleWeightingTest : public ::testing::TestWithParam<WeightingCase> {};
+
+TEST_P(PaddleWeightingTest, ElementsTakeTheKeyersRateAndWeighting) {
+  const WeightingCase& c = GetParam();
+  PaddleKeyer k;
+  test_support::ScriptedDatagramPort port(k.clock);
+  for (std::string_view rest = c.network; !rest.empty();) {
+    const std::size_t nul = std::min(rest.find('\0'), rest.size());
+    port.at(k.step(0), std::string(rest.substr(0, nul)));
+    rest.remove_prefix(std::min(nul + 1, rest.size()));
+  }
+  port.at(k.step(40'000), "\x1b" "5");
+  k.listen(port);
+  k.keys.textAt(k.step(0), c.typed);
+  k.contacts.pressAt(k.step(10'000), Contact::kDah);
+  k.contacts.releaseAt(k.step(10'001), Contact::kDah);
+  const long second = 20'000 + c.dot + c.space;
+  k.contacts.pressAt(k.step(20'000), Contact::kDit);
+  k.contacts.releaseAt(k.step(second + 1), Contact::kDit);
+  EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
+  const std::string expected = "+10000 -" + std::to_string(10'000 + c.dash) + " +20000 -" +
+                               std::to_string(20'000 + c.dot) + " +" + std::to_string(second) +
+                               " -" + std::to_string(second + c.dot);
+  EXPECT_EQ(k.edges(), expected);
+}
+
+INSTANTIATE_TEST_SUITE_P(
+    Weightings, PaddleWeightingTest,
+    ::testing::Values(
+        WeightingCase{"None", "", "", 96, 288, 96},
+        // A network weighting moves trunc(dot x percent / 100) steps from
+        // each space to its mark.
+        WeightingCase{"NetworkHeavy", "\x1b" "7 50", "", 144, 336, 48},
+        WeightingCase{"NetworkLight", "\x1b" "7 -50", "", 48, 240, 144},
+        // 30 wpm: a dot of 80, 26.4 steps of weighting cut to 26.
+        WeightingCase{"NetworkFraction", "\x1b" "2 30\0\x1b" "7 33"sv, "",
+                      106, 266, 54},
+        // The weighting dialog: 25 % at a weighted speed of 20 gives rate
+        // 25, a dot of 120.
+        WeightingCase{"Dialog", "", "\x1b" "2\r20\r25\r", 120, 360, 120}),
+    [](const auto& info) { return std::string(info.param.name); });
+
+TEST(KeyerPaddleTest, SideToneTakesTheKeyersPitch) {
+  for (const auto& [command, hertz] : {std::pair{"\x1b" "3 800", 800}, std::pair{"\x1b" "3 0", 0}}) {
+    SCOPED_TRACE(command);
+    PaddleKeyer k;
+    test_support::ScriptedDatagramPort port(k.clock);
+    port.at(k.step(0), command);
+    port.at(k.step(40'000), "\x1b" "5");
+    k.listen(port);
+    k.contacts.pressAt(k.step(10'000), Contact::kDit);
+    k.contacts.releaseAt(k.step(10'001), Contact::kDit);
+    EXPECT_EQ(k.keyer.runKeyer(), cwsuite::linesend::Keyer::End::kEndCommand);
+    EXPECT_EQ(k.edges(), "+10000 -10096");
+    // A tone at the pitch set and its stop, or none at all.
+    EXPECT_EQ(k.toneTimeline(), hertz == 0 ? "" : "800/250@10000 800/0@10096");
+  }
 }
 
 }  // namespace

@@ -34,20 +34,16 @@ void ScriptedKeyInput::terminateAt(cwsuite::TimePoint when) {
 InputEvent ScriptedKeyInput::next(cwsuite::TimePoint deadline) {
   ++nextCalls_;
   if (beforeNext) beforeNext();
-  if (watched_ != nullptr) {
-    const std::optional<cwsuite::TimePoint> arrival = watched_->nextArrival();
-    if (arrival && *arrival <= deadline &&
-        (script_.empty() || *arrival < script_.begin()->first)) {
-      clock_.sleepUntil(*arrival);
-      return InputEvent{InputEvent::Kind::kReady, {}};
-    }
-  }
+  // The earlier of the port's next datagram and the hand key's next read.
+  std::optional<cwsuite::TimePoint> ready;
+  if (watched_ != nullptr) ready = watched_->nextArrival();
   if (contacts_ != nullptr) {
     const std::optional<cwsuite::TimePoint> at = contacts_->nextAt();
-    if (at && *at <= deadline && (script_.empty() || *at < script_.begin()->first)) {
-      clock_.sleepUntil(*at);
-      return InputEvent{InputEvent::Kind::kReady, {}};
-    }
+    if (at && (!ready || *at < *ready)) ready = at;
+  }
+  if (ready && *ready <= deadline && (script_.empty() || *ready < script_.begin()->first)) {
+    clock_.sleepUntil(*ready);
+    return InputEvent{InputEvent::Kind::kReady, {}};
   }
   if (ended_ && deadline == cwsuite::TimePoint::max()) {
     return InputEvent{InputEvent::Kind::kEnd, {}};
