@@ -13,8 +13,9 @@ Usage: pileup_bench.py BUILD_DIR [--minutes M] [--live-seconds S] [--sound DEV]
    call.
 3. Runs `cwdrill --pileup=8` live in a pseudo-terminal at 40 wpm with noise
    (the stations at 40 wpm too) on the sound device (default alsa:null, a
-   real-time sink that renders every sample), calling CQ every 5 s, and
-   prints the program's CPU share of one core over the run.
+   real-time sink that renders every sample), calling CQ every 5 s, in mono
+   and in stereo, and prints the program's CPU share of one core over each
+   run.
 """
 import argparse
 import os
@@ -97,9 +98,9 @@ def main():
 
     log = os.path.join(work, "live.log")
 
-    def live(sound, env):
+    def live(sound, env, extra=()):
         argv = [cwdrill, "--pileup=8", "--caller-wpm=40", "--wpm=40", "--noise=20",
-                "--sound=" + sound, "--key-line=none", "--seed=3", "--log=" + log]
+                "--sound=" + sound, "--key-line=none", "--seed=3", "--log=" + log, *extra]
         with PtyProgram(argv, env=dict(env, HOME=work)) as pty:
             pty.wait_for("PILEUP", timeout=10)
             start_cpu = cpu_seconds(pty.process.pid)
@@ -114,15 +115,18 @@ def main():
             elapsed = time.monotonic() - start
             pty.type(F10)
             pty.wait_exit(10)
-        print("Live, %s, 8 callers at 40 wpm, noise 20 dB, CQ every 5 s for %.0f s: "
-              "CPU %.2f s = %.2f %% of one core" % (sound, elapsed, used,
-                                                      100 * used / elapsed))
+        print("Live, %s%s, 8 callers at 40 wpm, noise 20 dB, CQ every 5 s for %.0f s: "
+              "CPU %.2f s = %.2f %% of one core" % (sound, " ".join(("",) + tuple(extra)),
+                                                      elapsed, used, 100 * used / elapsed))
 
     live(args.sound, {})
+    live(args.sound, {}, ["--stereo"])
     if args.private_pulse:
         from private_sound_server import PrivateSoundServer
         with PrivateSoundServer() as server:
             live("pulse", server.env)
+        with PrivateSoundServer(channels=2) as server:
+            live("pulse", server.env, ["--stereo"])
     if not args.keep:
         shutil.rmtree(work, True)
 

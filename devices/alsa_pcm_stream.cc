@@ -23,8 +23,11 @@ std::int64_t framesOf(Nanos d) { return samplesIn(d, kSampleRate); }
 }  // namespace
 
 AlsaPcmStream::AlsaPcmStream(const std::string& name, Clock& clock,
-                             Nanos fixedLatency)
-    : name_(name), clock_(clock), plan_(fixedLatency) {
+                             Nanos fixedLatency, int channels)
+    : name_(name),
+      clock_(clock),
+      channels_(channels == 2 ? 2 : 1),
+      plan_(fixedLatency) {
   const auto refuse = [&](const char* what, int error) {
     if (pcm_ != nullptr) snd_pcm_close(pcm_);
     pcm_ = nullptr;
@@ -81,7 +84,8 @@ int AlsaPcmStream::setHardware(std::int64_t bufferFrames,
       snd_pcm_hw_params_set_rate_resample(pcm_, hw, 1),
       snd_pcm_hw_params_set_access(pcm_, hw, SND_PCM_ACCESS_RW_INTERLEAVED),
       snd_pcm_hw_params_set_format(pcm_, hw, SND_PCM_FORMAT_S16),
-      snd_pcm_hw_params_set_channels(pcm_, hw, 1),
+      snd_pcm_hw_params_set_channels(pcm_, hw,
+                                     static_cast<unsigned>(channels_)),
       snd_pcm_hw_params_set_rate(pcm_, hw, rate, 0),
       snd_pcm_hw_params_set_buffer_size_near(pcm_, hw, &buffer),
       snd_pcm_hw_params_set_period_size_near(pcm_, hw, &period, &dir),
@@ -129,7 +133,7 @@ PcmWrite AlsaPcmStream::write(const std::int16_t* samples, std::int64_t frames,
     const snd_pcm_sframes_t n =
         snd_pcm_writei(pcm_, samples, static_cast<snd_pcm_uframes_t>(frames));
     if (n >= 0) {
-      samples += n;
+      samples += n * channels_;
       frames -= n;
       w.taken += n;
       continue;

@@ -1,5 +1,5 @@
 // An ALSA PCM as a paced sink's stream: opened non-blocking for playback at
-// 48 kHz, 16-bit mono, its buffer and period sized for the latency plan;
+// 48 kHz, 16-bit mono or interleaved stereo, its buffer and period sized for the latency plan;
 // writes at the write position only. Only calls ALSA. The render thread owns
 // it after the constructor.
 #pragma once
@@ -19,8 +19,10 @@ class AlsaPcmStream final : public PcmStream {
  public:
   // Opens the PCM `name` ("default", "null", "hw:0"...) for a latency of
   // `fixedLatency` (0: adaptive); throws DeviceError naming it if it cannot.
-  // The clock must outlive the stream.
-  AlsaPcmStream(const std::string& name, Clock& clock, Nanos fixedLatency);
+  // The clock must outlive the stream. channels: 1, or 2 for left-right
+  // interleaved stereo.
+  AlsaPcmStream(const std::string& name, Clock& clock, Nanos fixedLatency,
+                int channels = 1);
   ~AlsaPcmStream() override;
 
   // The plan for this device (a sound server's plugin needs a deeper queue
@@ -29,6 +31,7 @@ class AlsaPcmStream final : public PcmStream {
 
   std::string name() const override { return name_; }
   bool paced() const override { return paced_; }
+  int channels() const override { return channels_; }
   bool rewrites() const override { return false; }
   PcmReport report() override;
   PcmWrite write(const std::int16_t* samples, std::int64_t frames,
@@ -44,6 +47,7 @@ class AlsaPcmStream final : public PcmStream {
 
   std::string name_;
   Clock& clock_;
+  int channels_;
   snd_pcm_t* pcm_ = nullptr;
   LatencyPlan plan_;
   std::int64_t bufferFrames_ = 0;  // the device's buffer, as granted

@@ -138,6 +138,9 @@ void CursesRenderer::draw(const Screen& model, bool all) {
     // A notice holds the bottom row; the model's row comes back after it.
     if (noticeOnBottomRow_ && r == LINES) continue;
     const bool row = every || (bottomRowStale_ && r == LINES);
+    // Most draws change a cell or two: the rows that are as drawn are
+    // passed over whole.
+    if (!row && drawn_[r - 1] == model.rowCells(r)) continue;
     for (int c = 1; c <= width; ++c) {
       const Cell& cell = model.cell(r, c);
       Cell& drawn = drawn_[r - 1][c - 1];

@@ -89,6 +89,12 @@ Nanos PacedSink::latencyForLay() {
   return feed_.latencyForLay();
 }
 
+Nanos PacedSink::soonerBy() const {
+  if (!ready_) return Nanos(0);
+  std::lock_guard lock(mutex_);
+  return feed_.soonerBy();
+}
+
 PacedSink::Stats PacedSink::stats() const {
   std::lock_guard lock(mutex_);
   Stats s = feed_.counters();
@@ -209,7 +215,8 @@ std::unique_ptr<PacedSink> openAlsaSink(const std::string& name, Clock& clock,
                                         TimePoint epoch, NoticeSink& notices,
                                         const SoundStyle& style,
                                         Nanos fixedLatency) {
-  auto stream = std::make_unique<AlsaPcmStream>(name, clock, fixedLatency);
+  auto stream = std::make_unique<AlsaPcmStream>(
+      name, clock, fixedLatency, TimelineFeed::channelsOf(style));
   // The plan is the device's (a sound server's plugin needs a deeper one).
   const LatencyPlan plan = stream->plan();
   return std::make_unique<PacedSink>(std::move(stream), plan, clock, epoch,
@@ -220,9 +227,10 @@ std::unique_ptr<PacedSink> openPulseSink(const std::string& sink, Clock& clock,
                                          TimePoint epoch, NoticeSink& notices,
                                          const SoundStyle& style,
                                          Nanos fixedLatency) {
-  const auto open = [sink, &clock, fixedLatency] {
+  const int channels = TimelineFeed::channelsOf(style);
+  const auto open = [sink, &clock, fixedLatency, channels] {
     return std::unique_ptr<PcmStream>(
-        std::make_unique<PulsePcmStream>(sink, clock, fixedLatency));
+        std::make_unique<PulsePcmStream>(sink, clock, fixedLatency, channels));
   };
   return std::make_unique<PacedSink>(open(),
                                      PulsePcmStream::planFor(fixedLatency),

@@ -59,6 +59,7 @@ class PacedSink : public SoundSink {
   Nanos latency() const override { return feed_.latency(); }
   // The latency, held until the next lay().
   Nanos latencyForLay() override;
+  Nanos soonerBy() const override;
   // False while the stream starts (at most TimelineFeed::kLongestStart).
   bool ready() const override { return ready_.load(); }
 

@@ -1,6 +1,7 @@
 #include "devices/pulse_pcm_stream.h"
 
 #include <pulse/context.h>
+#include <pulse/channelmap.h>
 #include <pulse/error.h>
 #include <pulse/mainloop.h>
 #include <pulse/stream.h>
@@ -17,7 +18,7 @@ namespace {
 
 using namespace std::chrono_literals;
 
-constexpr int kFrameBytes = 2;  // 16-bit mono
+constexpr int kSampleBytes = 2;  // 16-bit
 // The longest the server may take to answer and to accept the stream.
 constexpr Nanos kLongestConnect = 3000ms;
 // How often the server's timing is asked for while starting, and then: each
@@ -31,10 +32,12 @@ std::int64_t framesOf(Nanos d) { return samplesIn(d, kSampleRate); }
 }  // namespace
 
 PulsePcmStream::PulsePcmStream(const std::string& sink, Clock& clock,
-                               Nanos fixedLatency)
+                               Nanos fixedLatency, int channels)
     : name_(sink.empty() ? "pulse" : "pulse:" + sink),
       clock_(clock),
       plan_(planFor(fixedLatency)),
+      channels_(channels == 2 ? 2 : 1),
+      frameBytes_(kSampleBytes * channels_),
       answers_(kSampleRate) {
   const auto refuse = [&](const std::string& why) {
     close();
@@ -57,8 +60,13 @@ PulsePcmStream::PulsePcmStream(const std::string& sink, Clock& clock,
   if (!settle(until)) {
     refuse(broken() ? serverError() : "the server does not answer");
   }
-  const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate, 1};
-  stream_ = pa_stream_new(context_, "Morse", &format, nullptr);
+  const pa_sample_spec format{PA_SAMPLE_S16NE, kSampleRate,
+                              static_cast<std::uint8_t>(channels_)};
+  // Stereo is left, right; mono goes to both ears as the server puts it.
+  pa_channel_map map{};
+  pa_channel_map_init_stereo(&map);
+  stream_ = pa_stream_new(context_, "Morse", &format,
+                          channels_ == 2 ? &map : nullptr);
   if (stream_ == nullptr) refuse(serverError());
   pa_stream_set_underflow_callback(
       stream_, [](pa_stream*, void* self) {
@@ -70,7 +78,7 @@ PulsePcmStream::PulsePcmStream(const std::string& sink, Clock& clock,
         static_cast<PulsePcmStream*>(self)->started_ = true;
       },
       this);
-  const ServerBuffer buffer = serverBufferFor(plan_, kSampleRate, kFrameBytes);
+  const ServerBuffer buffer = serverBufferFor(plan_, kSampleRate, frameBytes_);
   pa_buffer_attr attributes{};
   attributes.maxlength = buffer.maxLength;
   attributes.tlength = buffer.targetLength;
@@ -89,7 +97,7 @@ PulsePcmStream::PulsePcmStream(const std::string& sink, Clock& clock,
     refuse(broken() ? serverError() : "the server does not answer");
   }
   if (const pa_buffer_attr* granted = pa_stream_get_buffer_attr(stream_)) {
-    mostFrames_ = granted->maxlength / kFrameBytes;
+    mostFrames_ = granted->maxlength / frameBytes_;
   }
 }
 
@@ -201,7 +209,7 @@ void PulsePcmStream::timingAnswered() {
   if (info == nullptr || info->read_index_corrupt) return;
   ServerTiming timing;
   timing.readAt = clock_.now();
-  timing.readFrame = info->read_index / kFrameBytes;
+  timing.readFrame = info->read_index / frameBytes_;
   timing.sinkDelay = std::chrono::microseconds(info->sink_usec);
   timing.transport = std::chrono::microseconds(info->transport_usec);
   timing.playing = info->playing != 0;
@@ -233,8 +241,8 @@ PcmWrite PulsePcmStream::write(const std::int16_t* samples, std::int64_t frames,
     return w;
   }
   if (pa_stream_write(stream_, samples,
-                      static_cast<std::size_t>(frames) * kFrameBytes, nullptr,
-                      -back * kFrameBytes, PA_SEEK_RELATIVE) < 0) {
+                      static_cast<std::size_t>(frames) * frameBytes_, nullptr,
+                      -back * frameBytes_, PA_SEEK_RELATIVE) < 0) {
     fail(pa_context_errno(context_));
     return w;
   }

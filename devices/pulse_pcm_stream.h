@@ -32,8 +32,10 @@ class PulsePcmStream final : public PcmStream {
   // started) and opens a playback stream on `sink` (empty: the server's
   // default sink) for a latency of `fixedLatency` (0: adaptive); throws
   // DeviceError naming it if it cannot. The clock must be the real one (its
-  // waits are the client's polls) and outlive the stream.
-  PulsePcmStream(const std::string& sink, Clock& clock, Nanos fixedLatency);
+  // waits are the client's polls) and outlive the stream. channels: 1, or
+  // 2 for left-right interleaved stereo.
+  PulsePcmStream(const std::string& sink, Clock& clock, Nanos fixedLatency,
+                 int channels = 1);
   ~PulsePcmStream() override;
 
   // The plan of every stream of the programs' own client.
@@ -56,6 +58,7 @@ class PulsePcmStream final : public PcmStream {
   bool rewrites() const override { return true; }
   bool paced() const override { return true; }
   std::string name() const override { return name_; }
+  int channels() const override { return channels_; }
 
  private:
   // Runs the client's loop until `until` or until the stream or the
@@ -77,6 +80,8 @@ class PulsePcmStream final : public PcmStream {
   std::string name_;  // "pulse" or "pulse:SINK", for the messages
   Clock& clock_;
   LatencyPlan plan_;
+  int channels_;
+  int frameBytes_;  // 16-bit samples, channels_ of them
   pa_mainloop* loop_ = nullptr;
   pa_context* context_ = nullptr;
   pa_stream* stream_ = nullptr;

@@ -30,9 +30,9 @@ bool raiseToRealtime(int priority) {
   return setFifo(static_cast<int>(limit.rlim_cur));
 }
 
-void becomeTimingThread(int priority) {
+bool becomeTimingThread(int priority) {
   prctl(PR_SET_TIMERSLACK, 1UL, 0UL, 0UL, 0UL);
-  raiseToRealtime(priority);
+  return raiseToRealtime(priority);
 }
 
 }  // namespace cwsuite

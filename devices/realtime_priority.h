@@ -21,7 +21,8 @@ inline constexpr int kProgramPriority = 10;
 bool raiseToRealtime(int priority);
 
 // For a thread that wakes on deadlines: timer slack of 1 ns (the kernel's
-// default 50 us would be most of the error allowed), then raiseToRealtime.
-void becomeTimingThread(int priority);
+// default 50 us would be most of the error allowed), then raiseToRealtime,
+// whose answer it returns.
+bool becomeTimingThread(int priority);
 
 }  // namespace cwsuite

@@ -2,6 +2,7 @@
 
 #include <poll.h>
 #include <signal.h>
+#include <sys/epoll.h>
 #include <sys/timerfd.h>
 #include <unistd.h>
 
@@ -23,10 +24,57 @@ TerminalKeyInput::TerminalKeyInput(int fd, std::optional<KeyDecoder> decoder,
                                    SignalWatch& watch, Clock& clock)
     : fd_(fd), decoder_(std::move(decoder)), watch_(watch), clock_(clock) {
   timerFd_ = ::timerfd_create(CLOCK_MONOTONIC, TFD_NONBLOCK | TFD_CLOEXEC);
+  epollFd_ = ::epoll_create1(EPOLL_CLOEXEC);
 }
 
 TerminalKeyInput::~TerminalKeyInput() {
+  if (epollFd_ >= 0) ::close(epollFd_);
   if (timerFd_ >= 0) ::close(timerFd_);
+}
+
+void TerminalKeyInput::watch(int fd) {
+  const int slot = watched_[0] < 0 ? 0 : 1;
+  // The slot's earlier descriptor may be closed and its number taken again.
+  forget(kWatched0 + slot);
+  refused_[kWatched0 + slot] = -1;
+  watched_[slot] = fd;
+}
+
+void TerminalKeyInput::unwatch(int fd) {
+  for (int slot = 0; slot < 2; ++slot) {
+    if (watched_[slot] != fd) continue;
+    // Out of the set before the caller closes it.
+    forget(kWatched0 + slot);
+    refused_[kWatched0 + slot] = -1;
+    watched_[slot] = -1;
+  }
+}
+
+void TerminalKeyInput::forget(int slot) {
+  if (registered_[slot] < 0) return;
+  ::epoll_ctl(epollFd_, EPOLL_CTL_DEL, registered_[slot], nullptr);
+  registered_[slot] = -1;
+}
+
+bool TerminalKeyInput::syncEpoll(const pollfd (&fds)[kSlots]) {
+  for (int slot = 0; slot < kSlots; ++slot) {
+    const int want = fds[slot].fd;
+    if (want == registered_[slot]) continue;
+    forget(slot);
+    if (want < 0) continue;
+    if (want == refused_[slot]) return false;
+    epoll_event event{};
+    event.events = EPOLLIN;  // level-triggered, as poll
+    event.data.u32 = static_cast<std::uint32_t>(slot);
+    if (::epoll_ctl(epollFd_, EPOLL_CTL_ADD, want, &event) != 0) {
+      // A regular file or /dev/null (always ready to poll), or a descriptor
+      // in two slots.
+      refused_[slot] = want;
+      return false;
+    }
+    registered_[slot] = want;
+  }
+  return true;
 }
 
 bool TerminalKeyInput::armTimer(TimePoint wake) {
@@ -74,7 +122,10 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       wake = std::min(wake, lastByte_ + KeyDecoder::kEscapeTimeout);
     }
     const bool finalSleep = exactDeadlines_ || timerFd_ < 0;
-    const Nanos stretch = timerFd_ >= 0 ? kExactLead : kFinalStretch;
+    // The early wake for the final sleep: the timer's, or the realtime
+    // poll's, lead; else poll's own slack.
+    const Nanos stretch =
+        (timerFd_ >= 0 || realtime_) ? kExactLead : kFinalStretch;
     if (finalSleep && polled && wake != TimePoint::max() &&
         wake - now <= stretch) {
       // The last stretch on the clock's absolute sleep, which is exact where
@@ -82,11 +133,22 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
       clock_.sleepUntil(wake);
       continue;
     }
-    const bool timed = wake != TimePoint::max() &&
-                       armTimer(exactDeadlines_ ? wake - kExactLead : wake);
+    const TimePoint timerWake = exactDeadlines_ ? wake - kExactLead : wake;
+    // A realtime thread's poll sleeps to the end of its timeout exactly, as
+    // the timer does: the timeout is taken from now, so the wake is never
+    // early, and the timer is left alone.
+    const bool exactTimeout = realtime_ && wake != TimePoint::max();
+    const bool timed = !exactTimeout && wake != TimePoint::max() &&
+                       armTimer(timerWake);
     timespec timeout{};
     timespec* timeoutPtr = nullptr;
-    if (!timed && wake != TimePoint::max()) {
+    if (exactTimeout) {
+      const auto ns =
+          std::max<Nanos::rep>(0, (timerWake - clock_.now()).count());
+      timeout.tv_sec = static_cast<time_t>(ns / 1'000'000'000);
+      timeout.tv_nsec = static_cast<long>(ns % 1'000'000'000);
+      timeoutPtr = &timeout;
+    } else if (!timed && wake != TimePoint::max()) {
       // The kernel lets poll overrun its timeout by about 0.5 % of it (the
       // slack of a non-realtime task), so it is asked to wake a little early.
       const Nanos remaining = wake - now;
@@ -98,12 +160,30 @@ InputEvent TerminalKeyInput::next(TimePoint deadline) {
     }
     // Once the input has ended only the signals (the timer and the watched
     // descriptor) are watched: a negative descriptor is skipped by poll.
-    pollfd fds[5] = {{watch_.fd(), POLLIN, 0},
-                     {timed ? timerFd_ : -1, POLLIN, 0},
-                     {ended_ ? -1 : fd_, POLLIN, 0},
-                     {watched_[0], POLLIN, 0},
-                     {watched_[1], POLLIN, 0}};
-    const int ready = ppoll(fds, 5, timeoutPtr, nullptr);
+    pollfd fds[kSlots] = {{watch_.fd(), POLLIN, 0},
+                          {timed ? timerFd_ : -1, POLLIN, 0},
+                          {ended_ ? -1 : fd_, POLLIN, 0},
+                          {watched_[0], POLLIN, 0},
+                          {watched_[1], POLLIN, 0}};
+    int ready;
+    if (epollFd_ >= 0 && syncEpoll(fds)) {
+      epoll_event events[kSlots];
+      ready = epoll_pwait2(epollFd_, events, kSlots, timeoutPtr, nullptr);
+      if (ready < 0 && errno == ENOSYS) {
+        // A kernel before 5.11: poll from now on.
+        ::close(epollFd_);
+        epollFd_ = -1;
+        for (int& r : registered_) r = -1;
+        continue;
+      }
+      for (int i = 0; i < ready; ++i) {
+        // The epoll events are poll's bits.
+        fds[events[i].data.u32].revents =
+            static_cast<short>(events[i].events & 0xffff);
+      }
+    } else {
+      ready = ppoll(fds, kSlots, timeoutPtr, nullptr);
+    }
     polled = true;
     if (ready < 0) {
       if (errno == EINTR) continue;

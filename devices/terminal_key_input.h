@@ -4,6 +4,8 @@
 // from the program's thread. Its TimePoints are on the monotonic clock.
 #pragma once
 
+#include <poll.h>
+
 #include <deque>
 #include <functional>
 #include <optional>
@@ -27,10 +29,12 @@ class TerminalKeyInput final : public KeyInput {
   TerminalKeyInput(const TerminalKeyInput&) = delete;
   TerminalKeyInput& operator=(const TerminalKeyInput&) = delete;
 
-  // Waits with poll() on the input, the signal pipe, the watched descriptor
-  // and a timer set to `deadline` on the monotonic clock: one wake-up per
-  // wait, at the deadline with the timer's precision (poll's own timeout has
-  // the scheduler's slack).
+  // Waits on the input, the signal pipe, the watched descriptors and a timer
+  // set to `deadline` on the monotonic clock: one wake-up per wait, at the
+  // deadline with the timer's precision (poll's own timeout has the
+  // scheduler's slack). The descriptors stay in an epoll set between waits,
+  // so a wait does not look at each of them; poll() takes the waits while
+  // one of them cannot be in the set (a regular file as the input).
   InputEvent next(TimePoint deadline) override;
   // For a program that keys a line on the deadlines themselves (the
   // keyer): the timer wakes it a moment before each one and the clock's
@@ -38,19 +42,18 @@ class TerminalKeyInput final : public KeyInput {
   // the edges within tens of microseconds where a wake from idle can be
   // later.
   void setExactDeadlines(bool exact) { exactDeadlines_ = exact; }
+  // The calling thread runs under a realtime policy: poll's own timeout
+  // then has no slack, so it times the waits to the same wake as the timer,
+  // without the timer's system call and descriptor in each wait.
+  void setRealtime(bool realtime) { realtime_ = realtime; }
 
   // Also waits on `fd` (not owned; -1: none), beside one watched before
   // (the network port and a hand key): next() gives kReady while either can
   // be read. The last stretch before a deadline does not look at them.
-  void watch(int fd) {
-    if (watched_[0] < 0) watched_[0] = fd;
-    else watched_[1] = fd;
-  }
-  // No longer waits on `fd` (a hand key that has gone).
-  void unwatch(int fd) {
-    for (int& w : watched_)
-      if (w == fd) w = -1;
-  }
+  void watch(int fd);
+  // No longer waits on `fd` (a hand key that has gone), which may then be
+  // closed.
+  void unwatch(int fd);
 
   // Called, in the program's thread, when SIGWINCH arrived.
   void setResizeHandler(std::function<void()> handler) {
@@ -85,6 +88,13 @@ class TerminalKeyInput final : public KeyInput {
   // Sets the timer to `wake`; false when there is no timer.
   bool armTimer(TimePoint wake);
 
+  // The descriptors a wait watches, in this order.
+  enum Slot { kSignals, kTimer, kInput, kWatched0, kWatched1, kSlots };
+  // Brings the epoll set to `fds`; false while one of them cannot be in it.
+  bool syncEpoll(const pollfd (&fds)[kSlots]);
+  // Takes the slot's descriptor out of the epoll set.
+  void forget(int slot);
+
   int fd_;
   int timerFd_ = -1;  // a timerfd; -1: poll's timeout and a final sleep
   std::optional<KeyDecoder> decoder_;
@@ -99,10 +109,15 @@ class TerminalKeyInput final : public KeyInput {
   TimePoint lastByte_{};
   bool afterCarriageReturn_ = false;
   bool exactDeadlines_ = false;
+  bool realtime_ = false;
   bool ended_ = false;
   bool endTold_ = false;
   int terminateSignal_ = 0;
   int watched_[2] = {-1, -1};
+  int epollFd_ = -1;  // -1: every wait polls
+  // What the epoll set holds in each slot, and a descriptor it refused there.
+  int registered_[kSlots] = {-1, -1, -1, -1, -1};
+  int refused_[kSlots] = {-1, -1, -1, -1, -1};
 };
 
 }  // namespace cwsuite

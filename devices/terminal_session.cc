@@ -163,6 +163,10 @@ void TerminalSession::watchBesideKeys(int fd) { keys_->watch(fd); }
 
 void TerminalSession::stopWatching(int fd) { keys_->unwatch(fd); }
 
+void TerminalSession::setRealtimeWaits(bool realtime) {
+  keys_->setRealtime(realtime);
+}
+
 void TerminalSession::present() {
   if (!renderer_) {
     // A stream that cannot be written (a full disk, a closed reader with

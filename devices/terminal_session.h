@@ -53,6 +53,9 @@ class TerminalSession {
   // end with kReady while it can be read.
   void watchBesideKeys(int fd);
   void stopWatching(int fd);
+  // The thread that waits on the keys has been made realtime (or not): its
+  // waits are then timed by poll alone (TerminalKeyInput::setRealtime).
+  void setRealtimeWaits(bool realtime);
   // Brings the terminal up to date; cheap when nothing changed. Throws
   // std::system_error when the plain stream cannot be written.
   void present();

@@ -1,9 +1,10 @@
 """A private PulseAudio server for benchmarks: one null sink, recorded.
 
 Starts `pulseaudio` in user mode in a fresh temporary directory with a null
-sink, keeps the sink running with a stream of zeros (an idle null sink
-renders in long blocks), records the sink's monitor with `parec` and points
-ALSA's default device at the server for the programs started under it.
+sink (mono, or stereo when asked), keeps the sink running with a stream of
+zeros (an idle null sink renders in long blocks), records the sink's monitor
+with `parec` and points ALSA's default device at the server for the programs
+started under it.
 
 Every block the recorder reads is stamped with time.monotonic(). A null
 sink renders its sound a block at a time, each block as long as its
@@ -36,7 +37,8 @@ KEEPALIVE = "keepalive"
 
 
 class PrivateSoundServer:
-    def __init__(self, rate=RATE, log_level=None):
+    def __init__(self, rate=RATE, log_level=None, channels=1):
+        self.channels = channels
         self._begin(rate, "cwsuite-sound.")
         self.env = dict(os.environ)
         socket = os.path.join(self.dir, "native")
@@ -63,7 +65,8 @@ class PrivateSoundServer:
             "pulseaudio", "-n", "--daemonize=no", "--exit-idle-time=-1",
             "--disallow-exit", "--use-pid-file=no",
             "--log-target=file:" + os.path.join(self.dir, "pulse.log"), "--log-level=" + (log_level or os.environ.get("PULSE_LOG_LEVEL", "notice")), "--log-time=1",
-            "-L", "module-null-sink sink_name=capture rate=%d channels=1 format=s16le" % rate,
+            "-L", "module-null-sink sink_name=capture rate=%d channels=%d format=s16le"
+            % (rate, self.channels),
             "-L", "module-native-protocol-unix auth-anonymous=1 socket=" + socket,
         ])
         deadline = time.monotonic() + 10
@@ -74,7 +77,7 @@ class PrivateSoundServer:
             time.sleep(0.05)
         subprocess.run(["pactl", "set-default-sink", "capture"], env=self.env, check=True)
         self._spawn(["pacat", "--playback", "-d", "capture", "--rate=%d" % rate,
-                     "--channels=1", "--format=s16le", "--raw", "--latency-msec=20",
+                     "--channels=%d" % self.channels, "--format=s16le", "--raw", "--latency-msec=20",
                      "--client-name=" + KEEPALIVE, "--stream-name=" + KEEPALIVE],
                     stdin=open("/dev/zero", "rb"))
         time.sleep(1.0)  # the sink leaves its idle blocks
@@ -103,7 +106,8 @@ class PrivateSoundServer:
         """Records the capture sink's monitor from now on, every block
         stamped as it is read."""
         self._recorder = self._spawn(
-            ["parec", "-d", "capture.monitor", "--rate=%d" % self.rate, "--channels=1",
+            ["parec", "-d", "capture.monitor", "--rate=%d" % self.rate,
+             "--channels=%d" % self.channels,
              "--format=s16le", "--raw", "--latency-msec=5", "--process-time-msec=2"],
             stdout=subprocess.PIPE)
         self._reader = threading.Thread(target=self._read, daemon=True)
@@ -127,7 +131,8 @@ class PrivateSoundServer:
                 self._blocks.append((now, data))
 
     def recording(self):
-        """(samples as float in [-1, 1], monotonic time of sample 0).
+        """(samples as float in [-1, 1], monotonic time of sample 0); with
+        two channels the samples are left-right interleaved frames.
 
         Sample 0's time is only a start: a monitor may deliver more samples
         than real time (a sink that rewinds to mix in a stream that came late
@@ -137,7 +142,7 @@ class PrivateSoundServer:
             blocks = list(self._blocks)
         start, count = None, 0
         for stamp, data in blocks:
-            count += len(data) // 2
+            count += len(data) // (2 * self.channels)
             at = stamp - count / self.rate
             start = at if start is None else min(start, at)
         raw = b"".join(data for _, data in blocks)
@@ -174,7 +179,7 @@ class PrivateSoundServer:
         with self._lock:
             blocks = list(self._blocks)
         arrivals = np.array([stamp for stamp, _ in blocks])
-        counts = np.cumsum([len(data) // 2 for _, data in blocks])
+        counts = np.cumsum([len(data) // (2 * self.channels) for _, data in blocks])
         out = []
         for position in seconds:
             n = position * self.rate

@@ -1,7 +1,7 @@
-// A live playback stream of 16-bit mono PCM at the sound timeline's rate, as
-// a paced sink feeds it: the device's report of where its sound is, and
-// writes at its write position or, for a stream that rewrites, some frames
-// before it. Implementations: devices/alsa_pcm_stream.h (an ALSA PCM),
+// A live playback stream of 16-bit PCM at the sound timeline's rate, mono or
+// left-right interleaved stereo, as a paced sink feeds it: the device's
+// report of where its sound is, and writes at its write position or, for a
+// stream that rewrites, some frames before it. Implementations: devices/alsa_pcm_stream.h (an ALSA PCM),
 // devices/pulse_pcm_stream.h (a PulseAudio server's stream), and in tests
 // the model devices of tests/support/model_pcm_stream.h.
 //
@@ -58,8 +58,10 @@ class PcmStream {
   // written again over ones not played yet (a sound server's stream).
   virtual bool rewrites() const = 0;
   virtual PcmReport report() = 0;
-  // Writes `frames` frames `back` frames before the write position (0: at
-  // it; only a stream that rewrites takes more).
+  // Samples a frame: 1, or 2 (left, right) for a stream opened in stereo.
+  virtual int channels() const { return 1; }
+  // Writes `frames` frames (channels() samples each) `back` frames before
+  // the write position (0: at it; only a stream that rewrites takes more).
   virtual PcmWrite write(const std::int16_t* samples, std::int64_t frames,
                          std::int64_t back) = 0;
   // Whether the device ran dry since the last call and waits to start

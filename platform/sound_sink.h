@@ -40,6 +40,11 @@ class SoundSink {
   // changes keeps this one until that lay(), so a key line scheduled with it
   // follows at the exact lengths laid.
   virtual Nanos latencyForLay() { return latency(); }
+  // How much sooner than the latency a sound laid now can still be heard in
+  // full: an output that writes again over what its device has not played
+  // yet can take a sound placed that much before now on the timeline.
+  // Nothing for one that keeps what it has written.
+  virtual Nanos soonerBy() const { return Nanos(0); }
   // False while the output is still starting in the background (a device
   // not yet playing steadily): a sound laid then may not be heard in full.
   virtual bool ready() const { return true; }

@@ -31,6 +31,14 @@ class ToneSound {
   // plays as silence of the same length: practice never stops for it.
   virtual void request(int hertz, Ticks duration, bool keyed = false) = 0;
 
+  // An unkeyed tone heard as soon as the output can take it (a hand key's
+  // side tone, whose line is keyed already): while nothing else is laid
+  // ahead, it starts as far before now on the timeline as the output can
+  // still write in full, and the stop that follows it (a request of length
+  // 0) is moved back as far, so the tone keeps the length it is keyed.
+  // Otherwise it is request(hertz, duration).
+  virtual void requestSoonest(int hertz, Ticks duration) { request(hertz, duration); }
+
   // Waits (taking key presses in) until every requested sound has finished.
   virtual void drain() = 0;
 

@@ -7,4 +7,9 @@ void SteppedSound::request(int hertz, cwsuite::Ticks duration, bool keyed) {
   inner_.request(hertz, duration, keyed);
 }
 
+void SteppedSound::requestSoonest(int hertz, cwsuite::Ticks duration) {
+  keyboard_.stepBoundary();
+  inner_.requestSoonest(hertz, duration);
+}
+
 }  // namespace cwsuite::practice

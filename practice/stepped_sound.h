@@ -14,6 +14,7 @@ class SteppedSound final : public cwsuite::ToneSound {
   SteppedSound(cwsuite::ToneSound& inner, cwsuite::Keyboard& keyboard)
       : inner_(inner), keyboard_(keyboard) {}
   void request(int hertz, cwsuite::Ticks duration, bool keyed = false) override;
+  void requestSoonest(int hertz, cwsuite::Ticks duration) override;
   void drain() override { inner_.drain(); }
   cwsuite::TimePoint heardEnd() const override { return inner_.heardEnd(); }
 

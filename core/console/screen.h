@@ -60,6 +60,10 @@ class Screen {
   void hideKeyLabels() {}
 
   const Cell& cell(int row, int column) const;
+  // The 80 cells of a row. REQUIRES: 1 <= row <= 25.
+  const std::array<Cell, kColumns>& rowCells(int row) const {
+    return cells_[static_cast<std::size_t>(row - 1)];
+  }
   // The characters of a row, trailing blanks included (80 characters).
   std::string rowText(int row) const;
   // Incremented on every change, so a renderer can tell it must redraw.

@@ -68,8 +68,9 @@ void HandKey::key(const KeyEdge& edge) {
     everKeyed_ = true;
     lastDown_ = edge.at;
     if (line_ != nullptr && heardLine() == nullptr) line_->writeLineControl(values_.lineOnValue);
+    // The side tone as soon as the output can sound it.
     if (tone_ != nullptr && settings_.toneHertz > 0) {
-      tone_->request(settings_.toneHertz, kSideToneTicks);
+      tone_->requestSoonest(settings_.toneHertz, kSideToneTicks);
       toneHertzOn_ = settings_.toneHertz;
     }
     // The tone starts to be heard its length before its planned heard end.

@@ -1,4 +1,4 @@
-// The renderer and the noise a SoundStyle asks for, for any output. Pure
+// The renderer, the noise and the crashes a SoundStyle asks for, for any output. Pure
 // construction; the caller owns what it gets. Any thread.
 #pragma once
 
@@ -7,6 +7,7 @@
 
 #include "core/sound/air_noise.h"
 #include "core/sound/sound_style.h"
+#include "core/sound/static_crashes.h"
 #include "core/sound/tone_renderer.h"
 
 namespace cwsuite {
@@ -23,6 +24,11 @@ SoundStyle settleSeed(SoundStyle style);
 // The tones at `rate` with the style's edges and fading, quieter when noise
 // needs the headroom. The style's seed must be settled.
 ToneRenderer makeToneRenderer(const SoundStyle& style, int rate);
+// The peak of a steady tone the style's outputs render.
+float toneAmplitudeOf(const SoundStyle& style, int rate);
+// The style's static crashes at `rate`, none when it asks for none.
+std::optional<StaticCrashes> makeStaticCrashes(const SoundStyle& style,
+                                              int rate);
 // The style's noise at `rate`, none when it asks for none.
 std::optional<AirNoise> makeAirNoise(const SoundStyle& style, int rate);
 

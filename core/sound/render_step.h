@@ -13,6 +13,7 @@
 
 #include "core/sound/air_noise.h"
 #include "core/sound/sound_style.h"
+#include "core/sound/static_crashes.h"
 #include "core/sound/tone_renderer.h"
 #include "core/sound/voice_mixer.h"
 #include "platform/sound_sink.h"
@@ -34,15 +35,23 @@ class RenderStep {
   // noise.
   void render(std::int64_t first, std::span<float> out);
   // The same in two channels, left-right interleaved (`frames` holds two
-  // samples a frame): the user's tones in the middle, each other station
-  // by its pan, the one noise in both ears.
+  // samples a frame): with other stations the user's tones in the middle
+  // and each station by its pan, alone the tones by their pitch
+  // (panOfOwnTone); the one noise and the crashes in both ears.
   void renderStereo(std::int64_t first, std::span<float> frames);
-  // The voices ask for two channels.
-  bool stereo() const { return voices_ && voices_->stereo(); }
+  // The style asks for two channels.
+  bool stereo() const { return stereo_; }
+  static bool stereoOf(const SoundStyle& style) {
+    return style.stereo || (style.voices && style.voices->stereo());
+  }
+  // Where a tone of the user's own sits between the ears when no other
+  // station does: by its pitch, 300 Hz to the left, 900 Hz to the right.
+  static double panOfOwnTone(double hertz);
 
   // True when noise is added: no stretch of the timeline is silent.
   bool noisy() const {
-    return noise_.has_value() || (voices_ && voices_->crackles());
+    return noise_.has_value() || crashes_.has_value() ||
+           (voices_ && voices_->crackles());
   }
   bool silentIn(std::int64_t first, std::int64_t count) const {
     return tones_.silentIn(first, count) &&
@@ -61,6 +70,8 @@ class RenderStep {
  private:
   ToneRenderer tones_;
   std::optional<AirNoise> noise_;
+  std::optional<StaticCrashes> crashes_;
+  bool stereo_;
   std::shared_ptr<VoiceMixer> voices_;  // locks itself
   std::vector<float> mono_;             // a stereo render's single channel
   int keyedHertz_ = 0;  // 0: none keyed yet

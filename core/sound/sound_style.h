@@ -21,6 +21,10 @@ inline constexpr double kHighestNoiseDb = 60;
 inline constexpr double kShortestFadeSeconds = 1;
 inline constexpr double kLongestFadeSeconds = 600;
 inline constexpr int kBestQuality = 10;
+inline constexpr double kMostCrashesPerMinute = 600;
+inline constexpr double kDefaultCrashesPerMinute = 10;
+inline constexpr double kMostDriftHertz = 100;
+inline constexpr double kMostChirpHertz = 200;
 
 struct SoundStyle {
   int rate = 48000;            // frames per second of a sound file
@@ -34,6 +38,16 @@ struct SoundStyle {
   // 0 (smallest file) to 10 (best sound) for the lossy formats; none: the
   // encoder's own default.
   std::optional<int> quality;
+  // Static crashes a minute on average; none: no crashes.
+  std::optional<double> crashesPerMinute;
+  // The tone's pitch wanders this far either side (0: steady), and starts
+  // this far off at each key-down, settling at once (0: clean).
+  double driftHertz = 0;
+  double chirpHertz = 0;
+  // Hard keying: no rise or fall, the tone clicks.
+  bool clicks = false;
+  // Two channels, each voice placed left to right by its pitch.
+  bool stereo = false;
   // Other stations summed into the output beside the user's tones; none:
   // the user's own voice alone. Shared with whoever keys them.
   std::shared_ptr<VoiceMixer> voices;

@@ -73,6 +73,24 @@ void parseQsbOption(std::string_view value, SoundStyle& style) {
                                 kLongestFadeSeconds, "seconds");
 }
 
+void parseCrashesOption(std::string_view value, SoundStyle& style) {
+  if (value.empty()) {
+    style.crashesPerMinute = kDefaultCrashesPerMinute;
+    return;
+  }
+  style.crashesPerMinute =
+      parseReal("crashes", value, 1, kMostCrashesPerMinute, "a minute");
+}
+
+void parseDriftOption(std::string_view value, SoundStyle& style) {
+  style.driftHertz = parseReal("drift", value, 0, kMostDriftHertz, "Hz");
+}
+
+void parseChirpOption(std::string_view value, SoundStyle& style) {
+  style.chirpHertz =
+      parseReal("chirp", value, -kMostChirpHertz, kMostChirpHertz, "Hz");
+}
+
 void parseSeedOption(std::string_view value, SoundStyle& style) {
   std::uint64_t seed = 0;
   if (!parseWhole(value, seed)) {

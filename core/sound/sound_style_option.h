@@ -1,5 +1,6 @@
 // The options that shape the sound: --rate=HZ, --rise=MS, --noise=DB,
-// --qsb=PERIOD, --seed=N and --quality=Q, each parsed into a SoundStyle, and
+// --qsb=PERIOD, --crashes[=RATE], --drift=HZ, --chirp=HZ, --seed=N and
+// --quality=Q, each parsed into a SoundStyle, and
 // the check that they suit the --sound output. Pure parsing. Any thread.
 #pragma once
 
@@ -17,6 +18,10 @@ void parseRateOption(std::string_view value, SoundStyle& style);
 void parseRiseOption(std::string_view value, SoundStyle& style);
 void parseNoiseOption(std::string_view value, SoundStyle& style);
 void parseQsbOption(std::string_view value, SoundStyle& style);
+// "" (the option alone): kDefaultCrashesPerMinute.
+void parseCrashesOption(std::string_view value, SoundStyle& style);
+void parseDriftOption(std::string_view value, SoundStyle& style);
+void parseChirpOption(std::string_view value, SoundStyle& style);
 void parseSeedOption(std::string_view value, SoundStyle& style);
 void parseQualityOption(std::string_view value, SoundStyle& style);
 

@@ -20,6 +20,7 @@ TimelineFeed::TimelineFeed(Clock& clock, TimePoint epoch, PcmStream& stream,
       paced_(stream.paced()),
       rewrites_(stream.rewrites()),
       renderer_(style, kSampleRate),
+      channels_(stream.channels() == 2 ? 2 : 1),
       plan_(plan) {
   latency_ = plan_.wanted().count();
   period_ = plan_.period();
@@ -58,6 +59,20 @@ bool TimelineFeed::cut(Ticks at) {
 Nanos TimelineFeed::latencyForLay() {
   held_ = true;
   return Nanos(latency_.load());
+}
+
+Nanos TimelineFeed::soonerBy() const {
+  if (!rewrites_ || sinkDelay_ < 0) return Nanos(0);
+  const Nanos latency(latency_.load());
+  const std::int64_t lead = renderer_.leadSamples();
+  // The first frame a pass woken now writes again, as replaceableFrom()
+  // finds it then; the sound's lead starts there at the earliest.
+  const TimePoint pass = clock_.now() + kWakeRoom;
+  const std::int64_t earliest =
+      std::max(framesOf(pass + Nanos(sinkDelay_) + kReplaceMargin - latency - epoch_) + 1,
+               fixedFrom_) +
+      lead;
+  return std::clamp(clock_.now() - timeOfSample(earliest), Nanos(0), latency);
 }
 
 void TimelineFeed::startFill() {
@@ -101,12 +116,14 @@ void TimelineFeed::begin() {
 void TimelineFeed::restart(PcmStream& stream) {
   stream_ = &stream;
   paced_ = stream.paced();
+  channels_ = stream.channels() == 2 ? 2 : 1;
   room_ = -1;
   corrections_.clear();
   pendingBack_ = 0;
   changedFrom_ = kNothingChanged;
   drift_ = DriftCorrection(kSampleRate);
   heardDrift_ = 0;
+  sinkDelay_ = -1;
   counters_.paced = paced_;
 }
 
@@ -148,8 +165,12 @@ void TimelineFeed::pass() {
 
 void TimelineFeed::writeTimeline(std::int64_t frames) {
   if (frames <= 0) return;
-  block_.resize(static_cast<std::size_t>(frames));
-  renderer_.render(next_, block_);
+  block_.resize(static_cast<std::size_t>(frames * channels_));
+  if (channels_ == 2) {
+    renderer_.renderStereo(next_, block_);
+  } else {
+    renderer_.render(next_, block_);
+  }
   pcmBlock_.resize(block_.size());
   toPcm16(block_, pcmBlock_);
   next_ += write(pcmBlock_.data(), frames);
@@ -158,7 +179,7 @@ void TimelineFeed::writeTimeline(std::int64_t frames) {
 std::int64_t TimelineFeed::writeSilence(std::int64_t frames) {
   if (frames <= 0) return 0;
   if (room_ >= 0) room_ = std::max<long>(0, room_ - static_cast<long>(frames));
-  silence_.assign(static_cast<std::size_t>(frames), 0);
+  silence_.assign(static_cast<std::size_t>(frames * channels_), 0);
   return write(silence_.data(), frames);
 }
 
@@ -170,7 +191,7 @@ std::int64_t TimelineFeed::write(const std::int16_t* samples,
   while (frames > 0 && !stream_->failed()) {
     const PcmWrite w = stream_->write(samples, frames, back);
     back = 0;
-    samples += w.taken;
+    samples += w.taken * channels_;
     frames -= w.taken;
     written += w.taken;
     counters_.framesWritten += w.taken;
@@ -179,7 +200,8 @@ std::int64_t TimelineFeed::write(const std::int16_t* samples,
     plan_.underrun(clock_.now());
     // Started again empty: the steady part refilled, so the heard time
     // stays where it was; then the rest.
-    silence_.assign(static_cast<std::size_t>(std::max<std::int64_t>(fillFrames_, 0)), 0);
+    silence_.assign(
+        static_cast<std::size_t>(std::max<std::int64_t>(fillFrames_, 0) * channels_), 0);
     stream_->write(silence_.data(), fillFrames_, 0);
   }
   return written;
@@ -203,7 +225,9 @@ void TimelineFeed::replaceChanged(TimePoint now) {
 
 std::int64_t TimelineFeed::replaceableFrom(TimePoint now) {
   if (!rewrites_) return next_;
-  const Nanos sinkDelay = stream_->report().sinkDelay;
+  const PcmReport report = stream_->report();
+  const Nanos sinkDelay = report.sinkDelay;
+  if (report.known) sinkDelay_ = sinkDelay.count();
   // The first timeline frame heard far enough from now.
   const std::int64_t safe =
       framesOf(now + sinkDelay + kReplaceMargin - Nanos(latency_.load()) -
@@ -257,6 +281,7 @@ void TimelineFeed::correctDrift() {
   const PcmReport report = stream_->report();
   if (!report.known) return;
   room_ = static_cast<long>(report.room);
+  if (rewrites_) sinkDelay_ = report.sinkDelay.count();
   // When the next frame written will be heard, against when it should be.
   const Nanos heardLate = clock_.now() + report.heardIn -
                           (timeOfSample(next_) + Nanos(latency_.load()));

@@ -39,9 +39,16 @@ class TimelineFeed {
   // Frames written again in a server's queue must be this far from being
   // heard beyond what the server's sink holds: the write's way there.
   static constexpr Nanos kReplaceMargin{3'000'000};
+  // The most a pass woken by a lay may come after it (the render thread
+  // runs at a real-time priority): a sound laid sooner than the latency
+  // leaves this much room before its first frame can no longer be written.
+  static constexpr Nanos kWakeRoom{2'000'000};
 
   // For the timeline that starts at `epoch`, at kSampleRate. The style's
-  // edges, noise and fading are heard; its seed must be settled.
+  // edges, noise and fading are heard; its seed must be settled. A stream
+  // of two channels (opened so for a style in stereo: channelsOf()) gets
+  // the stereo render, left-right interleaved; counters and pacing stay in
+  // frames.
   TimelineFeed(Clock& clock, TimePoint epoch, PcmStream& stream,
                const LatencyPlan& plan, const SoundStyle& style);
 
@@ -51,6 +58,11 @@ class TimelineFeed {
   bool cut(Ticks at);
   // The latency, held until the next lay().
   Nanos latencyForLay();
+  // How much sooner than latency() a sound laid now can be heard in full: a
+  // stream that rewrites takes it past its sink's part, the write's way, a
+  // pass's wake-up and the tone's lead (and never before what is written
+  // for good); nothing for one that does not, or before its sink is known.
+  Nanos soonerBy() const;
   // The latency with the drift not made good yet: when the sound laid now
   // is heard, by the device's report. Any thread.
   Nanos latency() const {
@@ -75,6 +87,11 @@ class TimelineFeed {
   void forgetPast();
 
   const SoundCounters& counters() const { return counters_; }
+  // The channels a frame of the stream the style needs: 2 in stereo.
+  static int channelsOf(const SoundStyle& style) {
+    return RenderStep::stereoOf(style) ? 2 : 1;
+  }
+  int channels() const { return channels_; }
 
  private:
   std::int64_t framesOf(Nanos d) const;
@@ -111,6 +128,7 @@ class TimelineFeed {
   std::int64_t aheadFrames_ = 0;
 
   RenderStep renderer_;
+  int channels_;  // samples a frame: 1, or 2 in stereo (left, right)
   bool held_ = false;  // latencyForLay() came, no lay() since
   // The first timeline frame a lay() or cut() changed since the last pass.
   static constexpr std::int64_t kNothingChanged =
@@ -120,6 +138,8 @@ class TimelineFeed {
   std::int64_t next_ = 0;   // next timeline sample to write
   std::int64_t first_ = 0;  // the first one written
   long room_ = -1;          // the device's room at this pass, -1 unknown
+  // The server's sink part at the last report that told it, -1 unknown.
+  Nanos::rep sinkDelay_ = -1;
   // Nothing before this timeline frame is written again (a latency change,
   // a stall's jump or frames skipped came there).
   std::int64_t fixedFrom_ = 0;

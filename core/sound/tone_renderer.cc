@@ -7,6 +7,7 @@
 #include <mutex>
 #include <numeric>
 #include <numbers>
+#include <random>
 
 namespace cwsuite {
 namespace {
@@ -99,6 +100,15 @@ ToneRenderer::ToneRenderer(int rate, double edgeSeconds, float amplitude)
       amplitude_(amplitude),
       sine_(sineTable(rate)) {}
 
+void ToneRenderer::setFaults(double driftHertz, double chirpHertz,
+                             std::uint64_t seed) {
+  driftHertz_ = driftHertz;
+  chirpHertz_ = chirpHertz;
+  std::mt19937_64 random(seed);
+  driftPhase_ =
+      std::uniform_real_distribution<double>(0, 2 * std::numbers::pi)(random);
+}
+
 std::shared_ptr<const std::vector<float>> ToneRenderer::periodOf(
     std::int64_t hertz) {
   auto& period = periods_[hertz];
@@ -169,6 +179,14 @@ void ToneRenderer::add(const LaidSound& sound) {
   tone.end = samplePosition(sound.end, rate_);
   tone.rise = tone.fall = std::min(edgeSamples_, tone.end - tone.start);
   tone.hertz = static_cast<double>(sound.hertz);
+  tone.faulty = driftHertz_ != 0 || chirpHertz_ != 0;
+  if (driftHertz_ != 0) {
+    // The pitch at key-down, held through the mark.
+    tone.hertz += driftHertz_ *
+                  std::sin(2 * std::numbers::pi * (tone.start / rate_) /
+                               kDriftSeconds +
+                           driftPhase_);
+  }
   // Within a nanosecond: the two tones abut on the timeline.
   if (!tones_.empty() &&
       std::abs(tones_.back().end - tone.start) < 1e-9 * rate_) {
@@ -216,9 +234,74 @@ void ToneRenderer::render(std::int64_t first, std::span<float> out) const {
     const std::int64_t from = std::max(first, tone.firstSample);
     const std::int64_t to = std::min(last, tone.endSample);
     sounded = sounded || from < to;
-    renderTone(tone, first, from, to, out.data());
+    if (tone.faulty) {
+      renderFaulty(tone, first, from, to, out.data());
+    } else {
+      renderTone(tone, first, from, to, out.data());
+    }
   }
   if (fading_ && sounded) fading_->apply(first, out);
+}
+
+void ToneRenderer::renderPlaced(std::int64_t first, std::span<float> frames,
+                                PanOf panOf) const {
+  const std::size_t count = frames.size() / 2;
+  const std::int64_t last = first + static_cast<std::int64_t>(count);
+  left_.assign(count, 0.0f);
+  right_.assign(count, 0.0f);
+  one_.resize(count);
+  bool sounded = false;
+  for (const Tone& tone : tones_) {
+    if (tone.firstSample >= last) break;
+    const std::int64_t from = std::max(first, tone.firstSample);
+    const std::int64_t to = std::min(last, tone.endSample);
+    if (from >= to) continue;
+    sounded = true;
+    const auto begin = static_cast<std::size_t>(from - first);
+    const auto end = static_cast<std::size_t>(to - first);
+    std::fill(one_.begin() + static_cast<std::ptrdiff_t>(begin),
+              one_.begin() + static_cast<std::ptrdiff_t>(end), 0.0f);
+    if (tone.faulty) {
+      renderFaulty(tone, first, from, to, one_.data());
+    } else {
+      renderTone(tone, first, from, to, one_.data());
+    }
+    // Linear panning that keeps the centre at full strength in both ears.
+    const double pan = panOf(tone.hertz);
+    const auto left = static_cast<float>(std::min(1.0, 1 - pan));
+    const auto right = static_cast<float>(std::min(1.0, 1 + pan));
+    for (std::size_t i = begin; i < end; ++i) {
+      left_[i] += left * one_[i];
+      right_[i] += right * one_[i];
+    }
+  }
+  if (fading_ && sounded) {
+    fading_->apply(first, left_);
+    fading_->apply(first, right_);
+  }
+  for (std::size_t i = 0; i < count; ++i) {
+    frames[2 * i] = left_[i];
+    frames[2 * i + 1] = right_[i];
+  }
+}
+
+void ToneRenderer::renderFaulty(const Tone& tone, std::int64_t first,
+                                std::int64_t from, std::int64_t to,
+                                float* out) const {
+  const double settle = kChirpSettleSeconds * rate_;
+  const double chirp = 2 * std::numbers::pi * chirpHertz_ / rate_;
+  const double amplitude = amplitude_;
+  for (std::int64_t n = from; n < to; ++n) {
+    const auto t = static_cast<double>(n);
+    // The phase on the timeline, and the chirp's, integrated exactly from
+    // the key-down.
+    const double turns = tone.hertz * t / rate_;
+    const double since = std::max(0.0, t - tone.start);
+    const double phase = 2 * std::numbers::pi * (turns - std::floor(turns)) +
+                         chirp * settle * (1 - std::exp(-since / settle));
+    out[n - first] +=
+        static_cast<float>(amplitude * envelope(tone, t) * std::sin(phase));
+  }
 }
 
 void ToneRenderer::renderTone(const Tone& tone, std::int64_t first,

@@ -44,9 +44,21 @@ class ToneRenderer {
   void cut(Ticks at);
   // Every tone rendered from now on fades by `fading`.
   void setFading(const Fading& fading) { fading_ = fading; }
+  // A transmitter's faults on every tone added from now on: the pitch
+  // wanders driftHertz either side over kDriftSeconds (its phase from
+  // `seed`), and starts chirpHertz off at each key-down, settling with
+  // kChirpSettleSeconds. Such tones are rendered sample by sample.
+  void setFaults(double driftHertz, double chirpHertz, std::uint64_t seed);
+  static constexpr double kDriftSeconds = 40;
+  static constexpr double kChirpSettleSeconds = 0.012;
 
   // Writes samples [first, first + out.size()) of the timeline into out.
   void render(std::int64_t first, std::span<float> out) const;
+  // The same into left-right interleaved frames (`frames` holds two samples
+  // a frame), each tone placed by panOf(its pitch): -1 left to 1 right.
+  using PanOf = double (*)(double hertz);
+  void renderPlaced(std::int64_t first, std::span<float> frames,
+                    PanOf panOf) const;
   // True when no kept tone reaches into [first, first + count).
   bool silentIn(std::int64_t first, std::int64_t count) const;
   // Forgets tones that end before sample `before`.
@@ -65,6 +77,7 @@ class ToneRenderer {
     double rise;  // rise and fall times
     double fall;
     double hertz;
+    bool faulty;  // drifted or chirped: rendered by renderFaulty()
     std::int64_t firstSample;  // the span of samples it touches
     std::int64_t endSample;
     // Samples [steadyFirst, steadyEnd) have an envelope of exactly 1.
@@ -80,6 +93,9 @@ class ToneRenderer {
   // Adds `tone` over samples [from, to) of the block starting at `first`.
   void renderTone(const Tone& tone, std::int64_t first, std::int64_t from,
                   std::int64_t to, float* out) const;
+  // The same for a tone with faults: its own pitch and chirp, by sin().
+  void renderFaulty(const Tone& tone, std::int64_t first, std::int64_t from,
+                    std::int64_t to, float* out) const;
 
   int rate_;
   double edgeSamples_;
@@ -90,6 +106,13 @@ class ToneRenderer {
   std::map<std::int64_t, std::shared_ptr<const std::vector<float>>> periods_;
   std::deque<Tone> tones_;
   std::optional<Fading> fading_;
+  double driftHertz_ = 0;
+  double chirpHertz_ = 0;
+  double driftPhase_ = 0;
+  // One tone's samples, and a channel's, in renderPlaced().
+  mutable std::vector<float> one_;
+  mutable std::vector<float> left_;
+  mutable std::vector<float> right_;
 };
 
 }  // namespace cwsuite

@@ -40,9 +40,11 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   const double ticks = duration.count();
   // Zero stops; so do a negative or undefined length, which no caller means.
   if (!(ticks > 0)) {
-    stopAt(positionAt(clock_.now()));
+    stopAt(positionAt(clock_.now()) - sooner_);
+    sooner_ = Ticks(0);
     return;
   }
+  sooner_ = Ticks(0);
   // An output still starting holds a keyed tone back until it plays
   // steadily: the tone is then laid from that moment, and heard in full
   // where its key line keys it. The wait is the clock's, not the waiter's,
@@ -81,6 +83,29 @@ void ToneSequencer::request(int hertz, Ticks duration, bool keyed) {
   if (now < previousEnd) waiter_.waitUntil(previousEnd);
   end_ = sound.end;
   sounded_ = sounded_ || sound.audible;
+  sink_.lay(sound);
+}
+
+void ToneSequencer::requestSoonest(int hertz, Ticks duration) {
+  const TimePoint now = clock_.now();
+  // Only into an idle timeline of an output that plays: sounds are laid in
+  // order, and one laid before the output plays steadily may not be heard.
+  if (!(duration.count() > 0) || !audible(hertz) || now < timeAt(end_) ||
+      !sink_.ready()) {
+    request(hertz, duration);
+    return;
+  }
+  // The latency held for this lay, and how much sooner it can be heard.
+  sink_.latencyForLay();
+  const Nanos sooner = std::max(Nanos(0), sink_.soonerBy());
+  LaidSound sound;
+  sound.start = std::max(end_, positionAt(now - sooner));
+  sound.end = sound.start + Ticks(std::min(duration.count(), kLongestRequestTicks));
+  sound.hertz = hertz;
+  sound.audible = true;
+  sooner_ = positionAt(now) - sound.start;
+  end_ = sound.end;
+  sounded_ = true;
   sink_.lay(sound);
 }
 

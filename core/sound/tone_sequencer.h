@@ -26,6 +26,7 @@ class ToneSequencer final : public ToneSound {
                 KeyEdgeScheduler* keyLine, TimePoint epoch);
 
   void request(int hertz, Ticks duration, bool keyed = false) override;
+  void requestSoonest(int hertz, Ticks duration) override;
   void drain() override;
   TimePoint heardEnd() const override;
 
@@ -52,6 +53,9 @@ class ToneSequencer final : public ToneSound {
   // When the last keyed tone is heard to end: a cut before it releases the
   // line.
   TimePoint keyedUntil_{};
+  // How far before now the last sound was laid (requestSoonest): the stop
+  // that follows it is moved back as far.
+  Ticks sooner_{0};
 };
 
 }  // namespace cwsuite

@@ -92,7 +92,7 @@ int run(int argc, char* argv[]) {
       cwsuite::linesend::keyLineFollowsTone(options) && sound->latency() > cwsuite::Nanos::zero();
   // The keyer keys the line from this thread, on the step deadlines; the
   // threads that key a delayed line, made next, take its priority.
-  cwsuite::becomeTimingThread(cwsuite::kKeyLinePriority);
+  session.setRealtimeWaits(cwsuite::becomeTimingThread(cwsuite::kKeyLinePriority));
   std::unique_ptr<cwsuite::DelayedKeyLine> delayedPtt;
   if (inStep) {
     keyPort.followTone(toneDelay);

@@ -117,7 +117,7 @@ void checkPileupOptions(const PileupOptions& options) {
   if (options.callers) return;
   if (!(options == PileupOptions{})) {
     throw cwsuite::UsageError(
-        "--caller-wpm, --qrm, --qrn, --faults, --stereo, --single-call, "
+        "--caller-wpm, --qrm, --qrn, --faults, --single-call, "
         "--exchange, --call, --log and --scp shape a pileup: give --pileup "
         "too");
   }

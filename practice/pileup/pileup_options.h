@@ -30,8 +30,6 @@ struct PileupOptions {
   bool chirp = false;
   bool drift = false;
   bool clicks = false;
-  // Each station placed left to right by its pitch (a sound file only).
-  bool stereo = false;
   // Only one station answers each CQ.
   bool singleCall = false;
   // The stations send a CQ zone instead of a serial number.

@@ -121,6 +121,8 @@ void PileupSession::logEntry() {
 bool PileupSession::handle(const cwsuite::PcKey& key) {
   if (key.size() == 2 && key[0] == '\0') {
     const auto scan = static_cast<unsigned char>(key[1]);
+    // A message goes after what was typed before it.
+    if (scan != kF10) sendAllTyped();
     const std::string serial = [&] {
       char n[16];
       std::snprintf(n, sizeof n, "%03d", contest_.nextSerial());
@@ -158,14 +160,12 @@ bool PileupSession::handle(const cwsuite::PcKey& key) {
   if (key.size() != 1) return true;
   const char c = key[0];
   if (typingText_) {
-    if (c == kEnter) {
+    if (c == kEnter || c == kCtrlK) {
+      // What is typed still goes out; the keys go to the fields again.
       typingText_ = false;
-      const std::string text = text_;
-      text_.clear();
-      if (!text.empty()) sendMessage(UserMessage::kText, text);
+      if (text_.empty()) typedSent_.clear();
     } else if (c == kEscape) {
-      typingText_ = false;
-      text_.clear();
+      stopTyped();
     } else {
       typeInto(c);
     }
@@ -175,6 +175,9 @@ bool PileupSession::handle(const cwsuite::PcKey& key) {
     typingText_ = true;
   } else if (c == kEnter) {
     logEntry();
+  } else if (c == kEscape && !text_.empty()) {
+    // Typed text still going out: Esc stops it.
+    stopTyped();
   } else if (c == kEscape) {
     // Nothing is sending here: Esc clears the field the cursor is in.
     (inExchange_ ? exchange_ : call_).clear();
@@ -210,9 +213,12 @@ void PileupSession::draw() {
     s.write(padded(line, 79));
   }
   s.locate(19, 1);
-  s.write(padded(sending_.empty() ? "" : " Sending: " + sending_, 79));
+  s.write(padded(!sending_.empty()      ? " Sending: " + sending_
+                 : !typedSent_.empty() ? " Sent: " + typedSent_
+                                       : "",
+                 79));
   s.locate(20, 1);
-  s.write(padded(typingText_ ? " Text: " + text_ : "", 79));
+  s.write(padded(typingText_ || !text_.empty() ? " Text: " + text_ : "", 79));
   s.locate(22, 1);
   s.write(padded(std::string(" Call: ") + (inExchange_ || typingText_ ? " " : ">") +
                      padded(call_, 12) + "   Exch: " +
@@ -222,6 +228,49 @@ void PileupSession::draw() {
   s.write(padded(" F1 CQ F2 Exch F3 TU F4 My F5 His F8 AGN Esc Stop ^K Text Enter Log F10 End",
                  79));
   s.locate(22, 9 + static_cast<int>(inExchange_ ? 24 + exchange_.size() : call_.size()));
+}
+
+void PileupSession::sendTyped() {
+  if (text_.empty()) return;
+  // Over the air the stations hear it: none answers into it.
+  contest_.userSending();
+  const char c = text_.front();
+  text_.erase(0, 1);
+  typedSent_ += c;
+  if (typedSent_.size() > 60) typedSent_.erase(0, typedSent_.size() - 60);
+  const cwsuite::Lookup found = alphabet_.lookupCharacter(static_cast<unsigned char>(c));
+  if (found.kind == cwsuite::Lookup::Kind::kWordGap) {
+    sender_.sendWordGap(*this);
+  } else if (found.kind == cwsuite::Lookup::Kind::kRow) {
+    sender_.sendCharacter(found.row, *this);
+  }
+  if (text_.empty()) {
+    contest_.userSent(UserMessage::kText, call_, std::max(devices_.sound.end(), now()));
+    if (!typingText_) typedSent_.clear();
+  }
+}
+
+void PileupSession::sendAllTyped() {
+  while (!text_.empty()) {
+    sendTyped();
+    draw();
+    // Only Esc is taken now; the other keys wait their turn.
+    for (cwsuite::PcKey key; !(key = devices_.keyboard.poll()).empty();) {
+      if (key.size() == 1 && key[0] == kEscape) {
+        stopTyped();
+        return;
+      }
+      afterSending_.push_back(key);
+    }
+  }
+}
+
+void PileupSession::stopTyped() {
+  const bool sounding = !typedSent_.empty() || !text_.empty();
+  typingText_ = false;
+  text_.clear();
+  typedSent_.clear();
+  if (sounding) devices_.sound.request(cwsuite::kSilenceHertz, cwsuite::Ticks(0));
 }
 
 cwsuite::PcKey PileupSession::nextKey() {
@@ -242,13 +291,19 @@ void PileupSession::run(std::optional<double> minutes) {
     while (!ending_ && now() < end) {
       const cwsuite::Ticks next = contest_.tick(now());
       draw();
-      cwsuite::TimePoint wake = devices_.clock.now() + kPass;
-      // Never a wait that ends before it starts: the clock must move on.
-      if (next < cwsuite::Ticks::max()) {
-        wake = std::max(devices_.clock.now() + kLeast,
-                        std::min(wake, devices_.sound.timeAt(next)));
+      if (!text_.empty()) {
+        // A typed character goes out; it returns as the one before it
+        // ends, and the keys typed meanwhile are read next.
+        sendTyped();
+      } else {
+        cwsuite::TimePoint wake = devices_.clock.now() + kPass;
+        // Never a wait that ends before it starts: the clock must move on.
+        if (next < cwsuite::Ticks::max()) {
+          wake = std::max(devices_.clock.now() + kLeast,
+                          std::min(wake, devices_.sound.timeAt(next)));
+        }
+        devices_.keyboard.waitUntil(wake);
       }
-      devices_.keyboard.waitUntil(wake);
       for (cwsuite::PcKey key; !ending_ && !(key = nextKey()).empty();) {
         if (!handle(key)) ending_ = true;
       }

@@ -3,7 +3,9 @@
 // F8 AGN?, Esc stops sending, Ctrl-K typed text, Enter logs, F10 ends), the
 // user's messages sent on his own pitch and speed through the tone sound
 // (the only sending that keys the line), and the contest answering on the
-// same timeline. Program thread only; every device it is given must outlive
+// same timeline. After Ctrl-K each character typed is sent as it comes, as
+// a keyer does: those not sent yet wait in a queue that Backspace takes
+// back from, Esc drops, and Enter or Ctrl-K lets run out. Program thread only; every device it is given must outlive
 // it.
 #pragma once
 
@@ -58,6 +60,13 @@ class PileupSession final : private cwsuite::SendParameters {
   bool handle(const cwsuite::PcKey& key);
   // The keys held while a message was sent first, then the keyboard's.
   cwsuite::PcKey nextKey();
+  // The first character typed and not sent yet, sent; the contest told
+  // once the queue has run out with the typing ended.
+  void sendTyped();
+  // The characters typed and not sent yet, all sent (a message's turn).
+  void sendAllTyped();
+  // Esc: the queue dropped, what sounds cut.
+  void stopTyped();
   void typeInto(char c);
   void logEntry();
   void draw();
@@ -71,9 +80,10 @@ class PileupSession final : private cwsuite::SendParameters {
   PileupContest contest_;
   std::string call_;
   std::string exchange_;
-  std::string text_;
+  std::string text_;          // typed, not sent yet
+  std::string typedSent_;     // typed and sent, since Ctrl-K
   bool inExchange_ = false;  // the cursor is in the exchange field
-  bool typingText_ = false;  // Ctrl-K: a line of text to send
+  bool typingText_ = false;  // Ctrl-K: keys are sent as typed
   std::string sending_;
   std::deque<cwsuite::PcKey> afterSending_;
   bool ending_ = false;

@@ -20,7 +20,7 @@ PileupSound pileupSound(const cwsuite::SoundStyle& style,
     sound.pileup.qsbSeconds = sound.style.fadeSeconds;
     sound.style.fadeSeconds.reset();
   }
-  sound.style.voices = std::make_shared<cwsuite::VoiceMixer>(pileup.stereo);
+  sound.style.voices = std::make_shared<cwsuite::VoiceMixer>(sound.style.stereo);
   const int centre = static_cast<int>(std::lround(centreHertz));
   sound.loudest = sound.style.noiseDb
                       ? cwsuite::AirNoise::toneAmplitudeFor(

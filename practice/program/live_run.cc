@@ -136,7 +136,7 @@ int runLive(const char* program, const Edition& edition,
     if (scheduler) scheduler->releaseNow();
   });
   // The tones are laid from this thread.
-  cwsuite::raiseToRealtime(cwsuite::kProgramPriority);
+  session.setRealtimeWaits(cwsuite::raiseToRealtime(cwsuite::kProgramPriority));
   if (options.sending) {
     // The keyboard wakes the hand key's waits, so Escape and Ctrl-Break
     // are heard while the drill listens to the key.

@@ -91,7 +91,7 @@ int runPileupLive(const char* program, const Edition& edition,
     session = std::make_unique<PileupSession>(
         PileupDevices{clock, keyboard, screen, output->sequencer()},
         edition.alphabet(), field, pileupOptions, wpm, pitch);
-    cwsuite::raiseToRealtime(cwsuite::kProgramPriority);
+    terminal.setRealtimeWaits(cwsuite::raiseToRealtime(cwsuite::kProgramPriority));
     status = runToStatus(terminal, [&] {
       session->run(options.run.minutes);
       return session->terminated() ? kTerminatedStatus : 0;

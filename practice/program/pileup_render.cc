@@ -47,7 +47,7 @@ void checkPileupRenderable(const PileupRenderRequest& request) {
     throw cwsuite::UsageError(
         "--render writes a sound file: give --sound=file:PATH or --sound=none");
   }
-  if (request.pileup.stereo && request.sound.kind != Sound::kFile) {
+  if (request.style.stereo && request.sound.kind != Sound::kFile) {
     throw cwsuite::UsageError("--stereo places the callers in a sound file: give "
                            "--sound=file:PATH");
   }

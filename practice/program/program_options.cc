@@ -41,8 +41,24 @@ cwsuite::OptionParser programOptionParser(const char* program,
       .value("qsb", "PERIOD",
              "the signal fades and returns over PERIOD seconds, 1 to 600",
              [&style](std::string_view v) { cwsuite::parseQsbOption(v, style); })
+      .optionalValue(
+          "crashes", "RATE",
+          "static crashes, RATE a minute on average, 1 to 600 (default 10)",
+          [&style](std::string_view v) { cwsuite::parseCrashesOption(v, style); })
+      .value("drift", "HZ",
+             "the tone's pitch wanders up to HZ either side, 0 to 100",
+             [&style](std::string_view v) { cwsuite::parseDriftOption(v, style); })
+      .value("chirp", "HZ",
+             "each key-down starts HZ off the pitch and settles, -200 to 200",
+             [&style](std::string_view v) { cwsuite::parseChirpOption(v, style); })
+      .flag("clicks", '\0', "hard keying: no rise or fall, the tone clicks",
+            [&style] { style.clicks = true; })
+      .flag("stereo", '\0',
+            "two channels, each voice placed left to right by its pitch",
+            [&style] { style.stereo = true; })
       .value("seed", "N",
-             "the same noise, fading and random groups on every run",
+             "the same noise, fading, crashes, drift and random groups on "
+             "every run",
              [&style, &options](std::string_view v) {
                cwsuite::parseSeedOption(v, style);
                options.run.groupSeed = style.seed;
@@ -201,9 +217,6 @@ void addPileupOptions(cwsuite::OptionParser& parser, PileupOptions& pileup) {
              "some callers' transmitters chirp, drift or click: a list of "
              "chirp, drift, clicks",
              [&pileup](std::string_view v) { setPileupFaults(pileup, v); })
-      .flag("stereo", '\0',
-            "each caller placed left to right by pitch (a sound file)",
-            [&pileup] { pileup.stereo = true; })
       .flag("single-call", '\0', "one station answers each CQ",
             [&pileup] { pileup.singleCall = true; })
       .value("exchange", "serial|zone",

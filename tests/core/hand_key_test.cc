@@ -1,6 +1,7 @@
 #include "core/paddle/hand_key.h"
 #include "tests/support/letters_and_digits.h"
 #include "tests/support/manual_clock.h"
+#include "tests/support/recording_sound.h"
 #include "tests/support/scripted_contact_input.h"
 #include "platform/key_edge_scheduler.h"
 
@@ -139,6 +140,58 @@ TEST_F(HandKeyTest, WithTheLineFollowingTheToneTheLineIsKeyedAsTheToneIsHeard) {
   }
   // Given up, the heard line is released.
   EXPECT_EQ(heard.releases, 1);
+}
+
+// Through the real sequencer, on an output heard 100 ms after a sound's
+// place that can take one 40 ms sooner: each side tone is laid that much
+// before its press and as long as its mark, and a line that follows the tone
+// is keyed where the tone is heard, 60 ms after the press.
+TEST(HandKeySideToneTest, TheSideToneIsLaidSoonerAndTheHeardLineFollowsIt) {
+  class ClockWaiter final : public Waiter {
+   public:
+    explicit ClockWaiter(ManualClock& clock) : clock_(clock) {}
+    void waitUntil(TimePoint deadline) override { clock_.sleepUntil(deadline); }
+
+   private:
+    ManualClock& clock_;
+  };
+  for (const bool follows : {false, true}) {
+    SCOPED_TRACE(follows ? "line follows the tone" : "line at once");
+    ManualClock clock;
+    const TimePoint start = clock.now();
+    ClockWaiter waiter(clock);
+    test_support::RecordingSound sound(clock, waiter);
+    sound.sink().setLatency(milliseconds(100));
+    sound.sink().setSoonerBy(milliseconds(40));
+    test_support::ScriptedContactInput input{clock};
+    RecordingLine line{clock};
+    RecordingScheduler heard{start};
+    input.pressAt(start + milliseconds(1000), Contact::kStraight);
+    input.releaseAt(start + milliseconds(1050), Contact::kStraight);
+    input.pressAt(start + milliseconds(1200), Contact::kStraight);
+    input.releaseAt(start + milliseconds(1380), Contact::kStraight);
+    HandKeySettings settings;
+    settings.mode = KeyerMode::kStraight;
+    settings.times = {milliseconds(60), milliseconds(180), milliseconds(60)};
+    settings.lineFollowsTone = follows;
+    settings.heardLine = &heard;
+    {
+      HandKey key(input, clock, test_support::lettersAndDigits(), settings, &line,
+                  initKeyingLine(line), &sound);
+      key.serveUntil(start + milliseconds(2000));
+    }
+    EXPECT_EQ(line.text, follows ? "" : "1000d 1050u 1200d 1380u");
+    EXPECT_EQ(heard.text, follows ? "1060d 1110u 1260d 1440u" : "");
+    const auto ms = [](double ticks) {
+      return std::chrono::duration<double, std::milli>(Ticks(ticks)).count();
+    };
+    const auto& laid = sound.sounds();
+    ASSERT_EQ(laid.size(), 2u);
+    EXPECT_NEAR(ms(laid[0].startTicks), 960, 1e-3);
+    EXPECT_NEAR(ms(laid[0].endTicks), 1010, 1e-3);
+    EXPECT_NEAR(ms(laid[1].startTicks), 1160, 1e-3);
+    EXPECT_NEAR(ms(laid[1].endTicks), 1340, 1e-3);
+  }
 }
 
 TEST_F(HandKeyTest, AContactHeldOverTenSecondsLetsTheLineGo) {

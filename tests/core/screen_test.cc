@@ -177,6 +177,9 @@ TEST_F(ScreenTest, ColoursApplyToTextWrittenFromThenOn) {
   EXPECT_EQ(screen.cell(1, 3),
             (Cell{' ', 2, 0}));  // the tab's blanks take the colour too
   EXPECT_EQ(screen.cell(1, 9), (Cell{'c', 2, 0}));
+  // A row's cells are the same cells.
+  for (int col = 1; col <= Screen::kColumns; ++col)
+    EXPECT_EQ(screen.rowCells(1)[static_cast<std::size_t>(col - 1)], screen.cell(1, col));
   screen.setColor(14, 1);
   screen.clear();
   EXPECT_EQ(screen.cell(25, 80), (Cell{' ', 14, 1}));

@@ -33,6 +33,16 @@ TEST(SoundStyleOptionTest, TakesValuesWithinTheirBounds) {
   EXPECT_EQ(style.seed, 18446744073709551615ULL);
   cwsuite::parseQualityOption("0", style);
   EXPECT_EQ(style.quality, 0);
+  cwsuite::parseCrashesOption("", style);
+  EXPECT_EQ(style.crashesPerMinute, cwsuite::kDefaultCrashesPerMinute);
+  cwsuite::parseCrashesOption("600", style);
+  EXPECT_EQ(style.crashesPerMinute, 600);
+  cwsuite::parseDriftOption("0", style);
+  EXPECT_EQ(style.driftHertz, 0);
+  cwsuite::parseDriftOption("12.5", style);
+  EXPECT_EQ(style.driftHertz, 12.5);
+  cwsuite::parseChirpOption("-200", style);
+  EXPECT_EQ(style.chirpHertz, -200);
 }
 
 TEST(SoundStyleOptionTest, RefusesValuesOutsideTheirBoundsNamingThem) {
@@ -59,6 +69,14 @@ TEST(SoundStyleOptionTest, RefusesValuesOutsideTheirBoundsNamingThem) {
        "--qsb=0.5: give a number from 1 to 600 seconds"},
       {cwsuite::parseSeedOption, "-1", "--seed=-1: give a whole number"},
       {cwsuite::parseSeedOption, "18446744073709551616", "whole number"},
+      {cwsuite::parseCrashesOption, "0.5",
+       "--crashes=0.5: give a number from 1 to 600 a minute"},
+      {cwsuite::parseDriftOption, "-1",
+       "--drift=-1: give a number from 0 to 100 Hz"},
+      {cwsuite::parseDriftOption, "101", "from 0 to 100 Hz"},
+      {cwsuite::parseChirpOption, "201",
+       "--chirp=201: give a number from -200 to 200 Hz"},
+      {cwsuite::parseChirpOption, "fast", "--chirp=fast"},
       {cwsuite::parseQualityOption, "11",
        "--quality=11: give a whole number from 0 (smallest) to 10 (best)"},
   };

@@ -10,6 +10,7 @@
 
 #include <chrono>
 #include <string>
+#include <utility>
 #include <vector>
 
 #include "core/sound/server_stream_plan.h"
@@ -41,19 +42,49 @@ struct Heard {
   int lateRewrites = 0;
   bool allHeard = false;
   Nanos endLatency{0};
+  // In stereo: each run of sound heard, its energy in the left and the
+  // right ear.
+  std::vector<std::pair<double, double>> runs;
 };
 
+// Runs of sound in interleaved left-right samples, split by a millisecond of
+// silence in both ears.
+std::vector<std::pair<double, double>> runsOf(const std::vector<std::int16_t>& s) {
+  std::vector<std::pair<double, double>> runs;
+  std::size_t silent = 1'000'000;
+  for (std::size_t i = 0; i + 1 < s.size(); i += 2) {
+    if (s[i] == 0 && s[i + 1] == 0) {
+      ++silent;
+      continue;
+    }
+    if (silent >= 48) runs.emplace_back(0.0, 0.0);
+    silent = 0;
+    runs.back().first += static_cast<double>(s[i]) * s[i];
+    runs.back().second += static_cast<double>(s[i + 1]) * s[i + 1];
+  }
+  return runs;
+}
+
 // Starts the feed on `device`, then lays a tone every kToneEvery for
-// `seconds` and plays it all out.
+// `seconds` and plays it all out. In stereo the tones alternate between
+// 300 Hz and 900 Hz, the ends of the placement by pitch, the device in two
+// channels.
 // Passes due in [lateFrom, lateFrom + lateFor) after the first tone do not
 // come (the render thread held up).
 Heard play(const ModelPcmStream::Setup& setup, cwsuite::LatencyPlan plan,
            double seconds, Nanos lateFrom = Nanos(0),
-           Nanos lateFor = Nanos(0)) {
+           Nanos lateFor = Nanos(0), bool stereo = false) {
   cwsuite::ManualClock clock;
-  ModelPcmStream device(clock, setup);
+  ModelPcmStream::Setup wanted = setup;
+  if (stereo) {
+    wanted.channels = 2;
+    wanted.keepPlayed = true;
+  }
+  ModelPcmStream device(clock, wanted);
   cwsuite::SoundStyle style;
   style.riseSeconds = kRise;
+  style.stereo = stereo;
+  EXPECT_EQ(cwsuite::TimelineFeed::channelsOf(style), stereo ? 2 : 1);
   const TimePoint epoch = clock.now();
   cwsuite::TimelineFeed feed(clock, epoch, device, plan, style);
   feed.startFill();
@@ -79,7 +110,7 @@ Heard play(const ModelPcmStream::Setup& setup, cwsuite::LatencyPlan plan,
       sound.start = std::chrono::duration_cast<cwsuite::Ticks>(nextTone - epoch);
       sound.end = std::chrono::duration_cast<cwsuite::Ticks>(nextTone - epoch +
                                                           kToneLength);
-      sound.hertz = 700;
+      sound.hertz = stereo ? (due.size() % 2 == 0 ? 300 : 900) : 700;
       sound.audible = true;
       sound.keyed = true;
       due.push_back(nextTone + latency);
@@ -109,6 +140,7 @@ Heard play(const ModelPcmStream::Setup& setup, cwsuite::LatencyPlan plan,
   heard.dryRuns = device.dryRuns();
   heard.lateRewrites = device.lateRewrites();
   heard.endLatency = feed.latencyForLay();
+  if (stereo) heard.runs = runsOf(device.played());
 
   const std::vector<TimePoint>& onsets = device.onsets();
   heard.allHeard = onsets.size() == due.size();
@@ -177,6 +209,39 @@ TEST(TimelineFeedTest, EveryToneIsHeardOnItsPlaceOnEachModelDevice) {
         << "worst " << ms(worstFrom(heard, 0)) << " ms";
     // A server's queue is written again for each tone laid into it.
     EXPECT_EQ(heard.counters.replaced > 0, c.setup.kind != Kind::kCard);
+  }
+}
+
+// In stereo the frames are two samples each: the tones are heard on their
+// places as in mono, nothing skipped or added, and each in its own ear.
+TEST(TimelineFeedTest, StereoTonesAreHeardOnTheirPlacesEachInItsEar) {
+  struct Case {
+    const char* name;
+    ModelPcmStream::Setup setup;
+    cwsuite::LatencyPlan plan;
+  };
+  const Case cases[] = {
+      {"card", card(), cwsuite::LatencyPlan()},
+      {"server", server(Kind::kServer),
+       cwsuite::LatencyPlan(Nanos(0), cwsuite::kServerStreamShortest)},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    const Heard heard = play(c.setup, c.plan, 3, Nanos(0), Nanos(0), true);
+    ASSERT_TRUE(heard.allHeard);
+    EXPECT_EQ(heard.lateRewrites, 0);
+    EXPECT_EQ(heard.counters.underruns, 0);
+    EXPECT_EQ(heard.counters.framesSkipped, 0);
+    EXPECT_LE(worstFrom(heard, 0), 100us)
+        << "worst " << ms(worstFrom(heard, 0)) << " ms";
+    ASSERT_EQ(heard.runs.size(), heard.errors.size());
+    for (std::size_t i = 0; i < heard.runs.size(); ++i) {
+      SCOPED_TRACE(i);
+      const auto [left, right] = heard.runs[i];
+      // 300 Hz wholly left, 900 Hz wholly right.
+      EXPECT_GT(i % 2 == 0 ? left : right, 1e6);
+      EXPECT_EQ(i % 2 == 0 ? right : left, 0.0);
+    }
   }
 }
 
@@ -253,6 +318,93 @@ TEST(TimelineFeedTest, AStallIsMadeGoodAtOnceByFramesSkipped) {
 // dry once, the latency grows by a step (changed in a silence), and every
 // tone laid after that is heard at the new one, but for the few
 // milliseconds the refill left, drawn in by the drift correction.
+// A hand key's side tone, laid as the sequencer lays it: soonerBy() before
+// now on the timeline, the pass it wakes coming as late as kWakeRoom after.
+// On a server it is heard in full where it lies (its rise not cut short),
+// past the sink's part and the write's way, well before the latency; on a
+// card, which keeps what it wrote, nothing is laid sooner. The presses fall
+// at every phase of the server's passes.
+TEST(TimelineFeedTest, ASoundLaidSoonerIsHeardInFullBeforeTheLatency) {
+  struct Case {
+    const char* name;
+    ModelPcmStream::Setup setup;
+    cwsuite::LatencyPlan plan;
+  };
+  const Case cases[] = {
+      {"server", server(Kind::kServer),
+       cwsuite::LatencyPlan(Nanos(0), cwsuite::kServerStreamShortest)},
+      {"card", card(), cwsuite::LatencyPlan()},
+  };
+  constexpr int kPresses = 20;
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cwsuite::ManualClock clock;
+    ModelPcmStream device(clock, c.setup);
+    cwsuite::SoundStyle style;
+    style.riseSeconds = kRise;
+    const TimePoint epoch = clock.now();
+    cwsuite::TimelineFeed feed(clock, epoch, device, c.plan, style);
+    feed.startFill();
+    while (!feed.startPass()) device.waitStarting(clock.now() + 1ms);
+    feed.begin();
+    const bool rewrites = device.rewrites();
+    const Nanos passEvery = rewrites ? cwsuite::kServerPass : feed.period();
+    TimePoint nextPass = clock.now();
+    TimePoint nextPress = clock.now() + 100ms;
+    std::vector<TimePoint> pressed, due;
+    std::vector<Nanos> soonerBy;
+    while (pressed.size() < kPresses || clock.now() < pressed.back() + 300ms) {
+      const bool pressing = pressed.size() < kPresses;
+      clock.sleepUntil(pressing ? std::min(nextPass, nextPress) : nextPass);
+      if (pressing && clock.now() == nextPress) {
+        const Nanos latency = feed.latencyForLay();
+        const Nanos sooner = feed.soonerBy();
+        const TimePoint place = clock.now() - sooner;
+        cwsuite::LaidSound sound;
+        sound.start = std::chrono::duration_cast<cwsuite::Ticks>(place - epoch);
+        sound.end = std::chrono::duration_cast<cwsuite::Ticks>(place - epoch + kToneLength);
+        sound.hertz = 700;
+        sound.audible = true;
+        pressed.push_back(clock.now());
+        due.push_back(place + latency);
+        soonerBy.push_back(sooner);
+        if (feed.lay(sound)) nextPass = std::min(nextPass, clock.now() + cwsuite::TimelineFeed::kWakeRoom);
+        // 7 ms on the pass schedule each time round.
+        nextPress += kToneEvery + 7ms;
+        continue;
+      }
+      device.prepare();
+      feed.pass();
+      nextPass = clock.now() + passEvery;
+      device.finish(nextPass);
+    }
+    device.catchUp();
+    const std::vector<TimePoint>& onsets = device.onsets();
+    ASSERT_EQ(onsets.size(), due.size());
+    EXPECT_EQ(device.lateRewrites(), 0);
+    EXPECT_EQ(device.dryRuns(), 0);
+    EXPECT_EQ(feed.counters().underruns, 0);
+    const Nanos latency = feed.latencyForLay();
+    for (std::size_t i = 0; i < due.size(); ++i) {
+      SCOPED_TRACE(i);
+      // Heard where it lies, its rise whole.
+      EXPECT_LE(std::chrono::abs(onsets[i] + kHalfRise - due[i]), 100us)
+          << ms(onsets[i] + kHalfRise - due[i]) << " ms";
+      const Nanos heardAfter = due[i] - pressed[i];
+      if (rewrites) {
+        EXPECT_GT(soonerBy[i], 0ms);
+        EXPECT_LE(heardAfter, c.setup.outputDelay + cwsuite::TimelineFeed::kReplaceMargin +
+                                  cwsuite::TimelineFeed::kWakeRoom + kHalfRise + 100us)
+            << ms(heardAfter) << " ms";
+        EXPECT_LT(heardAfter, latency - 5ms);
+      } else {
+        EXPECT_EQ(soonerBy[i], 0ms);
+        EXPECT_EQ(heardAfter, latency);
+      }
+    }
+  }
+}
+
 TEST(TimelineFeedTest, ADeviceThatRunsDryGetsALongerLatency) {
   struct Case {
     const char* name;

@@ -193,6 +193,65 @@ TEST_F(ToneSequencerTest, StoppingAnUnkeyedToneLeavesTheLineAlone) {
   EXPECT_EQ(sound.keyLineChanges().size(), 2u);
 }
 
+// A hand key's side tone laid sooner than the latency, as far as the sink
+// allows: never before the sound laid last, never ahead of one still to
+// come, and always as long as it was keyed (its stop moved back as far).
+TEST(ToneSequencerSoonestTest, ASideToneLaidSoonerKeepsItsOrderAndItsLength) {
+  using std::chrono::milliseconds;
+  const auto ticksOf = [](cwsuite::Nanos d) { return Ticks(d).count(); };
+  struct Case {
+    const char* name;
+    cwsuite::Nanos soonerBy;
+    double before;     // a tone of this many ticks laid at 0 (0: none)
+    double pressAt;    // ticks
+    double wantStart;  // ticks
+  };
+  const double eight = ticksOf(milliseconds(8));
+  const double three = ticksOf(milliseconds(3));
+  const Case cases[] = {
+      {"idle, 8 ms sooner", milliseconds(8), 0, 10, 10 - eight},
+      {"an output that keeps what it wrote", cwsuite::Nanos(0), 0, 10, 10},
+      {"3 ms after a sound", milliseconds(8), 1, 1 + three, 1},
+      {"a sound still ahead", milliseconds(8), 20, 10, 20},
+  };
+  for (const Case& c : cases) {
+    SCOPED_TRACE(c.name);
+    cwsuite::ManualClock clock;
+    const cwsuite::TimePoint start = clock.now();
+    WatchingWaiter waiter(clock);
+    test_support::RecordingSound sound(clock, waiter);
+    sound.sink().setLatency(milliseconds(15));
+    sound.sink().setSoonerBy(c.soonerBy);
+    if (c.before > 0) sound.request(600, Ticks(c.before));
+    clock.sleepUntil(start + std::chrono::round<cwsuite::Nanos>(Ticks(c.pressAt)));
+    sound.requestSoonest(700, Ticks(250));
+    const cwsuite::TimePoint pressed = clock.now();
+    clock.sleepUntil(pressed + milliseconds(60));
+    sound.request(700, Ticks(0));
+    const auto& laid = sound.sounds();
+    ASSERT_EQ(laid.size(), c.before > 0 ? 2u : 1u);
+    EXPECT_NEAR(laid.back().startTicks, c.wantStart, 1e-6);
+    EXPECT_TRUE(laid.back().audible);
+    EXPECT_FALSE(laid.back().keyed);
+    // Keyed for 60 ms, sounded for 60 ms.
+    EXPECT_NEAR(laid.back().endTicks - laid.back().startTicks, ticksOf(milliseconds(60)), 1e-6);
+    if (c.before > 0) {
+      EXPECT_NEAR(laid.front().endTicks, c.before, 1e-6);
+    }
+    // Heard where it ends on the timeline, the latency after.
+    EXPECT_EQ(sound.heardEnd(),
+              start + std::chrono::round<cwsuite::Nanos>(Ticks(laid.back().endTicks)) +
+                  milliseconds(15));
+    // What follows is laid as always: now, its stop not moved.
+    clock.sleepUntil(clock.now() + milliseconds(100));
+    const double later = Ticks(clock.now() - start).count();
+    sound.request(600, Ticks(1));
+    sound.request(600, Ticks(0));
+    EXPECT_NEAR(sound.sounds().back().startTicks, later, 1e-6);
+    EXPECT_NEAR(sound.sounds().back().endTicks, later, 1e-6);
+  }
+}
+
 }  // namespace
 
 namespace {

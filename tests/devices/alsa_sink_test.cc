@@ -1,5 +1,6 @@
 // The ALSA output against ALSA's null PCM (no sound card needed): it opens,
-// reports its latency (adaptive or fixed), never runs ahead of real time,
+// reports its latency (adaptive or fixed), never runs ahead of real time
+// (in mono and in stereo),
 // stops at once, and a PCM that does not exist is refused by name.
 #include "core/system/clock_waiter.h"
 #include "devices/paced_sink.h"
@@ -26,45 +27,53 @@ class AlsaSinkTest : public ::testing::Test {
   cwsuite::NoticeLog notices;
 };
 
+// In stereo too: the PCM opened in two channels, the frames counted as
+// frames.
 TEST_F(AlsaSinkTest, NullPcmPlaysTheTimelineAtRealTimeWithASteadyLatency) {
-  const cwsuite::TimePoint epoch = clock.now();
-  long written = 0;
-  {
-    auto sink = cwsuite::openAlsaSink("null", clock, epoch, notices);
-    EXPECT_EQ(sink->latency(), cwsuite::LatencyPlan::kAdaptiveShortest);
-    cwsuite::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
-    for (int i = 0; i < 4; ++i) {
-      seq.request(600, Ticks(0.546f), true);
-      seq.request(cwsuite::kSilenceHertz, Ticks(0.546f));
+  for (const bool stereo : {false, true}) {
+    SCOPED_TRACE(stereo ? "stereo" : "mono");
+    const cwsuite::TimePoint epoch = clock.now();
+    long written = 0;
+    {
+      cwsuite::SoundStyle style;
+      style.stereo = stereo;
+      auto sink = cwsuite::openAlsaSink("null", clock, epoch, notices, style);
+      EXPECT_EQ(sink->latency(), cwsuite::LatencyPlan::kAdaptiveShortest);
+      cwsuite::ToneSequencer seq(clock, waiter, *sink, nullptr, epoch);
+      for (int i = 0; i < 4; ++i) {
+        seq.request(600, Ticks(0.546f), true);
+        seq.request(cwsuite::kSilenceHertz, Ticks(0.546f));
+      }
+      seq.drain();
+      // drain() waits on the clock for the end to be heard; a render thread
+      // held up on a loaded machine (seen under TSan: 22 ms behind the end)
+      // writes it a little later. How closely it keeps up with the wall
+      // clock is a figure of the machine's load, not a fault: the test waits
+      // for the whole timeline to be written (at most 5 s).
+      const double end =
+          std::floor(std::chrono::duration<double>(seq.end()).count() * 48000) - 1;
+      cwsuite::SoundCounters stats = sink->stats();
+      const cwsuite::TimePoint limit = clock.now() + 5s;
+      while (static_cast<double>(stats.framesWritten) < end && clock.now() < limit) {
+        clock.sleepUntil(clock.now() + 5ms);
+        stats = sink->stats();
+      }
+      // The thread goes on writing silence: the clock is read after the
+      // counters, for a bound that holds however late this thread reads them.
+      const double elapsed =
+          std::chrono::duration<double>(clock.now() - epoch).count();
+      written = stats.framesWritten;
+      // The null PCM takes samples as fast as given: the thread must hold
+      // back to real time, plus the steady fill, behind it by the render lag.
+      EXPECT_LE(static_cast<double>(written), (elapsed + 0.020) * 48000 + 1);
+      EXPECT_GE(static_cast<double>(written), end);
+      EXPECT_FALSE(stats.failed);
+      EXPECT_FALSE(stats.paced);
+      EXPECT_EQ(stats.underruns, 0);
     }
-    seq.drain();
-    // drain() waits on the clock for the end to be heard; a render thread
-    // held up on a loaded machine (seen under TSan: 22 ms behind the end)
-    // writes it a little later. How closely it keeps up with the wall clock
-    // is a figure of the machine's load, not a fault: the test waits for the
-    // whole timeline to be written (at most 5 s).
-    const double end = std::floor(std::chrono::duration<double>(seq.end()).count() * 48000) - 1;
-    cwsuite::SoundCounters stats = sink->stats();
-    const cwsuite::TimePoint limit = clock.now() + 5s;
-    while (static_cast<double>(stats.framesWritten) < end && clock.now() < limit) {
-      clock.sleepUntil(clock.now() + 5ms);
-      stats = sink->stats();
-    }
-    // The thread goes on writing silence: the clock is read after the
-    // counters, for a bound that holds however late this thread reads them.
-    const double elapsed =
-        std::chrono::duration<double>(clock.now() - epoch).count();
-    written = stats.framesWritten;
-    // The null PCM takes samples as fast as given: the thread must hold back
-    // to real time, plus the steady fill, behind it by the render lag.
-    EXPECT_LE(static_cast<double>(written), (elapsed + 0.020) * 48000 + 1);
-    EXPECT_GE(static_cast<double>(written), end);
-    EXPECT_FALSE(stats.failed);
-    EXPECT_FALSE(stats.paced);
-    EXPECT_EQ(stats.underruns, 0);
+    EXPECT_GT(written, 0);
+    EXPECT_EQ(notices.text(), "");
   }
-  EXPECT_GT(written, 0);
-  EXPECT_EQ(notices.text(), "");
 }
 
 TEST_F(AlsaSinkTest, AFixedLatencyIsTheOneReportedAndHeldForTheLay) {

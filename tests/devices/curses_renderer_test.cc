@@ -87,6 +87,42 @@ TEST_F(RendererTest, ColourChangesBecomeTheTerminalsColourSequences) {
   renderer.finish(nullptr);
 }
 
+// After the first draw only what changed is sent, on whichever rows it is:
+// a new character, a colour alone; nothing when nothing changed.
+TEST_F(RendererTest, LaterDrawsSendTheChangedCellsOfEveryRowAndNothingElse) {
+  open(80, 25);
+  CursesRenderer renderer("xterm-256color", out_, in_, false);
+  screen_.locate(7, 10);
+  screen_.write("Q");
+  renderer.draw(screen_, false);
+  drain();
+  renderer.draw(screen_, false);
+  // Characters that no control sequence holds.
+  EXPECT_EQ(drain().find_first_of("Q#&*!"), std::string::npos);
+  struct Change {
+    int row;
+    int column;
+    char ch;
+  };
+  for (const Change change : {Change{1, 1, '#'}, Change{13, 40, '&'},
+                              Change{24, 79, '*'}, Change{25, 5, '!'}}) {
+    screen_.locate(change.row, change.column);
+    screen_.write(std::string(1, change.ch));
+  }
+  renderer.draw(screen_, false);
+  std::string bytes = drain();
+  for (const char ch : std::string("#&*!")) at(bytes, std::string(1, ch));
+  EXPECT_EQ(bytes.find('Q'), std::string::npos);
+  // The same character in another colour.
+  screen_.locate(7, 10);
+  screen_.setColor(4, 0);
+  screen_.write("Q");
+  renderer.draw(screen_, false);
+  bytes = drain();
+  at(bytes, "Q", at(bytes, "\x1b[31m"));
+  renderer.finish(nullptr);
+}
+
 TEST_F(RendererTest, BrightColoursAreBoldOnAnEightColourTerminal) {
   open(80, 25);
   CursesRenderer renderer("xterm", out_, in_, false);

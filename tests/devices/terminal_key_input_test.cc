@@ -6,6 +6,7 @@
 #include <sys/wait.h>
 #include <unistd.h>
 
+#include <cstdio>
 #include <string>
 
 namespace cwsuite {
@@ -126,6 +127,96 @@ TEST_F(TerminalKeyInputTest, SignalsAreStillTakenAfterTheInputEnded) {
   EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kTerminate);
   raise(SIGINT);
   EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
+}
+
+// The four ways a wait is timed: the timer or, on a realtime thread, poll's
+// own timeout; to the deadline, or a moment before it and then the clock's
+// sleep (exact deadlines). Each ends no earlier than its deadline, and a key
+// or a signal ends it at once. The realtime way is also right on a thread
+// that is not realtime, only later by poll's slack.
+TEST_F(TerminalKeyInputTest, EveryWayOfTimingAWaitEndsAtItsDeadlineOrAtAKey) {
+  struct Way {
+    bool realtime;
+    bool exact;
+  };
+  for (const Way way : {Way{false, false}, Way{false, true}, Way{true, false},
+                        Way{true, true}}) {
+    SCOPED_TRACE(testing::Message() << "realtime " << way.realtime << " exact "
+                                    << way.exact);
+    TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+    input.setRealtime(way.realtime);
+    input.setExactDeadlines(way.exact);
+    // Longer than the exact deadlines' lead, and shorter.
+    for (const Nanos wait : {Nanos(milliseconds(25)), Nanos(std::chrono::microseconds(300))}) {
+      const TimePoint deadline = clock_.now() + wait;
+      EXPECT_EQ(input.next(deadline).kind, InputEvent::Kind::kTimeout);
+      EXPECT_GE(clock_.now(), deadline);
+    }
+    const TimePoint far = clock_.now() + std::chrono::seconds(30);
+    send("k");
+    const InputEvent key = input.next(far);
+    EXPECT_EQ(key.kind, InputEvent::Kind::kKey);
+    EXPECT_EQ(key.key, "k");
+    raise(SIGINT);
+    EXPECT_EQ(input.next(far).kind, InputEvent::Kind::kBreak);
+    EXPECT_LT(clock_.now(), far);
+  }
+}
+
+// A regular file cannot be waited on as a pipe is: its bytes still come,
+// then its end, and the signals still end a wait.
+TEST_F(TerminalKeyInputTest, ARegularFileAsInputIsReadToItsEnd) {
+  std::FILE* file = std::tmpfile();
+  ASSERT_NE(file, nullptr);
+  ASSERT_GE(std::fputs("ab\n", file), 0);
+  ASSERT_EQ(std::fflush(file), 0);
+  std::rewind(file);
+  TerminalKeyInput input(fileno(file), std::nullopt, watch_, clock_);
+  std::string got;
+  for (InputEvent e = input.next(soon()); e.kind == InputEvent::Kind::kKey;
+       e = input.next(soon()))
+    got += e.key;
+  EXPECT_EQ(got, "ab\r");
+  const TimePoint deadline = clock_.now() + milliseconds(20);
+  EXPECT_EQ(input.next(deadline).kind, InputEvent::Kind::kTimeout);
+  EXPECT_GE(clock_.now(), deadline);
+  raise(SIGINT);
+  EXPECT_EQ(input.next(soon()).kind, InputEvent::Kind::kBreak);
+  std::fclose(file);
+}
+
+// A hand key that went and came back under the same descriptor number (the
+// old one closed, the new one opened) is waited on again.
+TEST_F(TerminalKeyInputTest, ADescriptorNumberTakenAgainIsWatchedAgain) {
+  TerminalKeyInput input(readFd_, std::nullopt, watch_, clock_);
+  int first[2];
+  ASSERT_EQ(pipe(first), 0);
+  input.watch(first[0]);
+  EXPECT_EQ(input.next(clock_.now() + milliseconds(5)).kind,
+            InputEvent::Kind::kTimeout);
+  input.unwatch(first[0]);
+  const int number = first[0];
+  close(first[0]);
+  close(first[1]);
+  int second[2];
+  ASSERT_EQ(pipe(second), 0);
+  ASSERT_EQ(second[0], number);  // the lowest free number is taken again
+  input.watch(second[0]);
+  ASSERT_EQ(write(second[1], "p", 1), 1);
+  EXPECT_EQ(input.next(clock_.now() + std::chrono::seconds(30)).kind,
+            InputEvent::Kind::kReady);
+  // Gone without a wait in between, and back: the same.
+  input.unwatch(second[0]);
+  close(second[0]);
+  close(second[1]);
+  ASSERT_EQ(pipe(second), 0);
+  ASSERT_EQ(second[0], number);
+  input.watch(second[0]);
+  ASSERT_EQ(write(second[1], "p", 1), 1);
+  EXPECT_EQ(input.next(clock_.now() + std::chrono::seconds(30)).kind,
+            InputEvent::Kind::kReady);
+  close(second[0]);
+  close(second[1]);
 }
 
 TEST(SignalWatchTest, OnlyOneWatchAtATime) {

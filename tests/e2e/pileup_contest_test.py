@@ -1,7 +1,9 @@
 """cwdrill --pileup in a pseudo-terminal: a scripted contest (a CQ, the
 caller's call copied, the exchange sent and logged, then a busted call and a
 dupe) whose summary and Cabrillo log are checked against what the station
-sent; a log that cannot be written is refused before the contest starts."""
+sent; text typed after Ctrl-K keyed as it is typed, Backspace taking back
+what is not sent yet; a log that cannot be written is refused before the
+contest starts."""
 
 import os
 import re
@@ -11,6 +13,7 @@ import tempfile
 import time
 import unittest
 
+from key_trace import read_trace
 from ptyharness import PtyProgram, build_dir
 
 # xterm's function keys.
@@ -92,6 +95,39 @@ class PileupContestTest(unittest.TestCase):
         self.assertTrue(text.startswith("START-OF-LOG: 3.0\n"))
         self.assertTrue(text.endswith("END-OF-LOG:\n"))
         self.assertNotIn(".tmp", " ".join(os.listdir(self.dir)))
+
+    def test_typed_text_is_keyed_as_it_is_typed_and_backspace_takes_back_the_unsent(self):
+        trace = os.path.join(self.dir, "key.trace")
+        with PtyProgram([CWDRILL] + FIELD + ["--wpm=40", "--sound=none", "--key-line=trace:" + trace,
+                                      "--log=" + os.path.join(self.dir, "p.log")],
+                 env={"HOME": self.dir}) as pty:
+            pty.wait_for("PILEUP")
+            pty.type(b"\x0b")                 # Ctrl-K
+            pty.type("te")
+            # Both keyed while the typing goes on: no Enter yet.
+            pty.wait_until(lambda: os.path.exists(trace) and len(read_trace(trace)) >= 4,
+                           "T and E keyed", 10)
+            pty.wait_for("Sent: TE")
+            # The x waits behind four S's, and goes before its turn.
+            pty.type("ssssx\x7f")
+            pty.type("t")
+            pty.wait_for("Sent: TESSSST", timeout=10)
+            pty.pump(0.5)
+            pty.type("\r")
+            pty.type(F10)
+            self.assertEqual(pty.wait_exit(10), 0, pty.text())
+        changes = read_trace(trace)
+        self.assertEqual([on for _, on in changes], [True, False] * (len(changes) // 2))
+        # At 40 wpm a dot is 30 ms: a dash or a gap between characters is
+        # three, told apart at two.
+        letters, code = [], ""
+        for i in range(0, len(changes), 2):
+            if i and changes[i][0] - changes[i - 1][0] > 0.060:
+                letters.append(code)
+                code = ""
+            code += "-" if changes[i + 1][0] - changes[i][0] > 0.060 else "."
+        letters.append(code)
+        self.assertEqual(letters, ["-", ".", "...", "...", "...", "...", "-"])
 
     def test_a_log_that_cannot_be_written_is_refused_before_the_contest(self):
         blocker = os.path.join(self.dir, "file")

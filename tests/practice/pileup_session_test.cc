@@ -1,13 +1,16 @@
 // The pileup at the keyboard, on the virtual platform: a contest played by
 // the function keys, logged as the station sent it; the key line keyed by
 // the user's own sending exactly and never by a station; Esc stopping a
-// message at once.
+// message at once; typed text sent key by key, Backspace taking back what
+// is not sent yet.
 #include "practice/pileup/pileup_session.h"
 
 #include <gtest/gtest.h>
 
 #include <chrono>
+#include <cmath>
 #include <string>
+#include <vector>
 
 #include "core/console/keyboard.h"
 #include "core/console/screen.h"
@@ -117,6 +120,78 @@ TEST_F(PileupSessionTest, EscapeStopsTheMessageAtOnceAndReleasesTheLine) {
   ASSERT_FALSE(sound.keyLineChanges().empty());
   EXPECT_FALSE(sound.keyLineChanges().back().second);
   EXPECT_TRUE(logged.empty());
+}
+
+// The keyed tones of the user's sending, each as units of a dot at 40 wpm
+// (30 ms), and when each starts.
+struct Keyed {
+  std::vector<long> units;
+  std::vector<double> starts;  // seconds
+};
+Keyed keyedOf(const std::vector<test_support::RecordedSound>& sounds) {
+  Keyed k;
+  const double tick = cwsuite::Ticks(1s).count();
+  for (const auto& tone : sounds) {
+    if (!tone.keyed) continue;
+    k.units.push_back(std::lround((tone.endTicks - tone.startTicks) / tick / 0.030));
+    k.starts.push_back(tone.startTicks / tick);
+  }
+  return k;
+}
+
+TEST_F(PileupSessionTest, TypedTextGoesOutKeyByKeyAndBackspaceTakesBackWhatIsNotSent) {
+  keys.at(at(100ms), cwsuite::PcKey(1, 11));  // Ctrl-K
+  keys.textAt(at(150ms), "TES");
+  // T sounds (90 ms and its gap) while E and S wait: X joins them and is
+  // taken back before its turn.
+  keys.textAt(at(160ms), "X");
+  keys.at(at(170ms), cwsuite::PcKey(1, 8));
+  keys.textAt(at(180ms), "T");
+  // Long after the rest has gone out: sent at once, not at Enter.
+  keys.textAt(at(3s), "E");
+  keys.at(at(4s), cwsuite::PcKey(1, 13));
+  keys.at(at(6s), cwsuite::scanKey(0x44));
+  run();
+  const Keyed k = keyedOf(sound.sounds());
+  // T E S T E: dah, dit, dit dit dit, dah, dit; no X (dah dit dit dah).
+  EXPECT_EQ(k.units, (std::vector<long>{3, 1, 1, 1, 1, 3, 1}));
+  ASSERT_EQ(k.starts.size(), 7u);
+  EXPECT_GE(k.starts[0], 0.150);
+  EXPECT_LT(k.starts[0], 0.200);
+  EXPECT_GE(k.starts[6], 3.0);
+  EXPECT_LT(k.starts[6], 3.1);
+  // The line follows the typed sending as it follows a message.
+  ASSERT_EQ(sound.keyLineChanges().size(), 14u);
+  EXPECT_FALSE(sound.keyLineChanges().back().second);
+  EXPECT_TRUE(logged.empty());
+}
+
+// Eight E's typed at once, then at 400 ms (inside them) Esc or F4.
+TEST_F(PileupSessionTest, EscapeDropsTheTypedTextNotSentYet) {
+  keys.at(at(100ms), cwsuite::PcKey(1, 11));
+  keys.textAt(at(150ms), "EEEEEEEE");
+  keys.at(at(400ms), cwsuite::PcKey(1, 27));
+  keys.at(at(5s), cwsuite::scanKey(0x44));
+  run();
+  const Keyed k = keyedOf(sound.sounds());
+  // An E and its gap take 120 ms: two or three have gone out, the one
+  // sounding ends, the rest never comes.
+  EXPECT_GE(k.units.size(), 2u);
+  EXPECT_LE(k.units.size(), 4u);
+  EXPECT_LE(k.starts.back(), 0.400 + 0.120);
+  ASSERT_FALSE(sound.keyLineChanges().empty());
+  EXPECT_FALSE(sound.keyLineChanges().back().second);
+}
+
+TEST_F(PileupSessionTest, AFunctionKeyWhileTypingSendsItsMessageAfterTheTypedText) {
+  keys.at(at(100ms), cwsuite::PcKey(1, 11));
+  keys.textAt(at(150ms), "EEEEEEEE");
+  keys.at(at(400ms), cwsuite::scanKey(0x3E));  // F4: TE5T
+  keys.at(at(8s), cwsuite::scanKey(0x44));
+  run();
+  // All eight E's, then T E 5 T.
+  EXPECT_EQ(keyedOf(sound.sounds()).units,
+            (std::vector<long>{1, 1, 1, 1, 1, 1, 1, 1, 3, 1, 1, 1, 1, 1, 1, 3}));
 }
 
 }  // namespace

@@ -93,20 +93,29 @@ TEST_F(PileupRenderTest, TheSameSeedRendersTheSameFileAndAnotherSeedAnother) {
   cwsuite::NoticeLog notices;
   const auto edition = cwsuite::cwdrill::cwdrillEdition();
   ASSERT_EQ(cwsuite::practice::renderPileup(edition, request("file:" + path("a.wav"), 5, "9"),
-                                   notices), 0);
+                                   notices), 0) << notices.text();
   ASSERT_EQ(cwsuite::practice::renderPileup(edition, request("file:" + path("b.wav"), 5, "9"),
-                                   notices), 0);
+                                   notices), 0) << notices.text();
   ASSERT_EQ(cwsuite::practice::renderPileup(edition, request("file:" + path("c.wav"), 5, "10"),
-                                   notices), 0);
-  EXPECT_EQ(test_support::samplesOf(path("a.wav")),
-            test_support::samplesOf(path("b.wav")));
-  EXPECT_NE(test_support::samplesOf(path("a.wav")),
-            test_support::samplesOf(path("c.wav")));
+                                   notices), 0) << notices.text();
+  const std::vector<float> a = test_support::samplesOf(path("a.wav"));
+  const std::vector<float> b = test_support::samplesOf(path("b.wav"));
+  const std::vector<float> c = test_support::samplesOf(path("c.wav"));
+  // Should they ever differ, where: the sizes and the first sample apart.
+  const auto firstApart = [](const std::vector<float>& x, const std::vector<float>& y) {
+    std::size_t n = 0;
+    while (n < x.size() && n < y.size() && x[n] == y[n]) ++n;
+    return std::to_string(x.size()) + " and " + std::to_string(y.size()) +
+           " samples, the first apart at " + std::to_string(n);
+  };
+  ASSERT_GT(a.size(), 48000u * 60);
+  EXPECT_TRUE(a == b) << firstApart(a, b);
+  EXPECT_FALSE(a == c) << firstApart(a, c);
 }
 
 TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
   cwsuite::practice::PileupRenderRequest r = request("file:" + path("s.wav"), 4, "3");
-  r.pileup.stereo = true;
+  r.style.stereo = true;
   cwsuite::NoticeLog notices;
   std::vector<cwsuite::practice::PileupStation> stations;
   ASSERT_EQ(cwsuite::practice::renderPileup(cwsuite::cwdrill::cwdrillEdition(), r, notices, &stations), 0);
@@ -162,7 +171,7 @@ TEST_F(PileupRenderTest, StereoPutsEachCallerOnItsSideAndRefusesALiveDevice) {
   for (const Refused& row : refused) {
     SCOPED_TRACE(row.name);
     cwsuite::practice::PileupRenderRequest bad = request(row.sound, 4, "1");
-    bad.pileup.stereo = row.stereo;
+    bad.style.stereo = row.stereo;
     if (!row.minutes) bad.run.minutes.reset();
     try {
       cwsuite::practice::checkPileupRenderable(bad);

@@ -47,7 +47,12 @@ void ModelPcmStream::catchUp() {
     }
     // A tone's sine passes through 0 now and then: a run of sound starts
     // after a millisecond of silence.
-    if (queue_.front() == 0) {
+    const std::array<std::int16_t, 2> frame = queue_.front();
+    if (setup_.keepPlayed) {
+      playedSamples_.insert(playedSamples_.end(), frame.begin(),
+                            frame.begin() + setup_.channels);
+    }
+    if (frame[0] == 0 && (setup_.channels == 1 || frame[1] == 0)) {
       ++silentFrames_;
     } else {
       if (silentFrames_ >= kRate / 1000) onsets_.push_back(at + setup_.outputDelay);
@@ -121,13 +126,19 @@ PcmWrite ModelPcmStream::write(const std::int16_t* samples, std::int64_t frames,
   // Over what is queued from `back` frames before the write position, then
   // beyond it.
   std::int64_t i = 0;
+  const int channels = setup_.channels;
+  const auto frameAt = [&](std::int64_t n) {
+    std::array<std::int16_t, 2> frame{};
+    for (int c = 0; c < channels; ++c) frame[c] = samples[n * channels + c];
+    return frame;
+  };
   for (; i < frames && back > 0; ++i, --back) {
-    queue_[static_cast<std::size_t>(queued - back)] = samples[i];
+    queue_[static_cast<std::size_t>(queued - back)] = frameAt(i);
   }
   const std::int64_t room =
       setup_.bufferFrames - static_cast<std::int64_t>(queue_.size());
   const std::int64_t more = std::min(frames - i, std::max<std::int64_t>(room, 0));
-  queue_.insert(queue_.end(), samples + i, samples + i + more);
+  for (std::int64_t n = i; n < i + more; ++n) queue_.push_back(frameAt(n));
   written_ += more;
   w.taken = i + more;
   if (!playing_ && static_cast<std::int64_t>(queue_.size()) >= setup_.startFrames) {

@@ -13,6 +13,7 @@
 // Test thread only.
 #pragma once
 
+#include <array>
 #include <cstdint>
 #include <deque>
 #include <optional>
@@ -39,10 +40,15 @@ class ModelPcmStream final : public PcmStream {
     // `stallFor`.
     Nanos stallAt{0};
     Nanos stallFor{0};
+    // Samples a frame: 2 for a stream opened in stereo (left, right).
+    int channels = 1;
+    // Every frame played is kept (played()).
+    bool keepPlayed = false;
   };
   ModelPcmStream(ManualClock& clock, const Setup& setup);
 
   std::string name() const override { return "model"; }
+  int channels() const override { return setup_.channels; }
   bool paced() const override { return true; }
   bool rewrites() const override { return setup_.kind != Kind::kCard; }
   PcmReport report() override;
@@ -62,6 +68,8 @@ class ModelPcmStream final : public PcmStream {
   void catchUp();
   // When each run of sound after a millisecond of silence began to be heard.
   const std::vector<TimePoint>& onsets() const { return onsets_; }
+  // The samples played, channels() a frame, when Setup::keepPlayed.
+  const std::vector<std::int16_t>& played() const { return playedSamples_; }
   // Times the device ran dry while playing.
   int dryRuns() const { return dryRuns_; }
   // Writes that went back over frames already played or in its sink: each
@@ -74,7 +82,9 @@ class ModelPcmStream final : public PcmStream {
 
   ManualClock& clock_;
   Setup setup_;
-  std::deque<std::int16_t> queue_;
+  // Frames queued: a mono stream uses the first of each.
+  std::deque<std::array<std::int16_t, 2>> queue_;
+  std::vector<std::int16_t> playedSamples_;
   bool playing_ = false;
   bool dry_ = false;  // kCard: ran dry, the next write says so
   bool ranDry_ = false;

@@ -33,9 +33,11 @@ class RecordingSink final : public cwsuite::SoundSink {
   void cut(cwsuite::Ticks at) override;
   int highestHertz() const override { return highestHertz_; }
   cwsuite::Nanos latency() const override { return latency_; }
+  cwsuite::Nanos soonerBy() const override { return soonerBy_; }
 
   void setHighestHertz(int hertz) { highestHertz_ = hertz; }
   void setLatency(cwsuite::Nanos latency) { latency_ = latency; }
+  void setSoonerBy(cwsuite::Nanos by) { soonerBy_ = by; }
   const std::vector<RecordedSound>& sounds() const { return sounds_; }
   int cuts() const { return cuts_; }
 
@@ -43,6 +45,7 @@ class RecordingSink final : public cwsuite::SoundSink {
   std::vector<RecordedSound> sounds_;
   int highestHertz_ = 32767;
   cwsuite::Nanos latency_{0};
+  cwsuite::Nanos soonerBy_{0};
   int cuts_ = 0;
 };
 
@@ -80,6 +83,9 @@ class RecordingSound final : public cwsuite::ToneSound {
 
   void request(int hertz, cwsuite::Ticks duration, bool keyed = false) override {
     sequencer_.request(hertz, duration, keyed);
+  }
+  void requestSoonest(int hertz, cwsuite::Ticks duration) override {
+    sequencer_.requestSoonest(hertz, duration);
   }
   void drain() override { sequencer_.drain(); }
   cwsuite::TimePoint heardEnd() const override { return sequencer_.heardEnd(); }

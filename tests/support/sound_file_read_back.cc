@@ -2,6 +2,7 @@
 
 #include <gtest/gtest.h>
 
+#include <algorithm>
 #include <cmath>
 
 namespace test_support {
@@ -11,9 +12,12 @@ ReadBack readBack(const std::string& path) {
   SNDFILE* f = sf_open(path.c_str(), SFM_READ, &r.info);
   EXPECT_NE(f, nullptr) << path << ": " << sf_strerror(nullptr);
   if (f == nullptr) return r;
-  r.samples.resize(static_cast<std::size_t>(r.info.frames));
+  // A frame holds a sample of each channel.
+  const auto channels = static_cast<std::size_t>(std::max(r.info.channels, 1));
+  r.samples.resize(static_cast<std::size_t>(r.info.frames) * channels);
   r.samples.resize(static_cast<std::size_t>(
-      sf_readf_float(f, r.samples.data(), r.info.frames)));
+                       sf_readf_float(f, r.samples.data(), r.info.frames)) *
+                   channels);
   sf_close(f);
   return r;
 }

@@ -13,7 +13,7 @@ namespace test_support {
 
 struct ReadBack {
   SF_INFO info{};
-  std::vector<float> samples;  // the frames libsndfile gave back, mono
+  std::vector<float> samples;  // what libsndfile gave back, channels interleaved
 };
 
 ReadBack readBack(const std::string& path);
