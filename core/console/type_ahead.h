@@ -34,12 +34,6 @@ class TypeAhead {
   // The oldest buffered event, taken out; nullopt when none waits.
   std::optional<InputEvent> pop();
   void clear() { events_.clear(); }
-  // Drops the buffered keys `keep` does not keep; Ctrl-Breaks stay.
-  void dropKeys(const std::function<bool(const InputEvent&)>& keep) {
-    std::erase_if(events_, [&keep](const InputEvent& e) {
-      return e.kind == InputEvent::Kind::kKey && !keep(e);
-    });
-  }
   // A Ctrl-Break waits in the buffer.
   bool holdsBreak() const;
 
