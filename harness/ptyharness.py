@@ -10,7 +10,6 @@ leaves it without printing its last screen leaves nothing readable.
 import fcntl
 import os
 import select
-import signal
 import struct
 import subprocess
 import termios
@@ -173,6 +172,21 @@ class PtyProgram:
             if time.monotonic() > deadline:
                 raise AssertionError("%s did not happen:\n%s" % (what, self.text()))
             self.pump(0.05)
+
+    def pump_until(self, end):
+        """Reads what the program writes until time.monotonic() reaches `end`."""
+        while time.monotonic() < end:
+            self.pump(min(0.01, max(0.0, end - time.monotonic())))
+
+    def await_kitty_query(self):
+        """Waits for the program to ask for the kitty keyboard protocol."""
+        self.wait_until(lambda: b"\x1b[?u" in bytes(self.raw), "the protocol's query")
+
+    def answer_kitty_query(self, flags):
+        """Answers the protocol's query as a terminal speaking it with `flags`
+        does (the flags, then the primary device attributes)."""
+        self.await_kitty_query()
+        self.type("\x1b[?%du\x1b[?62;22c" % flags)
 
     def flat_text(self):
         """The screen as one string, so text wrapped over rows reads on."""

@@ -6,7 +6,7 @@ import signal
 import time
 import unittest
 
-from faults_support import FaultTest, PARIS_ELEMENTS, paris_span
+from faults_support import FaultTest, paris_span
 
 
 def flock_holders(path):

@@ -6,8 +6,6 @@ what was lost, the terminal as it was and the key line up."""
 import os
 import re
 import signal
-import subprocess
-import tempfile
 import unittest
 
 import ptyharness
@@ -15,26 +13,6 @@ from faults_support import FaultTest, program
 
 
 class LossFaultTest(FaultTest):
-    def small_disk(self, kib, full=False):
-        """A tmpfs of `kib` KiB, filled up first when `full`; skips without root."""
-        if os.geteuid() != 0:
-            self.skipTest("mounting a small file system needs root")
-        disk = tempfile.mkdtemp(prefix="disk.", dir=self.dir)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk" % kib, "tmpfs", disk],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("cannot mount a tmpfs here: %s" % mounted.stderr.decode().strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", disk])
-        if full:
-            filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
-            try:
-                while os.write(filler, b"\0" * 4096) > 0:
-                    pass
-            except OSError:
-                pass
-            os.close(filler)
-        return disk
-
     def assert_one_loss_message(self, run, name, path):
         text = run.flat_text()  # the message may wrap
         self.assertEqual(text.count(path), 1, run.text())

@@ -7,7 +7,6 @@ import os
 import select
 import signal
 import subprocess
-import tempfile
 import time
 import unittest
 import wave
@@ -18,26 +17,6 @@ from faults_support import FaultTest, catches, program
 class RenderFaultTest(FaultTest):
     def render(self, *options):
         return [program("cwdrill"), "--render", "--wpm=20", *options]
-
-    def small_disk(self, kib, full=False):
-        """A tmpfs of `kib` KiB (filled up first when `full`); skips without root."""
-        if os.geteuid() != 0:
-            self.skipTest("mounting a small file system needs root")
-        disk = tempfile.mkdtemp(prefix="disk.", dir=self.dir)
-        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk" % kib, "tmpfs", disk],
-                                 capture_output=True)
-        if mounted.returncode != 0:
-            self.skipTest("cannot mount a tmpfs here: %s" % mounted.stderr.decode().strip())
-        self.addCleanup(subprocess.run, ["umount", "-l", disk])
-        if full:
-            filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
-            try:
-                while os.write(filler, b"\0" * 4096) > 0:
-                    pass
-            except OSError:
-                pass
-            os.close(filler)
-        return disk
 
     def test_text_that_cannot_be_written_ends_the_render_with_status_1(self):
         command = " ".join(self.render("--source=random", "--groups=400", "--seed=1",

@@ -4,7 +4,6 @@ key-line edge is key-up, the terminal has its modes from before the run, the
 alternate screen is left and the exit status is the one the way out gives."""
 
 import resource
-import time
 import signal
 import unittest
 

@@ -2,7 +2,6 @@
 named device missing, an option that names no device, a sound server killed
 and started again."""
 
-import os
 import shutil
 import time
 import unittest

@@ -12,7 +12,7 @@ import time
 import unittest
 
 import ptyharness
-from faults_support import FaultTest, program, read_trace
+from faults_support import FaultTest, program
 
 
 def closing(*fds):

@@ -4,6 +4,7 @@ modes restored, key line released)."""
 
 import os
 import shutil
+import subprocess
 import tempfile
 import time
 import unittest
@@ -49,6 +50,26 @@ class FaultTest(unittest.TestCase):
         with open(path, "wb" if isinstance(data, bytes) else "w") as out:
             out.write(data)
         return path
+
+    def small_disk(self, kib, full=False):
+        """A tmpfs of `kib` KiB (filled up first when `full`); skips without root."""
+        if os.geteuid() != 0:
+            self.skipTest("mounting a small file system needs root")
+        disk = tempfile.mkdtemp(prefix="disk.", dir=self.dir)
+        mounted = subprocess.run(["mount", "-t", "tmpfs", "-o", "size=%dk" % kib, "tmpfs", disk],
+                                 capture_output=True)
+        if mounted.returncode != 0:
+            self.skipTest("cannot mount a tmpfs here: %s" % mounted.stderr.decode().strip())
+        self.addCleanup(subprocess.run, ["umount", "-l", disk])
+        if full:
+            filler = os.open(os.path.join(disk, "filler"), os.O_WRONLY | os.O_CREAT)
+            try:
+                while os.write(filler, b"\0" * 4096) > 0:
+                    pass
+            except OSError:
+                pass
+            os.close(filler)
+        return disk
 
     def start(self, args, rows=25, columns=80, env=None, name="cwdrill"):
         run = ptyharness.PtyProgram([program(name)] + args, rows=rows, columns=columns, env=env)

@@ -57,9 +57,7 @@ class LinesendPaddleTest(unittest.TestCase):
                                      1 if pressed else 0))
 
         def hold(seconds):
-            end = time.monotonic() + seconds
-            while time.monotonic() < end:
-                p.pump(min(0.01, max(0.0, end - time.monotonic())))
+            p.pump_until(time.monotonic() + seconds)
 
         # The dit contact held until the second dit is on the line, let go
         # within it: two dits, an "I". (Let go after a fixed time instead, a
@@ -133,14 +131,11 @@ class LinesendPaddleTest(unittest.TestCase):
 
     def test_the_terminals_ctrl_keys_are_the_paddle_and_other_keys_typed_text(self):
         p = self.terminal_run("--keyer=straight")
-        p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
-        p.type("\x1b[?15u\x1b[?62;22c")
+        p.answer_kitty_query(15)
         p.wait_for("Enter ESC 2 to set the keying weighting.")
 
         def hold(seconds):
-            end = time.monotonic() + seconds
-            while time.monotonic() < end:
-                p.pump(min(0.01, max(0.0, end - time.monotonic())))
+            p.pump_until(time.monotonic() + seconds)
 
         # Left Ctrl pressed for a dah's length and let go: one mark, a "T".
         p.type("\x1b[57442;5u")

@@ -53,8 +53,7 @@ class Paddle:
             end = self.planned
         else:
             end = time.monotonic() + seconds
-        while time.monotonic() < end:
-            self.program.pump(min(0.01, max(0.0, end - time.monotonic())))
+        self.program.pump_until(end)
 
     def key(self, text):
         if self.stamped:
@@ -175,7 +174,7 @@ class SendingDrillTest(unittest.TestCase):
 
     def test_ctrl_c_while_the_terminal_is_asked_ends_the_run(self):
         p = self.terminal_run()
-        p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
+        p.await_kitty_query()
         p.type("\x03")
         self.assertEqual(p.wait_exit(), 0)
         self.assertTrue(p.modes_restored())
@@ -183,8 +182,7 @@ class SendingDrillTest(unittest.TestCase):
 
     def test_the_terminals_ctrl_keys_are_the_paddle_under_the_kitty_protocol(self):
         p = self.terminal_run("--groups=1")
-        p.wait_until(lambda: b"\x1b[?u" in bytes(p.raw), "the protocol's query")
-        p.type("\x1b[?14u\x1b[?62;22c")
+        p.answer_kitty_query(14)
         p.wait_for("Send: CQ")
 
         def contact(pressed):

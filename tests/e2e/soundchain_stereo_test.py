@@ -19,23 +19,7 @@ except ImportError:
     np = None
 
 from ptyharness import build_dir
-
-PULSE_PLUGIN_DIRS = ("/usr/lib/x86_64-linux-gnu/alsa-lib", "/usr/lib/aarch64-linux-gnu/alsa-lib",
-                     "/usr/lib/alsa-lib")
-
-
-def missing_parts():
-    missing = [tool for tool in ("pulseaudio", "pactl", "pacat", "parec")
-               if shutil.which(tool) is None]
-    if not any(os.path.exists(os.path.join(d, "libasound_module_pcm_pulse.so"))
-               for d in PULSE_PLUGIN_DIRS):
-        missing.append("libasound2-plugins")
-    for module in ("numpy", "pyte"):
-        try:
-            __import__(module)
-        except ImportError:
-            missing.append("python3-" + module)
-    return missing
+from soundchain_run import missing_parts
 
 
 def left_over_right(frames):
