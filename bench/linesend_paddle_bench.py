@@ -28,15 +28,11 @@ sys.path.insert(0, os.path.join(HERE, "..", "harness"))
 
 import ptyharness  # noqa: E402
 from key_trace import read_trace  # noqa: E402
+from process_cpu import cpu_seconds  # noqa: E402
 
 EV_KEY = 1
 KEY_LEFTCTRL = 29
 
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as stat:
-        fields = stat.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def percentile(values, p):

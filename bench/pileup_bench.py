@@ -30,6 +30,7 @@ import time
 sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..",
                                 "harness"))
 from ptyharness import PtyProgram  # noqa: E402
+from process_cpu import cpu_seconds  # noqa: E402
 
 F1, F10 = b"\x1bOP", b"\x1b[21~"
 
@@ -43,11 +44,6 @@ def run_timed(cmd):
     cpu = (after.ru_utime - before.ru_utime) + (after.ru_stime - before.ru_stime)
     return wall, cpu, out
 
-
-def cpu_seconds(pid):
-    with open("/proc/%d/stat" % pid) as f:
-        fields = f.read().rsplit(")", 1)[1].split()
-    return (int(fields[11]) + int(fields[12])) / os.sysconf("SC_CLK_TCK")
 
 
 def main():
