@@ -13,7 +13,6 @@ used when installed.
 """
 import argparse
 import ctypes
-import ctypes.util
 import os
 import shutil
 import subprocess
@@ -23,19 +22,10 @@ import time
 
 import numpy as np
 
-
-class SfInfo(ctypes.Structure):
-    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int),
-                ("channels", ctypes.c_int), ("format", ctypes.c_int),
-                ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from libsndfile import SfInfo, sndfile  # noqa: E402
 
 
-_sf = ctypes.CDLL(ctypes.util.find_library("sndfile") or "libsndfile.so.1")
-_sf.sf_open.restype = ctypes.c_void_p
-_sf.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SfInfo)]
-_sf.sf_readf_short.restype = ctypes.c_int64
-_sf.sf_readf_short.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int64]
-_sf.sf_close.argtypes = [ctypes.c_void_p]
 FORMS = {0x010000: "WAV", 0x220000: "RF64", 0x130000: "W64"}
 
 
@@ -59,7 +49,7 @@ def main():
         print(f"cwdrill --render --groups={a.groups} --wpm=20: status {run.returncode}, "
               f"{wall:.1f} s, stderr {run.stderr.strip()!r}")
         info = SfInfo()
-        f = _sf.sf_open(path.encode(), 0x10, ctypes.byref(info))
+        f = sndfile.sf_open(path.encode(), 0x10, ctypes.byref(info))
         if not f:
             print("libsndfile cannot open the file")
             return 1
@@ -73,13 +63,13 @@ def main():
         tail = []
         last_minute = 60 * info.samplerate
         while True:
-            n = _sf.sf_readf_short(f, block.ctypes.data, block.size)
+            n = sndfile.sf_readf_short(f, block.ctypes.data, block.size)
             if n <= 0:
                 break
             read += n
             if read > info.frames - last_minute:
                 tail.append(block[:n].copy())
-        _sf.sf_close(f)
+        sndfile.sf_close(f)
         end = np.concatenate(tail)[-last_minute:] if tail else np.zeros(0, np.int16)
         peak = int(np.abs(end.astype(np.int32)).max()) if end.size else 0
         print(f"libsndfile read {read} frames to the end "

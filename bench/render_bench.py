@@ -19,7 +19,6 @@ reported as skipped. Needs python3-numpy for the spectra and libsndfile.
 """
 import argparse
 import ctypes
-import ctypes.util
 import json
 import os
 import resource
@@ -31,6 +30,9 @@ import time
 import wave
 
 import numpy as np
+
+sys.path.insert(0, os.path.join(os.path.dirname(os.path.abspath(__file__)), "..", "harness"))
+from libsndfile import SfInfo, sndfile  # noqa: E402
 
 WPM = 20
 
@@ -46,34 +48,20 @@ def run_timed(cmd, **kw):
     return wall, cpu
 
 
-class SfInfo(ctypes.Structure):
-    _fields_ = [("frames", ctypes.c_int64), ("samplerate", ctypes.c_int),
-                ("channels", ctypes.c_int), ("format", ctypes.c_int),
-                ("sections", ctypes.c_int), ("seekable", ctypes.c_int)]
-
-
-_sf = ctypes.CDLL(ctypes.util.find_library("sndfile") or "libsndfile.so.1")
-_sf.sf_open.restype = ctypes.c_void_p
-_sf.sf_open.argtypes = [ctypes.c_char_p, ctypes.c_int, ctypes.POINTER(SfInfo)]
-_sf.sf_readf_float.restype = ctypes.c_int64
-_sf.sf_readf_float.argtypes = [ctypes.c_void_p, ctypes.c_void_p, ctypes.c_int64]
-_sf.sf_close.argtypes = [ctypes.c_void_p]
-
-
 def read_audio(path):
     """Any libsndfile format -> (mono float32 samples, rate)."""
     info = SfInfo()
-    f = _sf.sf_open(path.encode(), 0x10, ctypes.byref(info))  # SFM_READ
+    f = sndfile.sf_open(path.encode(), 0x10, ctypes.byref(info))  # SFM_READ
     if not f:
         raise RuntimeError("cannot read " + path)
     chunks = []
     block = np.empty(65536 * info.channels, dtype=np.float32)
     while True:
-        n = _sf.sf_readf_float(f, block.ctypes.data, 65536)
+        n = sndfile.sf_readf_float(f, block.ctypes.data, 65536)
         if n <= 0:
             break
         chunks.append(block[: n * info.channels].copy())
-    _sf.sf_close(f)
+    sndfile.sf_close(f)
     x = np.concatenate(chunks) if chunks else np.zeros(0, np.float32)
     if info.channels > 1:
         x = x.reshape(-1, info.channels).mean(axis=1)
@@ -156,10 +144,10 @@ int main(int argc, char** argv) {
 
 def frames_of(path):
     info = SfInfo()
-    f = _sf.sf_open(path.encode(), 0x10, ctypes.byref(info))
+    f = sndfile.sf_open(path.encode(), 0x10, ctypes.byref(info))
     if not f:
         raise RuntimeError("cannot read " + path)
-    _sf.sf_close(f)
+    sndfile.sf_close(f)
     return info.frames, info.samplerate
 
 
